@@ -2,6 +2,7 @@
 
 #include "callerid/NumberDisplayPlace.h"
 #include "platform/rtl/Formats.h"
+#include "platform/rtl/SharedFiles.h"
 #include "platform/rtl/TextLiterals.h"
 #include "ui/controls/VesmarDialogs.h"
 
@@ -169,7 +170,7 @@ void TLogViewer::N5Click() {
   if (!Dialogs().SaveFileDialog(U("ファイルを別名で保存"), U(kLogViewFilter), name)) return;
   if (QFileInfo(name).suffix().isEmpty()) name += QStringLiteral(".log");
   try {
-    FLines.SaveToFile(name);
+    FLines.SaveToFile(name, TSharedFileKind::CustomerData);  // the callers' numbers and names
   } catch (const EInOutError&) {
     ShowError(U("ログファイルを保存できませんでした。保存先のフォルダと空き容量を確かめてください。\n") + name);
   }

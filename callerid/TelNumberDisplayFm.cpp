@@ -6,6 +6,7 @@
 #include "callerid/XvTaskTray.h"
 #include "platform/inifile/IniFiles.h"
 #include "platform/rtl/Cp932.h"
+#include "platform/rtl/SharedFiles.h"
 #include "platform/sys/CopyDataChannel.h"
 #include "platform/rtl/TextLiterals.h"
 #include "ui/controls/ScreenArea.h"
@@ -48,11 +49,14 @@ QString TelLogLine(const QDateTime& at, const QString& text) {
 }
 
 // Opens a file for appending, making it and its folder when missing; null when it cannot.
+// The log names callers: a new file never gives others rights, nor does a folder made for it.
 std::unique_ptr<QFile> TelOpenAppend(const QString& fileName) {
   if (fileName.isEmpty()) return nullptr;
-  QDir().mkpath(QFileInfo(fileName).absolutePath());
+  CreateSharedFolders(QFileInfo(fileName).absolutePath());
   auto file = std::make_unique<QFile>(fileName);
+  const bool isNew = !file->exists();
   if (!file->open(QIODevice::WriteOnly | QIODevice::Append)) return nullptr;
+  if (isNew) ApplySharedFileMode(file->handle(), QFileInfo(fileName).absolutePath(), TSharedFileKind::CustomerData);
   return file;
 }
 
@@ -450,8 +454,9 @@ void TFormTelNumberDisplay::LoadPhoneBook() {
 
 void TFormTelNumberDisplay::SavePhoneBook() {
   try {
-    QDir().mkpath(QFileInfo(FConfig.PhoneBookFileName).absolutePath());
-    FPhoneBook.SaveToFile(FConfig.PhoneBookFileName);
+    // Numbers and the names of callers: never readable by others.
+    CreateSharedFolders(QFileInfo(FConfig.PhoneBookFileName).absolutePath());
+    FPhoneBook.SaveToFile(FConfig.PhoneBookFileName, TSharedFileKind::CustomerData);
   } catch (const Exception&) {
   }
 }

@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Fills a data folder that Vesmar_J has created with one small shop day for pictures and
 trials: shop 1 with two visit types, three staff members, three menus, four customers, three
-slips settled today, three customers in the shop now and five reservations of today.
+slips settled today, three customers in the shop now and five reservations of today, and four
+slips settled on a day of each of the two months before (the salary's commissions).
 
     scripts/seed_demo_day.py <data folder>/Vesmar.sqlite
 
@@ -35,6 +36,9 @@ INSERT OR REPLACE INTO Customer (CustomerID, ShopID, FamilyName, FirstName, Kana
          (27, 1, '佐々木', '恵', 'ササキ', 'メグミ', 1), (28, 1, '高橋', '健', 'タカハシ', 'ケン', 0);
 """
 
+# The customers' sex as the slip keeps it (a slip stores its customer's sex when saved;
+# a walk-in counts as the salon's default, female).
+SEX = {25: 0, 26: 1, 27: 1, 28: 0}
 PRICES = {101: 5000, 102: 2000, 201: 6000}
 VISIT_OF_MENU = {101: 1, 102: 1, 201: 2}
 
@@ -52,6 +56,15 @@ SLIPS = [
     ("_", 57, 2, 27, at(13, 10), at(13, 10), [(2, 4)], [201]),
     ("_", 58, 1, 28, at(13, 40), at(13, 40), [(1, 3)], [101]),
     ("_", 59, 1, 0, at(13, 55), at(13, 55), [], []),
+]
+
+# Settled slips of a day of each of the two months before this one, so that last month's
+# salary has its commissions.
+EARLIER_SLIPS = [
+    ("", 41, 3, 25, at(10), at(11), [(1, 3)], [101]),
+    ("", 42, 3, 26, at(11), at(13), [(1, 3), (2, 6)], [101, 201]),
+    ("", 43, 3, 28, at(13), at(14), [(1, 4)], [101, 102]),
+    ("", 44, 3, 27, at(14), at(15, 30), [(2, 6)], [201]),
 ]
 
 
@@ -81,25 +94,33 @@ def main():
     con.create_collation("CP932", cp932)
     with con:
         con.executescript(MASTERS)
-        for p, sid, status, cust, tin, tout, visits, menus in SLIPS:
+        first = datetime.date.today().replace(day=1)
+        # A day of last month and one of the month before (the month whose scores last
+        # month's salary reads, with the closing day at the month's end).
+        days = [(today, slip) for slip in SLIPS]
+        for months_back, back in ((1, 10), (2, 40)):
+            day = (first - datetime.timedelta(days=back) - datetime.date(1899, 12, 30)).days
+            days += [(day, (p, sid + 10 * (months_back - 1), *rest)) for p, sid, *rest in EARLIER_SLIPS]
+        for day, (p, sid, status, cust, tin, tout, visits, menus) in days:
             tech = sum(PRICES[m] for m in menus)
             tax = round(tech * 0.1)
             con.execute(
                 f'INSERT OR REPLACE INTO "{p}Slip" (ShopID, SlipID, "Date", Status, CustomerID, CustomerShopID, '
-                "InTime, OutTime, PayMethod, CashSales, TaxType, TaxRate) VALUES (1, ?, ?, ?, ?, 1, ?, ?, 0, ?, 1, 0.1)",
-                (sid, today, status, cust, tin, tout, tech + tax))
+                "InTime, OutTime, PayMethod, CashSales, TaxType, TaxRate, Sexuality) "
+                "VALUES (1, ?, ?, ?, ?, 1, ?, ?, 0, ?, 1, 0.1, ?)",
+                (sid, day, status, cust, tin, tout, tech + tax, SEX.get(cust, 1)))
             con.execute(
                 f'INSERT OR REPLACE INTO "{p}Slip_R" (ShopID, SlipID, "Date", Status, CustomerID, CustomerShopID, '
                 "InTime, OutTime, PayMethod, TechSalesWithoutTax, ItemSalesWithoutTax, TotalSalesWithoutTax, Tax, "
                 "TotalSalesWithTax, CashSales, CardSales, SpecialOff, TaxType, TaxRate, TechCount, ItemCount) "
                 "VALUES (1, ?, ?, ?, ?, 1, ?, ?, 0, ?, 0, ?, ?, ?, ?, 0, 0, 1, 0.1, ?, 0)",
-                (sid, today, status, cust, tin, tout, tech, tech, tax, tech + tax, tech + tax, len(menus)))
+                (sid, day, status, cust, tin, tout, tech, tech, tax, tech + tax, tech + tax, len(menus)))
             for vt, staff in visits:
                 con.execute(
                     f'INSERT OR REPLACE INTO "{p}Slip_V" (ShopID, SlipID, VisitTypeID, Status, "Date", StaffID, '
-                    "NamedStaffID, IsClaim, CustomerID, CustomerShopID, CustomerTypeID) "
-                    "VALUES (1, ?, ?, ?, ?, ?, 0, 0, ?, 1, 2)",
-                    (sid, vt, status, today, staff, cust))
+                    "NamedStaffID, IsClaim, CustomerID, CustomerShopID, CustomerTypeID, TechSalesWithoutTax, "
+                    "ItemSalesWithoutTax) VALUES (1, ?, ?, ?, ?, ?, 0, 0, ?, 1, 2, ?, 0)",
+                    (sid, vt, status, day, staff, cust, sum(PRICES[m] for m in menus if VISIT_OF_MENU[m] == vt)))
             for no, menu in enumerate(menus, 1):
                 price, vt = PRICES[menu], VISIT_OF_MENU[menu]
                 con.execute(
@@ -107,7 +128,7 @@ def main():
                     "SalesWithoutTax, Tax, SalesWithTax, CategoryID, LargeCategoryID, VisitTypeID, StaffID, \"Date\") "
                     "VALUES (1, ?, ?, ?, ?, ?, 0, ?, ?, ?, ?, ?, ?, ?, ?)",
                     (sid, no, status, menu, price, price, round(price * 0.1), price + round(price * 0.1),
-                     21 if vt == 2 else 11, vt, vt, dict(visits).get(vt, 0), today))
+                     21 if vt == 2 else 11, vt, vt, dict(visits).get(vt, 0), day))
         con.executemany("INSERT OR REPLACE INTO Staff_Rs (StaffID, MaxCount, SortIndex) VALUES (?, ?, ?)", PERMISSIONS)
         con.executemany("INSERT OR REPLACE INTO Resev_Gr (GroupID, StaffID, Caption, Status) VALUES (?, ?, ?, 0)", GROUPS)
         for rid, cust, name, time, parts, group in RESERVES:

@@ -113,11 +113,11 @@ class TDModuleAnalyze : public TDModuleCustom {
   // shop customer: "~mvcarte_cur" for start..end, "~mvcarte_lm" for the same days one month
   // back (a day past the end of the shorter month becomes its last day) and "~mvcarte_ly" one
   // year back. Columns CustomerKey, CustomerNo (shop ID * 10,000,000,000 + customer ID, what
-  // the counts take), "Date", Y, M, YM (year * 100 + month), Sexuality,
-  // StaffID, NamedStaffID, LastDate (the customer's last visit in the range, through
-  // "~mvcarte_tmp"), LastYM and Moved (1 when the customer came again in a later month of the
-  // range, 0 in the month of his last visit). Shop bounds from the arguments. A copy that
-  // fails drops the three tables and raises: no table of an earlier run is counted then.
+  // the counts take), "Date", Y, M, YM (year * 100 + month), Sexuality, StaffID,
+  // NamedStaffID, LastDate (the customer's last visit in the range), LastYM and Moved (1 when
+  // the customer came again in a later month of the range, 0 in the month of his last visit).
+  // Shop bounds from the arguments. A copy that fails drops the three tables and raises: no
+  // table of an earlier run is counted then.
   void MakeMovedCarteTables(int startShopID, int endShopID, TDateTime start, TDateTime end);
   // "~cust_list_<suffix>": the customers of the month, one row per CustomerKey, from its
   // slips that are no claims or claims with sales: CustomerType (highest customer type),

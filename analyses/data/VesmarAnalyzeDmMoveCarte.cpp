@@ -69,26 +69,23 @@ void TDModuleAnalyze::MakeMovedCarteTables(int startShopID, int endShopID, TDate
     for (const TRange& range : ranges) {
       const TDateTime from = range.MonthsBack ? IncMonth(start, -range.MonthsBack) : start;
       const TDateTime to = range.MonthsBack ? IncMonth(end, -range.MonthsBack) : end;
-      // 1. Each customer's last visit in the range and its month.
-      QuerySrc.SetSQLText(QStringLiteral("SELECT %1 AS CustomerNo,MAX(R.\"Date\") AS LastDate,CAST(%2 AS INTEGER) AS "
-                                         "LastYM FROM \"Slip_R.db\" R WHERE %3 GROUP BY %1")
-                              .arg(QLatin1String(kCustomerNo), YearMonthOf("MAX(R.\"Date\")"), visits));
-      CopyRange(*this, QStringLiteral("~mvcarte_tmp.db"), startShopID, endShopID, from, to);
-      // 2. The range's visits with it; Moved tells a visit before the month of the last one.
-      // The visits lead (by their day index), each finding its customer in the new table: the
-      // engine knows nothing yet of the new table and would otherwise walk the visits once
-      // for every customer.
+      // The range's visits, each with its customer's last visit in the range: one pass over
+      // the visits by their day index, the last visit taken over each customer's visits as
+      // they come out of one sort (a grouped table of the customers joined back would read
+      // the range twice). Moved tells a visit before the month of the last one.
       QuerySrc.SetSQLText(
           QStringLiteral(
-              "SELECT R.CustomerKey,%3 AS CustomerNo,R.\"Date\",CAST(EXTRACT(YEAR FROM R.\"Date\") AS SMALLINT) AS Y,"
-              "CAST(EXTRACT(MONTH FROM R.\"Date\") AS SMALLINT) AS M,CAST(%1 AS INTEGER) AS YM,R.Sexuality,"
-              "R.StaffID,R.NamedStaffID,M1.LastDate,M1.LastYM,CAST(CAST(M1.LastYM-%1 AS BOOLEAN) AS SMALLINT) AS Moved "
-              "FROM \"Slip_R.db\" R CROSS JOIN \"~mvcarte_tmp.db\" M1 WHERE %3=M1.CustomerNo AND %2")
-              .arg(YearMonthOf("R.\"Date\""), visits, QLatin1String(kCustomerNo)));
+              "SELECT W.CustomerKey,W.CustomerNo,W.\"Date\",CAST(EXTRACT(YEAR FROM W.\"Date\") AS SMALLINT) AS Y,"
+              "CAST(EXTRACT(MONTH FROM W.\"Date\") AS SMALLINT) AS M,CAST(%1 AS INTEGER) AS YM,W.Sexuality,"
+              "W.StaffID,W.NamedStaffID,CAST(W.LastDate AS TIMESTAMP) AS LastDate,CAST(%2 AS INTEGER) AS LastYM,"
+              "CAST(CAST(%2-%1 AS BOOLEAN) AS SMALLINT) AS Moved "
+              "FROM (SELECT R.CustomerKey,%3 AS CustomerNo,R.\"Date\",R.Sexuality,R.StaffID,R.NamedStaffID,"
+              "MAX(R.\"Date\") OVER (PARTITION BY %3) AS LastDate FROM \"Slip_R.db\" R WHERE %4) W")
+              .arg(YearMonthOf("W.\"Date\""), YearMonthOf("W.LastDate"), QLatin1String(kCustomerNo), visits));
       CopyRange(*this, QLatin1String(range.Table), startShopID, endShopID, from, to);
     }
   } catch (...) {
-    DropWorkTables(*this, {"~mvcarte_cur.db", "~mvcarte_lm.db", "~mvcarte_ly.db", "~mvcarte_tmp.db"});
+    DropWorkTables(*this, {"~mvcarte_cur.db", "~mvcarte_lm.db", "~mvcarte_ly.db"});
     throw;
   }
 }

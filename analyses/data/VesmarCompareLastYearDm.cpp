@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <functional>
 #include <map>
+#include <set>
 #include <memory>
 #include <vector>
 
@@ -114,6 +115,7 @@ void TDModuleCompareLastYear::DataModuleCreate() {
 }
 
 void TDModuleCompareLastYear::ClearStaffSpan() {
+  FStaffCopied.clear();
   StaffStartDate = 0;
   StaffEndDate = 0;
   StaffSex = 2;
@@ -163,7 +165,18 @@ void TDModuleCompareLastYear::EnsureSlipTable() {
 
 void TDModuleCompareLastYear::MakeWorkTables(int ShopID, int StaffID, TDateTime StartDate, TDateTime EndDate, int Sex) {
   CopySlips(ShopID, {{StartDate, EndDate}}, Sex);
-  if (StaffID > 0 && NeedsStaffTables(StartDate, EndDate, Sex)) BuildStaffTables(StartDate, EndDate, Sex);
+  if (StaffID <= 0) return;
+  if (NeedsStaffTables(StartDate, EndDate, Sex))
+    BuildStaffTables(StaffID, StartDate, EndDate, Sex);
+  else
+    EnsureStaffVisits(StaffID);
+}
+
+void TDModuleCompareLastYear::EnsureStaffVisits(int StaffID) {
+  // Only over the technique table the staff tables were built on (its rows are joined).
+  if (StaffID > 0 && StaffTechBuild >= 0 && StaffTechBuild == GetDModuleTechAnalyze()->BuildNumber() &&
+      !FStaffCopied.count(StaffID))
+    CopyStaffVisits(StaffID, false);
 }
 
 void TDModuleCompareLastYear::MakeMonthWorkTables(TDateTime Month, int Sex) {
@@ -172,7 +185,7 @@ void TDModuleCompareLastYear::MakeMonthWorkTables(TDateTime Month, int Sex) {
   CopySlips(-1, {{first, monthEnd(first)}, {before, monthEnd(before)}}, Sex);
 }
 
-void TDModuleCompareLastYear::BuildStaffTables(TDateTime StartDate, TDateTime EndDate, int Sex) {
+void TDModuleCompareLastYear::BuildStaffTables(int StaffID, TDateTime StartDate, TDateTime EndDate, int Sex) {
   WaitDialog.Start();
   struct TFinish {
     TXvWaitDialog& Dialog;
@@ -183,14 +196,22 @@ void TDModuleCompareLastYear::BuildStaffTables(TDateTime StartDate, TDateTime En
   if (tech->MakeSlipLargeCategoryTable(0, 9999, StartDate, EndDate) < 0)
     throw EDatabaseError(QStringLiteral("スタッフ別の技術分類集計表を作成できませんでした。\r\n期間を選び直してもう一度集計してください。"));
   const int build = tech->BuildNumber();
+  StaffStartDate = StartDate;
+  StaffEndDate = EndDate;
+  StaffSex = Sex == 0 || Sex == 1 ? Sex : 2;
+  CopyStaffVisits(StaffID, true);
+  StaffTechBuild = build;
+}
 
+void TDModuleCompareLastYear::CopyStaffVisits(int StaffID, bool replace) {
   TDataSetCloser closer(QueryPre2);
   QueryPre2.Close();
   QStringList categories;
   for (int id = 1; id <= kStaffCategoryColumns; ++id)
     categories << QStringLiteral("T.Cate_%1 AS LargeTechCategory_%2").arg(id, 3, 10, QLatin1Char('0')).arg(id, 2, 10, QLatin1Char('0'));
-  const bool bySex = Sex == 0 || Sex == 1;
-  // The sex of a visit is its slip's: a visit type without technique lines keeps it too.
+  const bool bySex = StaffSex == 0 || StaffSex == 1;
+  // The sex of a visit is its slip's: a visit type without technique lines keeps it too. The
+  // member's visit types are found through the staff index.
   QueryPre2.SetSQLText(
       QStringLiteral("SELECT V.ShopID, V.SlipID, V.VisitTypeID, V.\"Date\", CAST(EXTRACT(YEAR FROM V.\"Date\") AS INTEGER) AS Y, "
                      "CAST(EXTRACT(MONTH FROM V.\"Date\") AS INTEGER) AS M, V.TechSalesWithoutTax, V.ItemSalesWithoutTax, "
@@ -200,13 +221,14 @@ void TDModuleCompareLastYear::BuildStaffTables(TDateTime StartDate, TDateTime En
       QStringLiteral("\r\nFROM \"Slip_V.db\" V LEFT OUTER JOIN \"~Slip_TechLargeCategory.db\" T ON (V.ShopID=T.ShopID AND "
                      "V.SlipID=T.SlipID AND V.VisitTypeID=T.VisitTypeID)") +
       (bySex ? QStringLiteral(" LEFT OUTER JOIN \"Slip_R.db\" R ON (V.ShopID=R.ShopID AND V.SlipID=R.SlipID)") : QString()) +
-      QStringLiteral("\r\nWHERE V.\"Date\" BETWEEN :START AND :END") + SexCondition(QStringLiteral("R"), Sex));
-  BindPeriod(QueryPre2, StartDate, EndDate);
+      QStringLiteral("\r\nWHERE V.StaffID=:STAFFID AND V.\"Date\" BETWEEN :START AND :END") +
+      SexCondition(QStringLiteral("R"), StaffSex));
+  BindPeriod(QueryPre2, StaffStartDate, StaffEndDate);
+  QueryPre2.ParamByName(QStringLiteral("STAFFID")).SetAsInteger(StaffID);
+  if (replace) FStaffCopied.clear();
+  BMPre_02.Mode = replace ? TBatchMode::batCopy : TBatchMode::batAppend;
   BMPre_02.Execute();
-  StaffStartDate = StartDate;
-  StaffEndDate = EndDate;
-  StaffSex = bySex ? Sex : 2;
-  StaffTechBuild = build;
+  FStaffCopied.insert(StaffID);
 }
 
 bool TDModuleCompareLastYear::NeedsStaffTables(TDateTime StartDate, TDateTime EndDate, int Sex) const {
@@ -223,6 +245,7 @@ void TDModuleCompareLastYear::LoadScores(int StartShopID, int EndShopID, TDateTi
                                          int StaffID, TVesmarScoreList* List) {
   List->Clear();
   const bool staff = StaffID > 0;
+  EnsureStaffVisits(StaffID);
   TDataSetCloser close1(QueryTool), close2(QueryTool2), close3(QueryTool3);
   QueryTool.Close();
   // The analysis items are counted in the same pass: at the shop level among the month's

@@ -6,7 +6,8 @@
 // this year's last month) into "~CompareLastYear_01" with per-slip 0/1 flags (customer type,
 // introduction, named, technique, claim) and the slip's line counts of the large categories 1
 // to 12; for a staff member it also builds the visit-type table "~CompareLastYear_02" (large
-// categories 1 to 30 from the technique-category module's table). LoadScores then sums a work
+// categories 1 to 30 from the technique-category module's table) with the visit types of the
+// members asked for over the span: a member asked for later has his rows added. LoadScores then sums a work
 // table by year and month over the part of the span asked for and makes one score sheet per
 // month, with the share and count of every analysis item.
 //
@@ -15,10 +16,11 @@
 // in one pass from the statement the copy would run, the same rows; a request that cuts a
 // month, or EnsureSlipTable, copies the table first.
 //
-// The staff tables take minutes on a large folder: they are built under the wait dialog and
-// reused while a request lies inside the span built last with the same sex filter, and only
-// while the technique-category table is still the one built here (the technique module counts
-// its builds; a rebuild by another page makes the next staff request build again).
+// The technique-category table takes its time on a large folder: the staff tables are built
+// under the wait dialog and reused while a request lies inside the span built last with the
+// same sex filter, and only while the technique-category table is still the one built here
+// (the technique module counts its builds; a rebuild by another page makes the next staff
+// request build again).
 //
 // Counting rules: customer counts leave claim slips out (the introduction count does not);
 // sales sums keep them. An analysis item is counted over the slips that are no claim. Its
@@ -39,6 +41,7 @@
 
 #include <QString>
 
+#include <set>
 #include <utility>
 #include <vector>
 
@@ -61,7 +64,8 @@ class TDModuleCompareLastYear : public TDModuleCustom {
   // month a year earlier (the whole month, also for February), nothing between.
   void MakeMonthWorkTables(TDateTime Month, int Sex);
   // List := one sheet per year-month of the work table within the shops and dates (StaffID
-  // above 0: that staff member's visit types). MakeWorkTables must have covered the dates.
+  // above 0: that staff member's visit types, added to the staff tables when another member's
+  // request built them). MakeWorkTables must have covered the dates.
   void LoadScores(int StartShopID, int EndShopID, TDateTime StartDate, TDateTime EndDate, int StaffID,
                   TVesmarScoreList* List);
   // The copy into "~CompareLastYear_01" of the span of the last MakeWorkTables or
@@ -117,8 +121,16 @@ class TDModuleCompareLastYear : public TDModuleCustom {
   bool FSlipsPending = false;  // QueryPre holds the copy of the span, not made yet
 
   void CopySlips(int ShopID, const std::vector<std::pair<TDateTime, TDateTime>>& Spans, int Sex);
-  void BuildStaffTables(TDateTime StartDate, TDateTime EndDate, int Sex);
+  // The technique-category table of the span, then "~CompareLastYear_02" made anew with the
+  // member's visit types.
+  void BuildStaffTables(int StaffID, TDateTime StartDate, TDateTime EndDate, int Sex);
+  // The member's visit types of the staff span into "~CompareLastYear_02" (replace: the table
+  // made anew with them, else added to it).
+  void CopyStaffVisits(int StaffID, bool replace);
+  // The member's visit types added when the staff tables stand and do not hold them yet.
+  void EnsureStaffVisits(int StaffID);
   void ClearStaffSpan();
+  std::set<int> FStaffCopied;  // the members whose visit types "~CompareLastYear_02" holds
 };
 
 TDModuleCompareLastYear* GetDModuleCompareLastYear();

@@ -374,6 +374,11 @@ TQuery& TDModuleReturnRate::GetReturnRateByStaff(uint16_t Year, uint16_t Month, 
                                                  int MaxSpanDays, int VisitTypeID, int ShopID,
                                                  int MonthsBack) {
   MonthChain(QStringLiteral("F"), TChain::Plain, Year, Month, MonthsBack, 0);
+  return GetReturnRateByStaffOfLastChain(CustomerTypeID, MaxSpanDays, VisitTypeID, ShopID);
+}
+
+TQuery& TDModuleReturnRate::GetReturnRateByStaffOfLastChain(int CustomerTypeID, int MaxSpanDays, int VisitTypeID,
+                                                            int ShopID) {
   const QStringList parts = Filters(CustomerTypeID, VisitTypeID, ShopID);
   return ResultQuery(CountTables(QStringLiteral("~Ret_03F"), QStringLiteral("StaffID"),
                                  QStringLiteral("~Ret_04F"), QStringLiteral("~Ret_05F"), parts,

@@ -58,6 +58,9 @@ class TDModuleReturnRate : public TDModuleCustom {
   // ---- results for other parts (QueryFunc, statement set, not open) ----
   TQuery& GetReturnRateByStaff(uint16_t Year, uint16_t Month, int CustomerTypeID, int MaxSpanDays,
                                int VisitTypeID, int ShopID, int MonthsBack);
+  // The same for another customer type over the visits the last GetReturnRateByStaff
+  // gathered (its month and months back), without gathering them again.
+  TQuery& GetReturnRateByStaffOfLastChain(int CustomerTypeID, int MaxSpanDays, int VisitTypeID, int ShopID);
   TQuery& GetReturnRateByCustomerType(uint16_t Year, uint16_t Month, int MaxSpanDays, int VisitTypeID,
                                       int ShopID);
   TQuery& GetReturnRateByCustomerTypeOfStaff(uint16_t Year, uint16_t Month, int MaxSpanDays, int StaffID,

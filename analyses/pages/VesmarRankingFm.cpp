@@ -534,6 +534,18 @@ void TFormRankingStaff::UpdateTitle() {
   SetTitle(QString(TitleStaff).replace(QStringLiteral("%s"), HeaderText(GridRanking->Cells(SortCol, 0))));
 }
 
+QString TFormRankingBase::VisitTypeBasis(const QString& lead, const QString& allTypes) {
+  const TRankingEnv& env = Environment->Ranking;
+  if (env.VisitType_Staff > 0) {
+    const TNumberedObject* type = VisitTypeList ? VisitTypeList->FindByID(env.VisitType_Staff) : nullptr;
+    const QString name = type ? QStringLiteral("「%1」").arg(type->GetCaption()) : QString::number(env.VisitType_Staff);
+    return lead + QStringLiteral("来店種別%1の来店のみです（%2はすべての来店種別）。").arg(name, allTypes);
+  }
+  if (env.UsePrimaryVisitType)
+    return QStringLiteral("新規・再来・固定・店舗客の客数と売上は、各スタッフの主な来店種別の来店のみです。");
+  return QString();
+}
+
 QString TFormRankingStaff::BasisText() const {
   const TRankingEnv& env = Environment->Ranking;
   const bool techShares = (TechSalesBasis >= 0 ? TechSalesBasis : env.StaffTechSalesType) == 2;
@@ -546,14 +558,9 @@ QString TFormRankingStaff::BasisText() const {
     shared << QStringLiteral("総売上");
     lines << shared.join(u'・') + QStringLiteral("はメニュー担当の売上（すべての来店種別）です。");
   }
-  const QString others = lines.isEmpty() ? QString() : QStringLiteral("ほかの項目は");
-  if (env.VisitType_Staff > 0) {
-    const TNumberedObject* type = VisitTypeList ? VisitTypeList->FindByID(env.VisitType_Staff) : nullptr;
-    const QString name = type ? QStringLiteral("「%1」").arg(type->GetCaption()) : QString::number(env.VisitType_Staff);
-    lines << others + QStringLiteral("来店種別%1の来店のみです（紹介客数と日入力成績はすべての来店種別）。").arg(name);
-  } else if (env.UsePrimaryVisitType) {
-    lines << QStringLiteral("新規・再来・固定・店舗客の客数と売上は、各スタッフの主な来店種別の来店のみです。");
-  }
+  const QString visitTypes = VisitTypeBasis(lines.isEmpty() ? QString() : QStringLiteral("ほかの項目は"),
+                                             QStringLiteral("紹介客数と日入力成績"));
+  if (!visitTypes.isEmpty()) lines << visitTypes;
   if ((techShares || itemShares) && !HasDistributionRates())
     lines << QStringLiteral("分配比率が設定されていないため、メニュー担当の売上は 0 です（オプションの「メニュー担当」で設定します）。");
   return lines.join(u'　');

@@ -20,7 +20,8 @@
 //   Both staff pages say under the list what their figures count (LabelBasis): one visit type
 //   ([Ranking] VisitType_Staff) for the slip figures, every visit type for the introductions,
 //   the daily values and the shares, and that the shares are 0 while no distribution rate is
-//   set.
+//   set. The monthly staff ranking says the same of the rows it rebuilds itself
+//   (RankingMaster); rows built elsewhere carry no visit type, so it says nothing of them.
 //
 // Rankings of one month (TFormRankingShopGlobal, TFormRankingStaffGlobal): the stored
 // date-wise tables "Ranking_Shop.db" / "Ranking_Staff.db" summed per shop (staff member) over
@@ -98,6 +99,10 @@ class TFormRankingBase : public TFormCustomTermAnalyze {
                                bool sortColumn, bool leftAligned, bool fixedColumn, const QString& text);
   // "  2024年4月", "  2024年4月1日" or "  <start>～<end>" by the term mode.
   QString PeriodText() const;
+  // What the staff figures of a build on [Ranking] VisitType_Staff count: the one visit type
+  // ("来店種別「…」の来店のみです（<allTypes>はすべての来店種別）。", after lead), the main visit
+  // types of the customer types with UsePrimaryVisitType, else nothing (every visit type).
+  static QString VisitTypeBasis(const QString& lead, const QString& allTypes);
   // The tax display's name in brackets ("[外税]"), empty without a display.
   QString TaxModeText() const;
   // Removes the first "_" of a staff column's name for its header.

@@ -9,6 +9,7 @@
 #include "platform/db/DbSession.h"
 #include "platform/rtl/Colors.h"
 #include "platform/rtl/Formats.h"
+#include "ui/controls/BasisLine.h"
 #include "ui/controls/StringGrid.h"
 #include "ui/forms/FormUtility.h"
 #include "ui/printing/VesmarPrintDlg.h"
@@ -91,13 +92,17 @@ void TFormRankingGlobal::LoadData() {
   TFormRankingBase::LoadData();
   FLoaded = true;
   TAnalyzeWaitCursor wait;
-  if (Environment->Ranking.RankingMaster) {
+  const bool rebuilt = Environment->Ranking.RankingMaster;
+  if (rebuilt) {
     TDModuleRanking* dm = GetDModuleRanking();
     if (FStaff)
       dm->BuildStaffRanking(0, Environment->Ranking.VisitType_Staff, StartDate, EndDate);
     else
       dm->BuildShopRanking(0, Environment->Ranking.VisitType_Staff, StartDate, EndDate);
   }
+  // Rows this page rebuilt count the visit type of the settings; of rows built elsewhere
+  // (the master archive counts every visit type) the table keeps no basis to tell.
+  if (FStaff) SetBasisLine(LabelBasis, rebuilt ? VisitTypeBasis(QString(), QStringLiteral("紹介客数")) : QString());
   BuildRankingSQL();
   LoadRankingGrid();
 }

@@ -471,6 +471,7 @@ void TFormDailyTotalList::FillDailyList() {
         [&](TQuery& q, int day) { techCustomers.insert(day, q.FieldByName(QStringLiteral("CNT2")).AsInteger()); });
 
   QHash<int, TDailySales> sales;
+  QHash<int, TDailyCustomers> customers;
   const QString salesSql =
       oneVisitType
           ? QStringLiteral("SELECT V.\"Date\", SUM(V.TechSalesWithoutTax) AS TechSalesWithoutTax,"
@@ -483,9 +484,14 @@ void TFormDailyTotalList::FillDailyList() {
                            "SUM(R.ItemSalesWithoutTax) AS ItemSalesWithoutTax,"
                            "SUM(R.TotalSalesWithoutTax) AS TotalSalesWithoutTax,SUM(R.Tax) AS Tax,"
                            "SUM(R.TotalSalesWithTax) AS TotalSalesWithTax,SUM(R.CardSales) AS CardSales,"
-                           "SUM(R.CashSales) AS CashSales,SUM(R.SpecialOff) AS GiftSales FROM \"Slip_R.db\" R "
+                           "SUM(R.CashSales) AS CashSales,SUM(R.SpecialOff) AS GiftSales,"
+                           "SUM(CASE WHEN %2 THEN 1 ELSE 0 END) AS CNT,"
+                           "SUM(CASE WHEN %2 AND R.TechCount>0 THEN 1 ELSE 0 END) AS TechCustomers,"
+                           "SUM(CASE WHEN %2 THEN R.Sexuality END) AS Female,"
+                           "SUM(CASE WHEN %2 THEN CAST(R.IsShopCustomer AS INT) END) AS ShopCustomer,"
+                           "COUNT(CASE WHEN %2 THEN R.NextDate END) AS NextDate FROM \"Slip_R.db\" R "
                            "WHERE %1 GROUP BY R.\"Date\"")
-                .arg(DailyRange(QStringLiteral("R")));
+                .arg(DailyRange(QStringLiteral("R")), noClaimR);
   RunDailyQuery(dm->QueryDailyTotalSales, salesSql, this, visitTypeID, [&](TQuery& q, int day) {
     TDailySales s;
     auto money = [&q](const char* name) { return q.FieldByName(QLatin1String(name)).AsCurrency(); };
@@ -498,6 +504,19 @@ void TFormDailyTotalList::FillDailyList() {
     s.Cash = money("CashSales");
     if (!oneVisitType) s.Gift = money("GiftSales");
     sales.insert(day, s);
+    // Over every visit type the same pass counts the customers: the slips that are no claim
+    // (a day of claims alone has none).
+    if (!oneVisitType) {
+      auto count = [&q](const char* name) { return q.FieldByName(QLatin1String(name)).AsInteger(); };
+      TDailyCustomers c;
+      c.Customers = count("CNT");
+      if (c.Customers == 0) return;
+      c.Female = count("Female");
+      c.ShopCustomers = count("ShopCustomer");
+      c.NextDates = count("NextDate");
+      customers.insert(day, c);
+      techCustomers.insert(day, count("TechCustomers"));
+    }
   });
 
   // The register money: the day's cash sales (those of the sales query when it covers every
@@ -525,30 +544,24 @@ void TFormDailyTotalList::FillDailyList() {
   QHash<int, TDayTaxType> dayTaxes;
   GetTaxTypesOfDays(*GetDModuleSlip(), StartShopID, EndShopID, StartDate, EndDate, 0, dayTaxes);
 
-  QHash<int, TDailyCustomers> customers;
-  const QString customerSql =
-      oneVisitType
-          ? QStringLiteral("SELECT V.\"Date\", COUNT(DISTINCT %1) AS CNT,"
-                           "CAST(SUM(V.TechSalesWithoutTax/V.TechSalesWithoutTax) AS INT) AS TechCount,0 AS Female,"
-                           "SUM(CAST(V.IsShopCustomer AS INT)) AS ShopCustomer, COUNT(V.NextDate) AS NextDate "
-                           "FROM \"Slip_V.db\" V WHERE %2 AND V.VisitTypeID=:VISITTYPEID AND %3 GROUP BY V.\"Date\"")
-                .arg(vSlip, noClaimV, DailyRange(QStringLiteral("V")))
-          : QStringLiteral("SELECT R.\"Date\", COUNT(R.SlipID) AS CNT,CAST(SUM(R.TechCount/R.TechCount) AS INT) AS "
-                           "TechCount,SUM(CASE WHEN R.TechCount>0 THEN 1 ELSE 0 END) AS TechCustomers,"
-                           "SUM(R.Sexuality) AS Female,SUM(CAST(R.IsShopCustomer AS INT)) AS ShopCustomer,"
-                           "COUNT(R.NextDate) AS NextDate FROM \"Slip_R.db\" R WHERE %1 AND %2 GROUP BY R.\"Date\"")
-                .arg(noClaimR, DailyRange(QStringLiteral("R")));
-  RunDailyQuery(dm->QueryDailyTotalList, customerSql, this, visitTypeID, [&](TQuery& q, int day) {
-    TDailyCustomers c;
-    auto count = [&q](const char* name) { return q.FieldByName(QLatin1String(name)).AsInteger(); };
-    c.Customers = count("CNT");
-    c.TechCount = count("TechCount");
-    c.Female = count("Female");
-    c.ShopCustomers = count("ShopCustomer");
-    c.NextDates = count("NextDate");
-    customers.insert(day, c);
-    if (!oneVisitType) techCustomers.insert(day, count("TechCustomers"));
-  });
+  if (oneVisitType)
+    RunDailyQuery(
+        dm->QueryDailyTotalList,
+        QStringLiteral("SELECT V.\"Date\", COUNT(DISTINCT %1) AS CNT,"
+                       "CAST(SUM(V.TechSalesWithoutTax/V.TechSalesWithoutTax) AS INT) AS TechCount,0 AS Female,"
+                       "SUM(CAST(V.IsShopCustomer AS INT)) AS ShopCustomer, COUNT(V.NextDate) AS NextDate "
+                       "FROM \"Slip_V.db\" V WHERE %2 AND V.VisitTypeID=:VISITTYPEID AND %3 GROUP BY V.\"Date\"")
+            .arg(vSlip, noClaimV, DailyRange(QStringLiteral("V"))),
+        this, visitTypeID, [&](TQuery& q, int day) {
+          TDailyCustomers c;
+          auto count = [&q](const char* name) { return q.FieldByName(QLatin1String(name)).AsInteger(); };
+          c.Customers = count("CNT");
+          c.TechCount = count("TechCount");
+          c.Female = count("Female");
+          c.ShopCustomers = count("ShopCustomer");
+          c.NextDates = count("NextDate");
+          customers.insert(day, c);
+        });
 
   // ---- the grid ----
   int rowCount = 1;

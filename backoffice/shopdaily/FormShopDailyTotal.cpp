@@ -560,13 +560,29 @@ void TFormShopDailyTotal::SetTotalMode(uint8_t mode) {
   }
 }
 
+// The work tables of the range are built when a tab first needs them: the staff tabs the
+// staff score table, the large-category tab the technique-category table.
 void TFormShopDailyTotal::RebuildTables() {
   ApproachBuilt = false;
   LargeCategoryBuilt = false;
+  FScoreTableStale = true;
+  FTechTableBuild = -1;
   if (TDModuleSlip* slip = GetDModuleSlip())
     GetTaxTypeOfPeriod(*slip, StartShopID, EndShopID, StartDate, EndDate, 0, PeriodTaxType, PeriodTaxRate);
+}
+
+void TFormShopDailyTotal::EnsureStaffScoreTable() {
+  if (!FScoreTableStale) return;
   GetDModuleAnalyze()->MakeStaffScoreTable(StartDate, EndDate);
-  GetDModuleTechAnalyze()->MakeSlipLargeCategoryTable(StartShopID, EndShopID, StartDate, EndDate);
+  FScoreTableStale = false;
+}
+
+void TFormShopDailyTotal::EnsureTechTable() {
+  // Another page's build of the shared table since ours makes it ours again.
+  TDModuleTechAnalyze* tech = GetDModuleTechAnalyze();
+  if (FTechTableBuild >= 0 && FTechTableBuild == tech->BuildNumber()) return;
+  tech->MakeSlipLargeCategoryTable(StartShopID, EndShopID, StartDate, EndDate);
+  FTechTableBuild = tech->BuildNumber();
 }
 
 void TFormShopDailyTotal::SetDate(TDateTime day) {

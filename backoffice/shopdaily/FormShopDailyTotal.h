@@ -247,6 +247,10 @@ class TFormShopDailyTotal : public TFormCustomChild {
 
  private:
   void RebuildTables();
+  void EnsureStaffScoreTable();
+  void EnsureTechTable();
+  bool FScoreTableStale = true;
+  int FTechTableBuild = -1;  // the technique module's build of our table (-1: none)
   void ReEvaluate();
   void MoveStaffPanel(QWidget* sheet);
   TDateTime FirstShowMonthStart() const;

@@ -178,6 +178,7 @@ void TFormShopDailyTotal::AddScoredStaff(TStaffList* list) {
 }
 
 TStaffList* TFormShopDailyTotal::BuildScoredStaffList(std::unique_ptr<TStaffList>& holder) {
+  EnsureStaffScoreTable();
   holder = std::make_unique<TStaffList>(false);
   if (TStaffList* members = Shop ? Shop->ActiveStaffList() : ActiveStaffList) holder->AddRefsFrom(members);
   AddScoredStaff(holder.get());
@@ -301,15 +302,19 @@ void TFormShopDailyTotal::FillLargeCategoryTable(TStringGrid* grid) {
   if (LargeCategoryBuilt) return;
 
   TAnalyzeWaitCursor wait;
+  EnsureTechTable();
   const TShopDailyRange range = Range();
   TDModuleAnalyze* analyze = GetDModuleAnalyze();
   LargeCategoryTable.reset();  // before the staff list it keys its columns by
   FLargeCategoryRows = std::make_unique<TStaffList>(false);
   TStaffList* staff = FLargeCategoryRows.get();
   if (TStaffList* members = Shop ? Shop->ActiveStaffList() : ActiveStaffList) staff->AddRefsFrom(members);
+  // The members of the staff list with a technique line in the range, each looked up through
+  // the lines' staff index (only the list's members can become rows).
   analyze->AddStaffFromQuery(staff,
-                             QStringLiteral("SELECT DISTINCT T.StaffID FROM \"Slip_T.db\" T WHERE T.\"Date\" BETWEEN "
-                                            ":START AND :END AND T.ShopID BETWEEN :STARTSHOPID AND :ENDSHOPID"),
+                             QStringLiteral("SELECT S.StaffID FROM \"Staff.db\" S WHERE EXISTS (SELECT 1 FROM \"Slip_T.db\" T "
+                                            "WHERE T.StaffID=S.StaffID AND T.\"Date\" BETWEEN :START AND :END AND "
+                                            "T.ShopID BETWEEN :STARTSHOPID AND :ENDSHOPID)"),
                              range.StartDate, range.EndDate);
   staff->SortByID();
 

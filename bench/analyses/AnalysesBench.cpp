@@ -10,7 +10,7 @@
 //                   temporary folder, removed afterwards
 //     --rounds N    rounds of the interleaved timing (5)
 //     --repeats N   calls (and shell runs) per round, one figure a call (20)
-//     --case TEXT   only the cases whose name holds the text
+//     --case TEXT   only the cases whose name holds the text (A|B: one of the texts)
 //
 // A case is one row of the table in main(): its name, the call (giving its figures as rows
 // of "|"-joined text, as the shell prints them) and the statement. Analyses built later add
@@ -660,6 +660,16 @@ bool AnalysesBenchSheetLoad(const char* name, TDateTime first, TDateTime last) {
 }
 
 
+// A quotient kept as money of four decimals, printed as the pages' money type holds it: the
+// division rounded half to even (10223.03125 is 10223.0312, where the shell's printf gives
+// .0313).
+QString AnalysesBenchMoneySql(const QString& expr) {
+  return QStringLiteral(
+             "printf('%.4f', (SELECT CASE WHEN ABS(v - ROUND(v)) = 0.5 THEN 2 * ROUND(v / 2) ELSE ROUND(v) END / 10000.0 "
+             "FROM (SELECT (%1) * 10000.0 AS v)))")
+      .arg(expr);
+}
+
 // The Melrin staff totals as one statement: the slip figures per staff member, the
 // introductions, the retail lines per slip of a shop, and the return rates of the three
 // customer types in the month DecMonthsForReturnRate before the period's end (all shops:
@@ -712,8 +722,9 @@ QString AnalysesBenchMelrinSql(int startShop, int endShop, TDateTime start, TDat
       .arg(startShop)
       .arg(endShop)
       .arg(money.arg(QStringLiteral("IFNULL(p.Tech,0)")), money.arg(QStringLiteral("IFNULL(ap.Sales,0)")),
-           money.arg(QStringLiteral("CASE WHEN p.TechCnt>0 THEN p.Tech*1.0/p.TechCnt ELSE 0 END")),
-           money.arg(QStringLiteral("CASE WHEN p.AllCnt>0 THEN (IFNULL(p.Tech,0)+IFNULL(ap.Sales,0))*1.0/p.AllCnt ELSE 0 END")),
+           AnalysesBenchMoneySql(QStringLiteral("CASE WHEN p.TechCnt>0 THEN p.Tech*1.0/p.TechCnt ELSE 0 END")),
+           AnalysesBenchMoneySql(
+               QStringLiteral("CASE WHEN p.AllCnt>0 THEN (IFNULL(p.Tech,0)+IFNULL(ap.Sales,0))*1.0/p.AllCnt ELSE 0 END")),
            money.arg(QStringLiteral("IFNULL(p.NamedSales,0)")),
            money.arg(QStringLiteral("IFNULL(p.Tech,0)+IFNULL(ap.Sales,0)")),
            rate.arg(QStringLiteral("IFNULL(ap.Cust,0)"), QStringLiteral("IFNULL(p.AllCnt,0)")),
@@ -855,7 +866,8 @@ QString AnalysesBenchCrewSql(TDateTime start, TDateTime end) {
                   rate(QStringLiteral("c.ItemCnt"), QStringLiteral("c.Cnt")), money.arg(QStringLiteral("a.Tech")),
                   rate(QStringLiteral("r.R1"), QStringLiteral("r.C1")), rate(QStringLiteral("r.R2"), QStringLiteral("r.C2")),
                   rate(QStringLiteral("r.R3"), QStringLiteral("r.C3")), rate(QStringLiteral("r.R0"), QStringLiteral("r.C0")))
-             .arg(QStringLiteral("CASE WHEN c.TechCnt>0 THEN printf('%.4f', s.Sales*1.0/c.TechCnt) END"));
+             .arg(QStringLiteral("CASE WHEN c.TechCnt>0 THEN %1 END")
+                      .arg(AnalysesBenchMoneySql(QStringLiteral("s.Sales*1.0/c.TechCnt"))));
 }
 
 QStringList AnalysesBenchCrewRows(TTable& table) {
@@ -2785,6 +2797,11 @@ int main(int argc, char** argv) {
   if (!ParseBenchArgs(app.arguments(), args, "bench_analyses [--large DIR | --root DIR] [--rounds N] [--repeats N] [--case TEXT]")) return 2;
   QTemporaryDir temp;
   QString large = BenchLargeFolder(args, temp.path()), only = args.Only;
+  // --case "A|B": the cases whose name holds one of the texts.
+  const QStringList onlyTexts = only.split(u'|', Qt::SkipEmptyParts);
+  const auto wanted = [onlyTexts](const QString& name) {
+    return onlyTexts.isEmpty() || std::any_of(onlyTexts.begin(), onlyTexts.end(), [&](const QString& t) { return name.contains(t); });
+  };
   const int rounds = args.Rounds, repeats = args.Repeats;
   if (!GenerateSalonFolderIfMissing(large, LargeFolderOptions(), "bench_analyses")) return 1;
 
@@ -3727,7 +3744,7 @@ int main(int argc, char** argv) {
   std::printf("%-34s %12s %12s %7s  %s\n", "case", "module ms", "sqlite3 ms", "ratio", "figures");
   int differ = 0;
   for (const TAnalysesBenchCase& c : cases) {
-    if (!only.isEmpty() && !c.Name.contains(only)) continue;
+    if (!wanted(c.Name)) continue;
     QStringList ours;
     const TBenchComparison r = BenchCompareWithShell(
         file, c.Sql, rounds, repeats, [&] { ours = c.Call(); }, [&] { return c.Figures ? c.Figures() : ours; });
@@ -3744,7 +3761,7 @@ int main(int argc, char** argv) {
   // The plans of the statements that the catalogue's indexes of the customer's visits by day
   // and of the point ledger by shop and slip serve, as the cases above ran them.
   const auto plan = [&](const char* caseName, const QString& heading, const TQuery& query, const char* index) {
-    if (!only.isEmpty() && !QString::fromUtf8(caseName).contains(only)) return;
+    if (!wanted(QString::fromUtf8(caseName))) return;
     if (!BenchPrintQueryPlan(heading, query, QString::fromLatin1(index))) ++differ;
   };
   plan("Kelvo再来・固定客数", QStringLiteral("Kelvoの前回来店"), GetDModuleAnalyzeForKelvo()->QueryTool,
@@ -3770,7 +3787,7 @@ int main(int argc, char** argv) {
       {"Lumeri画面の読込 1ヶ月 全店",
        [=](const char* n) { return AnalysesBenchSheetLoad<TFormAnalyzeForLumeri>(n, monthStart, monthEnd); }}};
   for (const auto& [name, load] : sheetLoads) {
-    if (!only.isEmpty() && !QString::fromUtf8(name).contains(only)) continue;
+    if (!wanted(QString::fromUtf8(name))) continue;
     if (!load(name)) ++differ;
   }
   std::printf("load %s\n", BenchLoadAverage().toUtf8().constData());

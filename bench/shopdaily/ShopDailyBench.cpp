@@ -16,7 +16,7 @@
 // The page evaluates with the period tax type 0, so that amounts show as stored and the
 // statement need not convert them. The page's work-table rebuild (its own benchmark lies with
 // the analyses) is left out: the cases time the fills, but for the large-category table,
-// whose work table the case builds for its range and times with the fill.
+// which is timed as a change of the range on its tab (the page builds its work table then).
 
 #include "analyses/base/VesmarAnalyzes.h"
 #include "analyses/data/VesmarTechAnalyzeDm.h"
@@ -343,12 +343,14 @@ int main(int argc, char** argv) {
                        return ApproachRows(page);
                      },
                      ApproachSql(start, end)});
-    // The large-category table needs its work table: the build of the range is timed with it.
+    // The large-category table as a change of the range on its tab makes it: the page builds
+    // the work table the tab reads, which is timed with the fill.
     cases.push_back({QStringLiteral("担当者別技術客数 %1 全店").arg(period),
                      [=] {
-                       GetDModuleTechAnalyze()->MakeSlipLargeCategoryTable(0, 9999, start, end);
-                       page->LargeCategoryBuilt = false;
-                       evaluate(start, end, page->SheetTechLargeCategory);
+                       page->Initialising = true;
+                       page->PageAnalyze->setCurrentWidget(page->SheetTechLargeCategory);
+                       page->Initialising = false;
+                       page->SetPeriod(start, end);
                        return LargeCategoryRows(page);
                      },
                      LargeCategorySql(start, end)});

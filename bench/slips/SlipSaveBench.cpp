@@ -24,6 +24,14 @@
 //   --alone (after the other arguments): (a) only, for profiles (valgrind --tool=callgrind
 //       --toggle-collect='*SlipBenchSave*' or '*TSlipBenchAnchor::Run*' counts each side)
 //
+//   bench_slips --cold <root>          a salon made by bench/gen, its database dropped from the
+//                                      system's cache first: the start as Vesmar_J's splash makes
+//                                      it, and at once a check-in, a settled save, a reservation
+//                                      and another program's save (the sqlite3 shell), each timed
+//                                      beside the end of the background damage check; then the
+//                                      check alone on the cold file (the saves stay in the folder);
+//                                      --no-check: the same writes with no check running
+//
 //   bench_slips --child <folder>       a contending process: saves until <folder>/stop exists
 //   bench_slips --child-salon <root>   the same on a salon
 
@@ -38,6 +46,8 @@
 #include "customers/data/DModuleLastVisit.h"
 #include "database/DModuleMaintenance.h"
 #include "database/DModuleNew.h"
+#include "frontdesk/reserve/VesmarReserveClasses.h"
+#include "frontdesk/reserve/VesmarReserveDm.h"
 #include "master/VesmarMasterDm.h"
 #include "platform/db/DbFunctions.h"
 #include "platform/db/DbSession.h"
@@ -56,11 +66,18 @@
 
 #include <sqlite3.h>
 
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <stdexcept>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -565,6 +582,167 @@ int SlipBenchSalon(const QString& root) {
   return 0;
 }
 
+// ---- the first writes after a start on a cold file ------------------------------------------
+
+// The share of the file's pages in the system's cache.
+double SlipBenchResident(const QString& file) {
+  const QByteArray path = QFile::encodeName(file);
+  const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return -1;
+  struct stat st {};
+  double share = -1;
+  if (::fstat(fd, &st) == 0 && st.st_size > 0) {
+    void* map = ::mmap(nullptr, static_cast<size_t>(st.st_size), PROT_READ, MAP_SHARED, fd, 0);
+    if (map != MAP_FAILED) {
+      const long page = ::sysconf(_SC_PAGESIZE);
+      const size_t pages = (static_cast<size_t>(st.st_size) + page - 1) / page;
+      std::vector<unsigned char> in(pages);
+      if (::mincore(map, static_cast<size_t>(st.st_size), in.data()) == 0)
+        share = 100.0 * std::count_if(in.begin(), in.end(), [](unsigned char c) { return c & 1; }) / pages;
+      ::munmap(map, static_cast<size_t>(st.st_size));
+    }
+  }
+  ::close(fd);
+  return share;
+}
+
+// Drops the file's pages from the system's cache (written out first), as after a reboot or
+// another PC's long day; no other process may hold the file open meanwhile.
+void SlipBenchDropFromCache(const QString& file) {
+  const QByteArray path = QFile::encodeName(file);
+  const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return;
+  ::fsync(fd);
+  ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
+  ::close(fd);
+}
+
+// Another PC's save: one write transaction of the sqlite3 shell on the file (with the busy
+// time-out of the program), in milliseconds; -1 when it failed.
+double SlipBenchOtherProgramSave(const QString& file) {
+  QProcess shell;
+  QElapsedTimer t;
+  t.start();
+  shell.start(F("sqlite3"), {F("-cmd"), F(".timeout 15000"), file});
+  shell.waitForStarted();
+  shell.write("BEGIN IMMEDIATE;\nUPDATE Customer SET CustomerID = CustomerID WHERE ShopID = 1 AND CustomerID = 1;\n"
+              "COMMIT;\n");
+  shell.closeWriteChannel();
+  shell.waitForFinished(60000);
+  const double ms = t.nsecsElapsed() / 1e6;
+  const QByteArray err = shell.readAllStandardError();
+  if (shell.exitCode() != 0 || !err.isEmpty()) {
+    std::fprintf(stderr, "the other program's save failed: %s\n", err.constData());
+    return -1;
+  }
+  return ms;
+}
+
+// --cold: the database dropped from the system's cache, then the start as Vesmar_J's splash
+// makes it (the connection, the damage check in the background, the maintenance, the masters)
+// and at once a check-in (a new in-shop slip), a settled save, a reservation and another
+// program's save, each timed, with the moment the check ended beside them. Then the check
+// alone on the file dropped again: what the first write of a start used to wait for.
+int SlipBenchCold(const QString& root, bool withCheck) {
+  BenchOwnFolderPaths(root);
+  const QString file = QDir(root).filePath(F("Database/Vesmar.sqlite"));
+  SlipBenchDropFromCache(file);
+  const double resident = SlipBenchResident(file);
+  QElapsedTimer t;
+  t.start();
+  SlipBenchStartSalon(root);
+  const QString folder = Environment->DatabaseDir;
+  // Without the check (--no-check): what the same writes cost on the cold file by themselves.
+  if (!withCheck) TDbSession::StopBackgroundChecks();
+  TDbSession::ForFolder(folder);
+  TDbSession::StartDamageCheckInBackground(folder);
+  double checkEnd = -1;
+  std::thread watch([&] {
+    TDbSession::WaitForBackgroundCheck(file);
+    checkEnd = t.nsecsElapsed() / 1e6;
+  });
+  RunDatabaseMaintenance(nullptr, {});
+  TSlipBenchMasters m = SlipBenchSalonMasters();
+  // Once the window is up, the program builds the customers' last-visit tables in the
+  // background; a settled save does not wait for them.
+  StartLastVisitBuildInBackground();
+  const double started = t.nsecsElapsed() / 1e6;
+  GetDModuleSlip()->ShowSaveErrors = false;
+  // The statements of the writes that take longer than 100 ms, with their time.
+  sqlite3_trace_v2(
+      TDbSession::ForFolder(folder)->Handle(), SQLITE_TRACE_PROFILE,
+      [](unsigned, void*, void* stmt, void* ns) {
+        const double ms = *static_cast<const sqlite3_int64*>(ns) / 1e6;
+        if (ms > 100)
+          std::printf("    %7.0f ms  %.160s\n", ms, sqlite3_sql(static_cast<sqlite3_stmt*>(stmt)));
+        return 0;
+      },
+      nullptr);
+  struct TTimed {
+    const char* Name;
+    double At = 0, Ms = 0;
+    bool Done = false;
+  };
+  std::vector<TTimed> timed;
+  const auto time = [&](const char* name, const std::function<bool()>& write) {
+    TTimed w{name};
+    w.At = t.nsecsElapsed() / 1e6;
+    QElapsedTimer one;
+    one.start();
+    w.Done = write();
+    w.Ms = one.nsecsElapsed() / 1e6;
+    timed.push_back(w);
+  };
+  time("check-in (in-shop slip)", [&] {
+    auto slip = SlipBenchSlip(m, m.CustomerID);
+    return GetDModuleSlip()->SaveSlip(slip.get(), true) > 0;
+  });
+  time("settled save", [&] { return SlipBenchSave(m, m.CustomerID) > 0; });
+  time("reservation", [&] {
+    auto reserve = TReserveItem::New();
+    reserve->Date = Date() + 1;
+    reserve->SetTime(Date() + 1 + 11.0 / 24);
+    reserve->AcceptDate = Date();
+    reserve->Customer()->SetID(-1);
+    reserve->Customer()->FamilyName = U("佐藤");
+    if (!m.Techs.empty()) reserve->Menus()->AddItem(m.Techs.front(), false);
+    if (TVesmarSlipVisitType* vt = reserve->VisitTypes()->GetItem(0)) {
+      vt->SetEnabled(true);
+      vt->SetStaff(m.Staff);
+      vt->Minutes = 60;
+    }
+    reserve->CalcMinutes();
+    reserve->AcceptStaff = m.Staff;
+    return GetDModuleReserve()->SaveReserve(reserve.get()) >= 0;
+  });
+  time("another program's save", [&] { return SlipBenchOtherProgramSave(file) >= 0; });
+  watch.join();
+  std::printf("cold start (%.0f %% of the file in the cache before it): maintenance and masters %.0f ms; the "
+              "damage check ended at %.0f ms (%s)\n",
+              resident, started, checkEnd, SlipBenchLoad().toUtf8().constData());
+  for (const TTimed& w : timed)
+    std::printf("  %-26s at %6.0f ms: %8.1f ms%s%s\n", w.Name, w.At, w.Ms, w.Done ? "" : " FAILED",
+                w.At + w.Ms < checkEnd ? " (ended while the check read)" : "");
+  StopLastVisitBuildInBackground();
+  ResetDataModules();
+  TDbSession::ReleaseThreadSessions();
+  TDbSession::ForgetCheckedFiles();
+  // What the first write used to wait for: the check alone, the file cold again.
+  SlipBenchDropFromCache(file);
+  sqlite3* db = nullptr;
+  if (sqlite3_open_v2(QFile::encodeName(file).constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+    RegisterDbFunctions(db);
+    QElapsedTimer c;
+    c.start();
+    const int rc = sqlite3_exec(db, "PRAGMA main.quick_check(20)", nullptr, nullptr, nullptr);
+    std::printf("the check alone on the cold file (%.0f %% in the cache): %.0f ms%s\n", resident, c.nsecsElapsed() / 1e6,
+                rc == SQLITE_OK ? "" : " FAILED");
+  }
+  sqlite3_close_v2(db);
+  std::fflush(stdout);
+  return std::all_of(timed.begin(), timed.end(), [](const TTimed& w) { return w.Done; }) ? 0 : 1;
+}
+
 int SlipBenchPlain(int lines, const QString& folder) {
   SlipBenchStart(folder, true);
   TSlipBenchMasters m = SlipBenchMakeMasters();
@@ -606,6 +784,7 @@ int main(int argc, char** argv) {
     if (args.size() >= 3 && args[1] == F("--child")) return SlipBenchChild(args[2], false);
     if (args.size() >= 3 && args[1] == F("--child-salon")) return SlipBenchChild(args[2], true);
     if (args.size() >= 3 && args[1] == F("--salon")) return SlipBenchSalon(args[2]);
+    if (args.size() >= 3 && args[1] == F("--cold")) return SlipBenchCold(args[2], !args.contains(F("--no-check")));
     const int lines = args.size() > 1 ? args[1].toInt() : 1000000;
     QTemporaryDir temp;
     return SlipBenchPlain(lines, args.size() > 2 ? args[2] : temp.path());

@@ -164,7 +164,12 @@ void TSerialCardFrame::HandleResponse(const TCardResponse& response) {
     case CardCmd::Read:
       if (exec == 1) {
         StopPolling();
-        if (FPending == CardCmd::Read) ProcessReadCard(response);
+        // A read is taken once: a poll's ENQ that crossed the answer brings the same answer
+        // again, which must not load the card a second time over what the staff entered.
+        if (FPending == CardCmd::Read) {
+          FPending = 0;
+          ProcessReadCard(response);
+        }
         SetControlsEnabled(true);
       } else if (exec == 3) {
         SetMessage(QStringLiteral("コマンド実行中"));

@@ -11,6 +11,7 @@
 #include "platform/db/BatchMove.h"
 #include "platform/db/DbError.h"
 #include "platform/rtl/Formats.h"
+#include "platform/rtl/SharedFiles.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/rtl/TextLiterals.h"
 #include "ui/printing/VesmarPrintDlg.h"
@@ -250,7 +251,8 @@ int TDModuleCustomer::ExportCustomerCSV(const QString& fileName) {
     lines << quoted.join(u',');
     ++count;
   }
-  TStringList(lines).SaveToFile(fileName);
+  // Names, addresses and telephone numbers: never readable by others.
+  TStringList(lines).SaveToFile(fileName, TSharedFileKind::CustomerData);
   return count;
 }
 

@@ -7,6 +7,7 @@
 #include "customers/data/VesmarCustomerDm.h"
 #include "platform/db/DbSession.h"
 #include "platform/rtl/Formats.h"
+#include "platform/rtl/SharedFiles.h"
 #include "platform/rtl/StringList.h"
 #include "slips/storage/VesmarSlipDm.h"
 #include "ui/controls/ScreenArea.h"
@@ -322,7 +323,8 @@ bool TFormNumberDisplay::SavePhoneBookName(const QString& number, const QString&
     book.SetValues(number, name);
     // Written beside and moved over the old file, so a failure leaves the old book whole.
     const QString temp = file + QStringLiteral(".tmp");
-    book.SaveToFile(temp);
+    // Numbers and the names of callers: never readable by others.
+    book.SaveToFile(temp, TSharedFileKind::CustomerData);
     QFile::remove(file);
     if (!QFile::rename(temp, file)) throw std::runtime_error("rename");
   } catch (const std::exception&) {

@@ -248,6 +248,8 @@ int TBatchMove::Execute() {
   TDbTransaction tx(*dest, TDbSession::IsWorkTableName(Destination->TableName())
                                ? TDbSession::TWrites::WorkTablesOnly
                                : TDbSession::TWrites::DataFile);
+  // Its rows are stepped here, past the session: the check steps aside for them now.
+  if (!TDbSession::IsWorkTableName(Destination->TableName())) dest->WriterBegin();
   // A copy over a statement whose column types must be read from its first rows: the old
   // destination is dropped (inside the transaction) before those rows are read, so that the
   // statement can go on stepping instead of running a second time. A statement that reads

@@ -147,7 +147,7 @@ void TQuery::ExecSQL() {
   const TSqlTranslation t = tr.Translate(Text());
   const QVariantList values = BoundValues(t.ParamNames);
   FRowsAffected = 0;
-  TDbTransaction tx(*s);
+  TDbTransaction tx(*s, s->WritesOf(t.Statements));
   for (const QString& stmtText : t.Statements) {
     sqlite3_stmt* stmt = s->Prepare(stmtText);
     const int n = sqlite3_bind_parameter_count(stmt);

@@ -16,7 +16,9 @@
 #include <sqlite3.h>
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -54,10 +56,19 @@ struct SessionFileRegistry {
   std::set<QString> Checking;  // a background check is reading the file
   QWaitCondition CheckDone;    // signalled whenever a background check ends
   std::map<QString, int> Open;
+  // This program's connections that are writing the file now (a write transaction begun, or
+  // a write statement of its own): the background check steps aside while there is one.
+  std::map<QString, std::shared_ptr<std::atomic<int>>> Writers;
 };
 SessionFileRegistry& SessionFiles() {
   static SessionFileRegistry r;
   return r;
+}
+std::shared_ptr<std::atomic<int>> SessionWriters(const QString& file) {
+  QMutexLocker lock(&SessionFiles().Mutex);
+  auto& writers = SessionFiles().Writers[file];
+  if (!writers) writers = std::make_shared<std::atomic<int>>(0);
+  return writers;
 }
 // The wait while another connection holds the file: SQLite's own busy time-out sleeps ever
 // longer (up to 100 ms a try), so a writer kept out by another PC's short transaction comes
@@ -209,16 +220,111 @@ SessionBackgroundChecks& BackgroundChecks() {
 }
 
 // The quick check on its own connection: "ok", the findings, or an empty list when the
-// check could not run (busy, interrupted, cannot open): the first write then checks itself.
+// check could not run (busy, stopped, cannot open): the next write starts it again.
+//
+// It never holds up a writer. The file is first read through once without any lock, so that
+// the check itself reads from the system's cache (on a cold file, most of its time); then
+// the check runs, and whenever a connection of this program begins to write the file, or
+// another program (another PC) holds the file's write reservation, it is interrupted at
+// once, which gives its read lock up, and it starts again when the writers are gone. A run
+// that was interrupted never counts: its findings are dropped (a tree walk cut short would
+// report pages it never reached).
 enum class TSessionCheckResult { Intact, Damaged, NotRun };
+
+#ifdef Q_OS_UNIX
+// A descriptor of the database file for reading it and for asking whether another program
+// holds its write reservation. It is never closed: closing any descriptor of a file gives up
+// every POSIX lock this process holds on it, the engine's own among them.
+int SessionProbeDescriptor(const QString& fileName) {
+  static QMutex mutex;
+  static std::map<QString, std::pair<int, ino_t>> descriptors;
+  QMutexLocker lock(&mutex);
+  const QByteArray path = QFile::encodeName(fileName);
+  struct stat st {};
+  if (::stat(path.constData(), &st) != 0) return -1;
+  auto it = descriptors.find(fileName);
+  if (it != descriptors.end() && it->second.second == st.st_ino) return it->second.first;
+  // A file replaced since (a restore): the old descriptor stays open, for the same reason.
+  const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return -1;
+  descriptors[fileName] = {fd, st.st_ino};
+  return fd;
+}
+
+// Whether another program holds the file's write reservation: the engine's lock on the byte
+// after its pending byte (0x40000000), taken from the start of a write transaction to its end.
+// The locks of this process are never reported.
+bool SessionOtherProgramWrites(int fd) {
+  if (fd < 0) return false;
+  struct flock probe {};
+  probe.l_type = F_WRLCK;
+  probe.l_whence = SEEK_SET;
+  probe.l_start = 0x40000001;
+  probe.l_len = 1;
+  if (::fcntl(fd, F_GETLK, &probe) != 0) return false;
+  return probe.l_type != F_UNLCK;
+}
+
+// Reads the file through once, without any lock, so that the check finds it in the cache.
+void SessionReadThrough(int fd, const std::atomic<bool>& stopped) {
+  if (fd < 0) return;
+  ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
+  std::vector<char> buffer(1 << 20);
+  off_t offset = 0;
+  while (!stopped) {
+    const ssize_t n = ::pread(fd, buffer.data(), buffer.size(), offset);
+    if (n <= 0) break;
+    offset += n;
+  }
+}
+#else
+int SessionProbeDescriptor(const QString&) { return -1; }
+bool SessionOtherProgramWrites(int) { return false; }
+void SessionReadThrough(int, const std::atomic<bool>&) {}
+#endif
+
+// The check takes what the program and the disk leave over: the start, a save or a page it
+// shares the core and the disk with come first (on one core it would take half the start).
+void SessionLowerThisThreadsPriority() {
+#ifdef Q_OS_LINUX
+  ::setpriority(PRIO_PROCESS, static_cast<id_t>(::syscall(SYS_gettid)), 19);
+  constexpr int ioprioClassIdle = 3, ioprioClassShift = 13, ioprioWhoProcess = 1;
+  ::syscall(SYS_ioprio_set, ioprioWhoProcess, 0, ioprioClassIdle << ioprioClassShift);
+#endif
+}
+
+// What the check steps aside for, seen from the check's watcher and its test hold.
+struct TSessionCheckYield {
+  std::shared_ptr<std::atomic<int>> Writers;
+  int Fd = -1;
+  const std::atomic<bool>* Stopped = nullptr;
+  std::atomic<bool> Asked{false};  // a writer came while this run was reading
+  bool WritersThere() const { return Writers->load() > 0 || SessionOtherProgramWrites(Fd); }
+};
+
+// The tests' hold (VESMAR_TEST_BACKGROUND_DELAY_MS): the check is held once it holds its read
+// lock, at the first jump of its statement, until the hold ends, the program ends or a
+// writer comes; a writer interrupts it.
+int SessionCheckTestHold(void* context) {
+  auto* yield = static_cast<TSessionCheckYield*>(context);
+  TDbSession::DelayBackgroundWorkForTests([yield] { return yield->Stopped->load() || yield->Asked.load(); });
+  return yield->Stopped->load() || yield->Asked.load() ? 1 : 0;
+}
+
 TSessionCheckResult SessionQuickCheck(const QString& fileName, QStringList& findings) {
+  SessionBackgroundChecks& checks = BackgroundChecks();
+  TSessionCheckYield yield;
+  yield.Writers = SessionWriters(fileName);
+  yield.Fd = SessionProbeDescriptor(fileName);
+  yield.Stopped = &checks.Stopped;
+  SessionReadThrough(yield.Fd, checks.Stopped);
+
   sqlite3* db = nullptr;
   const QByteArray path = QFile::encodeName(fileName);
   if (sqlite3_open_v2(path.constData(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) {
     sqlite3_close_v2(db);
     return TSessionCheckResult::NotRun;
   }
-  SessionBackgroundChecks& checks = BackgroundChecks();
   {
     QMutexLocker lock(&checks.Mutex);
     if (checks.Stopped) {
@@ -230,23 +336,54 @@ TSessionCheckResult SessionQuickCheck(const QString& fileName, QStringList& find
   sqlite3_busy_handler(db, SessionBusyWaitOrStop, const_cast<SessionBusyWaitState*>(&checks.BusyWait));
   // The check reads the indexes of text columns, which use the layer's collation.
   RegisterDbFunctions(db);
-  TSessionCheckResult result = TSessionCheckResult::NotRun;
-  sqlite3_stmt* stmt = nullptr;
-  int rc = sqlite3_prepare_v2(db, "PRAGMA main.quick_check(20)", -1, &stmt, nullptr);
-  if (rc == SQLITE_OK) {
-    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
-      const QString line = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)));
-      if (line != QLatin1String("ok")) findings << line;
+  if (qEnvironmentVariableIntValue("VESMAR_TEST_BACKGROUND_DELAY_MS") > 0)
+    sqlite3_progress_handler(db, 1, SessionCheckTestHold, &yield);
+
+  // The watcher: interrupts the run as soon as a writer comes (the tree walk reads for
+  // seconds without a step the engine could stop at otherwise).
+  std::atomic<bool> running{false}, watcherEnd{false};
+  std::thread watcher([&] {
+    while (!watcherEnd) {
+      if (running && !yield.Asked && yield.WritersThere()) {
+        yield.Asked = true;
+        sqlite3_interrupt(db);
+      }
+      QThread::usleep(2000);
     }
+  });
+
+  TSessionCheckResult result = TSessionCheckResult::NotRun;
+  while (!checks.Stopped) {
+    // Starts only while nobody writes, so that it does not take the read lock a writer is
+    // about to wait for.
+    while (!checks.Stopped && yield.WritersThere()) QThread::usleep(2000);
+    if (checks.Stopped) break;
+    findings.clear();
+    yield.Asked = false;
+    running = true;
+    sqlite3_stmt* stmt = nullptr;
+    int rc = sqlite3_prepare_v2(db, "PRAGMA main.quick_check(20)", -1, &stmt, nullptr);
+    if (rc == SQLITE_OK) {
+      while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+        const QString line = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)));
+        if (line != QLatin1String("ok")) findings << line;
+      }
+    }
+    const int primary = rc & 0xFF;
+    if (primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB) findings << QString::fromUtf8(sqlite3_errmsg(db));
+    sqlite3_finalize(stmt);
+    running = false;
+    if (checks.Stopped) break;
+    if (yield.Asked) continue;  // a writer came: this run does not count
+    if (rc == SQLITE_DONE)
+      result = findings.isEmpty() ? TSessionCheckResult::Intact : TSessionCheckResult::Damaged;
+    else if (primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB)
+      result = TSessionCheckResult::Damaged;
+    break;
   }
-  const int primary = rc & 0xFF;
-  if (rc == SQLITE_DONE)
-    result = findings.isEmpty() ? TSessionCheckResult::Intact : TSessionCheckResult::Damaged;
-  else if (primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB) {
-    findings << QString::fromUtf8(sqlite3_errmsg(db));
-    result = TSessionCheckResult::Damaged;
-  }
-  sqlite3_finalize(stmt);
+  watcherEnd = true;
+  watcher.join();
+  if (result == TSessionCheckResult::NotRun) findings.clear();
   {
     QMutexLocker lock(&BackgroundChecks().Mutex);
     BackgroundChecks().Running.erase(db);
@@ -475,6 +612,7 @@ TDbSession::~TDbSession() {
   FWorkTableWriters.clear();
   if (FDb) {
     if (FDepth > 0) sqlite3_exec(FDb, "ROLLBACK", nullptr, nullptr, nullptr);
+    WriterEnd();
     sqlite3_close_v2(FDb);
     QMutexLocker lock(&SessionFiles().Mutex);
     auto& open = SessionFiles().Open;
@@ -512,11 +650,6 @@ std::function<void()> TDbSession::SetProgressHook(std::function<void()> hook, in
 
 void TDbSession::Abandon() {
   FAbandoned = true;
-  {
-    // A wait for the background check ends.
-    QMutexLocker lock(&SessionFiles().Mutex);
-    SessionFiles().CheckDone.wakeAll();
-  }
   sqlite3_interrupt(FDb);
 }
 
@@ -545,6 +678,9 @@ void TDbSession::RaiseError(int rc, const QString& context, const QString& table
   const QString detail = QStringLiteral("%1 (%2) %3: %4").arg(msg).arg(rc).arg(FFileName, ShortStatement(context));
   const QString file = QDir::toNativeSeparators(FFileName);
   const QString folder = QDir::toNativeSeparators(FFolder);
+  // A connection ended for good whose wait for a busy file was cut short.
+  if (FAbandoned && (primary == SQLITE_BUSY || primary == SQLITE_LOCKED || primary == SQLITE_INTERRUPT))
+    RaiseAbandoned();
   if (rc == SQLITE_CONSTRAINT_UNIQUE || rc == SQLITE_CONSTRAINT_PRIMARYKEY)
     throw EDatabaseError(QStringLiteral("%1キーが重複しています。%2").arg(where, stmt),
                          TDbErrorKind::KeyViolation, rc, detail);
@@ -767,8 +903,8 @@ void TDbSession::CheckForDamage() {
   SessionFileAdd(SessionFiles().Checked, FFileName);
 }
 
-// The open of a folder's database starts the check in the background, so neither the start
-// nor an up-to-date maintenance waits for it; a write that comes first waits for its end.
+// The open of a folder's database starts the check in the background; nothing waits for it,
+// and it steps aside for every writer (SessionQuickCheck).
 void TDbSession::StartDamageCheckInBackground(const QString& folder) {
   const QString fileName = QDir(NormalizeFolder(folder.isEmpty() ? DefaultFolder() : folder))
                                .filePath(QLatin1String(DatabaseFileName));
@@ -785,7 +921,7 @@ void TDbSession::StartDamageCheckInBackground(const QString& folder) {
   checks.JoinEnded();
   auto ended = std::make_shared<std::atomic<bool>>(false);
   checks.Checks.push_back({std::thread([fileName, ended] {
-    DelayBackgroundWorkForTests([] { return BackgroundChecks().Stopped.load(); });
+    SessionLowerThisThreadsPriority();
     QStringList findings;
     const TSessionCheckResult result = SessionQuickCheck(fileName, findings);
     // Known before a waiting write goes on, so that it is refused.
@@ -808,10 +944,17 @@ void TDbSession::WaitForBackgroundCheck(const QString& fileName) {
   while (files.Checking.count(fileName)) files.CheckDone.wait(&files.Mutex);
 }
 
-void TDbSession::WaitForCheckOfThisFile() {
-  auto& files = SessionFiles();
-  QMutexLocker lock(&files.Mutex);
-  while (files.Checking.count(FFileName) && !FAbandoned) files.CheckDone.wait(&files.Mutex);
+void TDbSession::WriterBegin() {
+  if (FWriterRegistered) return;
+  if (!FWriters) FWriters = SessionWriters(FFileName);
+  ++*FWriters;
+  FWriterRegistered = true;
+}
+
+void TDbSession::WriterEnd() {
+  if (!FWriterRegistered) return;
+  --*FWriters;
+  FWriterRegistered = false;
 }
 
 bool TDbSession::StopBackgroundChecks() { return BackgroundChecks().Stop(); }
@@ -848,7 +991,8 @@ bool TDbSession::KnownDamage(const QString& fileName, TDbDamageReport* report) {
   return true;
 }
 
-// Before a statement that writes: the damage check, once; refused while damage is known.
+// Before a statement that writes: refused while damage is known; the damage check of a table
+// file runs first, once.
 // The layer's own pragmas, ATTACH and the start of a transaction do not write the file's
 // data (an up-to-date maintenance begins its steps' transactions and writes nothing).
 void TDbSession::BeforeWrite(sqlite3_stmt* stmt) {
@@ -860,26 +1004,35 @@ void TDbSession::BeforeWrite(sqlite3_stmt* stmt) {
   if (sql && (qstrnicmp(sql, "PRAGMA", 6) == 0 || qstrnicmp(sql, "ATTACH", 6) == 0 ||
               qstrnicmp(sql, "DETACH", 6) == 0 || qstrnicmp(sql, "BEGIN", 5) == 0))
     return;
-  // The work tables live outside the file: their writes wait for no check and run none.
+  // The work tables live outside the file: their writes run no check. Inside a transaction
+  // that holds the file's write reservation, though, the commit needs every reader gone, so
+  // the check steps aside for it as for a write of the file.
   if (FWorkTableWriters.contains(stmt)) {
     if (WritesStopped())
       RaiseDamaged(QStringLiteral("write refused after damage was found: %1").arg(QString::fromUtf8(sql)));
+    if (FDepth > 0 && FWriteTransaction) WriterBegin();
     return;
   }
-  if (!FChecked) WaitForCheckOfThisFile();
-  if (FAbandoned) RaiseAbandoned();
   if (WritesStopped()) RaiseDamaged(QStringLiteral("write refused after damage was found: %1").arg(QString::fromUtf8(sql)));
   if (!FChecked) {
     if (SessionFileIn(SessionFiles().Checked, FFileName))
       FChecked = true;
+    else if (!FFolderDatabase)
+      CheckForDamage();  // a table file: small, checked here
     else
-      CheckForDamage();
+      // The folder's database is checked in the background, never before a write waits
+      // for it: the check of the open, or one started again here when it could not run.
+      StartDamageCheckInBackground(FFolder);
   }
+  // The check steps aside until this write has ended (its own statement or its transaction).
+  WriterBegin();
 }
 
 int TDbSession::Step(sqlite3_stmt* stmt, const QString& context) {
   BeforeWrite(stmt);
   const int rc = sqlite3_step(stmt);
+  // A write of its own done, or the end of a write transaction: the writer has gone.
+  if (FWriterRegistered && rc != SQLITE_ROW && sqlite3_get_autocommit(FDb)) WriterEnd();
   if (rc == SQLITE_DONE && !sqlite3_stmt_readonly(stmt)) NoteSchemaStatement(stmt);
   if (rc == SQLITE_ROW || rc == SQLITE_DONE) return rc;
   sqlite3_reset(stmt);
@@ -937,7 +1090,7 @@ int TDbSession::ExecSql(const QString& sql, const QVariantList& params) {
   TSqlTranslator translator(*this);
   const TSqlTranslation t = translator.Translate(sql);
   int changes = 0;
-  TDbTransaction tx(*this);
+  TDbTransaction tx(*this, WritesOf(t.Statements));
   for (const QString& s : t.Statements) {
     sqlite3_stmt* stmt = Prepare(s);
     const int n = sqlite3_bind_parameter_count(stmt);
@@ -1139,6 +1292,12 @@ QString TDbSession::AttachFolder(const QString& folder) {
 
 // ---- transactions -------------------------------------------------------------------------
 
+TDbSession::TWrites TDbSession::WritesOf(const std::vector<QString>& statements) {
+  if (statements.size() != 1) return TWrites::DataFile;
+  sqlite3_stmt* stmt = Prepare(statements.front());
+  return sqlite3_stmt_readonly(stmt) || FWorkTableWriters.contains(stmt) ? TWrites::WorkTablesOnly : TWrites::DataFile;
+}
+
 void TDbSession::StartTransaction(TWrites writes) {
   if (FDepth == 0) {
     // While the file is known to be damaged a transaction may still read; its writes are
@@ -1178,6 +1337,7 @@ void TDbSession::Rollback() {
   for (const auto& e : std::as_const(FStatements)) sqlite3_reset(e.Stmt);
   if (FDepth == 0) {
     if (!sqlite3_get_autocommit(FDb)) sqlite3_exec(FDb, "ROLLBACK", nullptr, nullptr, nullptr);
+    if (sqlite3_get_autocommit(FDb)) WriterEnd();
   } else {
     const QByteArray sp = QStringLiteral("ROLLBACK TO vz_sp%1; RELEASE vz_sp%1").arg(FDepth).toUtf8();
     sqlite3_exec(FDb, sp.constData(), nullptr, nullptr, nullptr);

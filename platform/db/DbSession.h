@@ -107,8 +107,8 @@ class TDbSession : public std::enable_shared_from_this<TDbSession> {
   // it. Gives the hook it replaces.
   std::function<void()> SetProgressHook(std::function<void()> hook, int steps = 100000);
   // Ends this connection's work for good (callable from another thread; a worker at the end
-  // of the program): the statement running is interrupted, a wait for a busy file or for
-  // the background check ends at once, and every later statement that would wait raises.
+  // of the program): the statement running is interrupted, a wait for a busy file ends at
+  // once, and every later statement that would wait raises.
   void Abandon();
 
   // ---- statements in SQLite's own dialect (the layer's internal use and callers that
@@ -160,7 +160,15 @@ class TDbSession : public std::enable_shared_from_this<TDbSession> {
   // nothing ends without the commit's exclusive lock, so it never waits for a reader (the
   // background check among them) to finish.
   enum class TWrites { DataFile, WorkTablesOnly };
+  // The transaction a script of statements needs: one statement that reads or writes work
+  // tables only needs no hold on the data file; anything else is taken as writing it.
+  TWrites WritesOf(const std::vector<QString>& statements);
   void StartTransaction(TWrites writes = TWrites::DataFile);
+  // This connection writes the data file from now until its write (statement or transaction)
+  // ends: the background check steps aside meanwhile (its read lock would hold the commit
+  // up). Every write statement stepped through Step says so itself; a caller that steps its
+  // own writes says it first.
+  void WriterBegin();
   void Commit();
   void Rollback();
   bool InTransaction() const { return FDepth > 0; }
@@ -178,22 +186,23 @@ class TDbSession : public std::enable_shared_from_this<TDbSession> {
   static QVariant ColumnValue(sqlite3_stmt* stmt, int column);
   // Steps a statement, retrying while the database is busy within the time-out; gives
   // SQLite's result code (SQLITE_ROW or SQLITE_DONE) or raises. A statement that writes
-  // runs the damage check first (once per file and program run) and is refused while the
-  // file is known to be damaged.
+  // is refused while the file is known to be damaged.
   int Step(sqlite3_stmt* stmt, const QString& context);
 
   // ---- damage
   // Reads the whole file (SQLite's quick check); raises Corrupt and stops every write to
-  // the file when it finds damage. Runs by itself before the first write.
+  // the file when it finds damage. Runs by itself before the first write to a table file.
   void CheckForDamage();
   // Whether this program has found the file damaged (writes are refused then).
   bool WritesStopped() const;
   static void ForgetCheckedFiles();  // benchmarks: check again
   // Runs the check of the folder's database on a read-only connection of its own in the
-  // background (once per program run); a write that comes before its end waits for it, and
-  // damage it finds stops every write as the check before a write does. Opening a folder's
-  // database starts it, so every program and tool has its file checked from the open on;
-  // a write that touches only work tables neither waits for it nor runs it.
+  // background (once per program run); damage it finds stops every write from then on.
+  // Opening a folder's database starts it, so every program and tool has its file checked
+  // from the open on. Nothing waits for it: it reads the file through without a lock first,
+  // and it gives its read lock up whenever a connection of this program or another program
+  // begins to write the file (a writer's commit would wait for it), and starts again when
+  // the writers have gone. A first write that finds it neither passed nor running starts it.
   static void StartDamageCheckInBackground(const QString& folder);
   static void WaitForBackgroundCheck(const QString& fileName);
   // The end of the program: every background check still reading is stopped and waited
@@ -201,9 +210,10 @@ class TDbSession : public std::enable_shared_from_this<TDbSession> {
   // when one was still running.
   static bool StopBackgroundChecks();
   // The tests of the program's end: with VESMAR_TEST_BACKGROUND_DELAY_MS set, every
-  // background task (the damage check, the last-visit build, the statistics update) waits
-  // that long before its work, or until stopRequested, so that an end is sure to meet it
-  // running; setting it to 0 lets them go. Nothing without the variable.
+  // background task (the last-visit build, the statistics update) waits that long before
+  // its work, or until stopRequested, so that an end is sure to meet it running; setting it
+  // to 0 lets them go. The damage check waits so once it holds its read lock, and a writer
+  // ends the wait as it interrupts the check. Nothing without the variable.
   static void DelayBackgroundWorkForTests(const std::function<bool()>& stopRequested);
   // Called once per file and program run when damage is found, on the thread that found
   // it (the background check's own thread included): the program marshals it to its
@@ -230,7 +240,7 @@ class TDbSession : public std::enable_shared_from_this<TDbSession> {
   void CreateDatabaseFile();
   [[noreturn]] void RaiseDamaged(const QString& detail);
   void BeforeWrite(sqlite3_stmt* stmt);
-  void WaitForCheckOfThisFile();
+  void WriterEnd();
   [[noreturn]] void RaiseAbandoned();
   void CheckSchemaVersion();
   void ClearCatalogue();
@@ -245,6 +255,8 @@ class TDbSession : public std::enable_shared_from_this<TDbSession> {
   bool FFolderDatabase = false;  // the folder's database (not a table file)
   bool FChecked = false;         // the damage check has passed for this connection
   bool FChecking = false;
+  std::shared_ptr<std::atomic<int>> FWriters;  // the program's writers of the file
+  bool FWriterRegistered = false;
   struct TCachedStatement {
     sqlite3_stmt* Stmt = nullptr;
     uint64_t LastUse = 0;

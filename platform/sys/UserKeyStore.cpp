@@ -1,5 +1,7 @@
 #include "platform/sys/UserKeyStore.h"
 
+#include "platform/rtl/SharedFiles.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -42,7 +44,8 @@ QStringList ReadUserKeyStrings(const QString& key, const QString& name) {
 
 bool WriteUserKeyStrings(const QString& key, const QString& name, const QStringList& values) {
   const QString file = UserKeyStoreFile();
-  if (!QDir().mkpath(QFileInfo(file).absolutePath())) return false;
+  // The folders made for it give others nothing, whatever the umask.
+  if (!CreateSharedFolders(QFileInfo(file).absolutePath())) return false;
   {
     QSettings store(file, QSettings::IniFormat);
     store.beginGroup(UserKeyGroup(key));

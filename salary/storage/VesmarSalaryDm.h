@@ -80,9 +80,9 @@ class TDModuleSalary : public TDModuleCustom {
   void CollectWorkValues(TVesmarSalaryProject* Project);
   void CollectReturnRates(TVesmarSalaryProject* Project);
   // One kind of customer (0 all) of the base month into the item and its "母数"; log lines
-  // are added to log.
+  // are added to log. gathered: the base month's visits were gathered by the kind before.
   void CollectReturnRate(TVesmarSalaryProject* Project, int kind, const QString& item, int year, int month,
-                         QStringList& log);
+                         QStringList& log, bool gathered);
   void CollectReturnSales(TVesmarSalaryProject* Project);
   void CollectDailyValues(TVesmarSalaryProject* Project);
   void CollectPreviousStaffSales(TVesmarSalaryProject* Project);

@@ -459,10 +459,14 @@ void TDModuleSalary::CollectReturnRates(TVesmarSalaryProject* Project) {
     int Kind;
     const char* Item;
   } kinds[] = {{1, "新規再来率"}, {2, "再来固定率"}, {3, "固定再来率"}, {0, "総再来率"}};
+  // The month's visits with their next visits are gathered once, for the first kind; the
+  // others count them again.
+  bool gathered = false;
   for (const auto& k : kinds) {
     const QString item = QString::fromUtf8(k.Item);
     log << QStringLiteral("--") + item + QStringLiteral("--");
-    CollectReturnRate(Project, k.Kind, item, y, m, log);
+    CollectReturnRate(Project, k.Kind, item, y, m, log, gathered);
+    gathered = true;
   }
   TStringList lines;
   for (const QString& line : log) lines.Add(line);
@@ -472,11 +476,13 @@ void TDModuleSalary::CollectReturnRates(TVesmarSalaryProject* Project) {
 }
 
 void TDModuleSalary::CollectReturnRate(TVesmarSalaryProject* Project, int kind, const QString& item, int year,
-                                       int month, QStringList& log) {
+                                       int month, QStringList& log, bool gathered) {
   const TSalaryEnv& s = Settings();
-  TQuery& q = GetDModuleReturnRate()->GetReturnRateByStaff(static_cast<uint16_t>(year), static_cast<uint16_t>(month),
-                                                           kind, s.DaysOfReturnRate, s.VisitTypeOfReturnRate, 0,
-                                                           s.ReturnRateAvgMonths);
+  TDModuleReturnRate* rates = GetDModuleReturnRate();
+  TQuery& q = gathered ? rates->GetReturnRateByStaffOfLastChain(kind, s.DaysOfReturnRate, s.VisitTypeOfReturnRate, 0)
+                       : rates->GetReturnRateByStaff(static_cast<uint16_t>(year), static_cast<uint16_t>(month), kind,
+                                                     s.DaysOfReturnRate, s.VisitTypeOfReturnRate, 0,
+                                                     s.ReturnRateAvgMonths);
   TDataSetCloser closer(q);
   q.Open();
   for (; !q.Eof(); q.Next()) {
@@ -524,22 +530,17 @@ void TDModuleSalary::CollectReturnSales(TVesmarSalaryProject* Project) {
                         "WHERE R.CustomerShopID=L.CustomerShopID AND R.CustomerID=L.CustomerID AND R.\"Date\"=L.LastDate "
                         "AND R.IsClaim=false AND R.IsShopCustomer=false"),
                 Project);
-  CopyWorkTable(Fld("~TMRetSales_04.db"),
-                Fld("SELECT P3.ShopID AS LastShopID,P3.SlipID AS LastSlipID,P3.\"Date\" AS LastDate,"
-                    "P3.CustomerTypeID AS LastCustomerTypeID,P3.StaffID AS LastStaffID,"
-                    "P3.TechSalesWithoutTax AS LastTechSales,P3.TaxType AS LastTaxType,P3.TaxRate AS LastTaxRate,"
-                    "P1.CustomerShopID,P1.CustomerID,P1.ShopID,P1.SlipID,P1.\"Date\",P1.CustomerTypeID,P1.StaffID,"
-                    "P1.TechSalesWithoutTax,P1.TaxType,P1.TaxRate,P1.\"Date\"-P3.\"Date\" AS Span\n"
-                    "FROM \"~TMRetSales_03.db\" P3, \"~TMRetSales_01.db\" P1\n"
-                    "WHERE P3.CustomerShopID=P1.CustomerShopID AND P3.CustomerID=P1.CustomerID"),
-                Project);
+  // The pairs of a previous slip (P3) and a period slip (P1) of the same customer are
+  // counted where they are joined: a table of every pair would only be read once, here.
   TQuery& q = QueryTool;
   TDataSetCloser closer(q);
   q.Close();
-  q.SetSQLText(Fld("SELECT R4.StaffID,R4.LastCustomerTypeID,COUNT(SlipID) AS CNT,SUM(R4.TechSalesWithoutTax) AS TechSales\n"
-                   "FROM \"~TMRetSales_04.db\" R4\n"
-                   "WHERE R4.Span<=:CYCLE\n"
-                   "GROUP BY R4.StaffID,R4.LastCustomerTypeID"));
+  q.SetSQLText(Fld("SELECT P1.StaffID,P3.CustomerTypeID AS LastCustomerTypeID,COUNT(P1.SlipID) AS CNT,"
+                   "SUM(P1.TechSalesWithoutTax) AS TechSales\n"
+                   "FROM \"~TMRetSales_03.db\" P3, \"~TMRetSales_01.db\" P1\n"
+                   "WHERE P3.CustomerShopID=P1.CustomerShopID AND P3.CustomerID=P1.CustomerID AND "
+                   "P1.\"Date\"-P3.\"Date\"<=:CYCLE\n"
+                   "GROUP BY P1.StaffID,P3.CustomerTypeID"));
   q.ParamByName(Fld("CYCLE")).SetAsInteger(Settings().DaysOfReturnRate);
   q.Open();
   for (; !q.Eof(); q.Next()) {

@@ -317,6 +317,11 @@ TFormSalarySystem::TFormSalarySystem(QWidget* parent) : TFormCustomChild(parent)
   GridStaff->OnSelectCell = [this](QObject*, int col, int row, bool&) {
     if (!FFilling) GridStaffSelectCell(col, row);
   };
+  // A typed base salary is shown with its separators once its cell is left.
+  GridStaff->OnEditDone = [this](QObject*, int col, int row) {
+    if (TSalaryStaff* staff = col == 4 && !FFilling ? StaffOfRow(row) : nullptr)
+      GridStaff->SetCells(4, row, FormatFloat(QStringLiteral(",0"), staff->BaseSalary.ToDouble()));
+  };
 }
 
 TFormSalarySystem::~TFormSalarySystem() = default;

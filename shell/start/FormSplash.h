@@ -10,6 +10,7 @@
 
 #include "platform/rtl/StringList.h"
 
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QObject>
 #include <QString>
@@ -46,6 +47,7 @@ class TFormSplash : public QWidget {
 
  private:
   bool FMaintenanceDone = false;
+  QElapsedTimer FLastPaint;  // the last text painted at once
   std::unique_ptr<TStringList> FLog;
 };
 

@@ -30,12 +30,12 @@
 // fields of the fixed positions 0 to 38 and then one integer field per staff daily-value
 // group, named "Group_<ID>" and labelled by the group's caption (DisplayLabel), so a group
 // never shares a field with a figure or with another group of the same caption. The shop range
-// selects the staff list, the shop's work minutes and the slips, works, approaches and daily
-// values counted: a page of one shop shows that shop's figures, and a staff member of another
-// shop only for the customers served there (the return rate of one shop is that of its own
-// customers, of a range every shop's). 技術売上 shares the technique sales of each visit type
-// out by the work value done on it; a visit type without work value keeps its technique sales
-// with the main staff. Women are the slips of sex code 1, men the main-staff count less the
+// selects the staff list, the shop's work minutes (of the days not saved as closed) and the slips,
+// works, approaches and daily values counted: a page of one shop shows that shop's figures, and a
+// staff member of another shop only for the customers served there (the return rate of one shop is
+// that of its own customers, of a range every shop's). 技術売上 shares the technique sales of each
+// visit type out by the work value done on it; a visit type without work value keeps its technique
+// sales with the main staff. Women are the slips of sex code 1, men the main-staff count less the
 // women.
 // Returns take a customer as the home shop and number of the record (CustomerShopID,
 // CustomerID) beside the visit's shop and type, and find the earlier visits through the slip
@@ -181,6 +181,10 @@ class TDModuleAnalyzeForCarnow : public TDModuleCustom {
   // The shop's opening minutes of the last build's period (the base of 稼働率): 0 when its
   // day records hold no opening hours.
   double ShopWorkMinutes = 0;
+  // The month of the last build's return rates (its first day) and the customers counted
+  // there: 0 customers leave 再来率 empty on every row.
+  TDateTime ReturnRateMonth = 0;
+  int ReturnRateCustomers = 0;
   TVesmarValueItemGroupList* ItemGroups() const { return FItemGroups.get(); }
 
  private:

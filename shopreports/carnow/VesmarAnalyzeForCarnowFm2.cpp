@@ -244,6 +244,12 @@ void TFormAnalyzeForCarnow2::LoadData() {
       "　総客数・総売上・主担技術・主担店販・指名：クレーム来店を除く主担当の来店。");
   if (dm->ShopWorkMinutes <= 0)
     basis += QStringLiteral("　営業時間が入力されていないため、稼働率は出ません（お店の設定で入力します）。");
+  basis += QStringLiteral("　再来率：期間の終わりの%1か月前、%2年%3月の%4来店客のうち120日以内に再来した割合")
+               .arg(Environment->Original_2.ReturnMonths)
+               .arg(YearOf(dm->ReturnRateMonth))
+               .arg(MonthOf(dm->ReturnRateMonth))
+               .arg(Shop ? Shop->GetCaption() + QStringLiteral("の") : QString());
+  basis += dm->ReturnRateCustomers > 0 ? QStringLiteral("。") : QStringLiteral("（この月の来店客がいないため、どれも 0.0%）。");
   SetBasisLine(LabelBasis, basis);
   const QScopedValueRollback<bool> filling(FFilling, true);
   FillGrid(Grid1, true);

@@ -11,8 +11,8 @@
 // stay empty there (a sum of rates means nothing), and the two unit prices are worked out
 // from the totals. The figures are those of the chosen shop's slips (all shops: every
 // shop's); a line under the tables says how 技術売上 is shared and that the customer figures
-// leave the claim visits out, and that 稼働率 needs the shop's opening hours when they are
-// missing.
+// leave the claim visits out, that 稼働率 needs the shop's opening hours when they are
+// missing, and of which month's customers 再来率 is (none that month: 0.0 % on every row).
 
 #include "ui/pages/FormCustomChild.h"
 

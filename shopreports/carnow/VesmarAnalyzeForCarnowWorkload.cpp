@@ -165,10 +165,12 @@ void TDModuleAnalyzeForCarnow::BuildStaffWorkload(int StartShopID, int EndShopID
     WriteStaffRow(s, WlInt(q, "StaffID"), [&] { SF(s, "担当者").SetAsString(name); });
   }
 
-  // The shop's work minutes.
+  // The shop's work minutes: its opening minutes of the days it was open (a day saved as
+  // closed may still hold the minutes of its usual hours).
   OpenPeriod(q,
              QStringLiteral("SELECT SUM(D.WorkMinutes) AS Minutes FROM \"D_Shop.db\" D "
-                            "WHERE (D.ShopID BETWEEN :STARTSHOPID AND :ENDSHOPID) AND (D.\"Date\" BETWEEN :START AND :END)"),
+                            "WHERE (D.ShopID BETWEEN :STARTSHOPID AND :ENDSHOPID) AND (D.\"Date\" BETWEEN :START AND :END) "
+                            "AND (D.IsHoliday IS NULL OR D.IsHoliday = FALSE)"),
              StartShopID, EndShopID, Start, End);
   const double shopMinutes = q.Eof() ? 0.0 : q.FieldByName(QStringLiteral("Minutes")).AsFloat();
   ShopWorkMinutes = shopMinutes;
@@ -397,6 +399,8 @@ void TDModuleAnalyzeForCarnow::BuildStaffWorkload(int StartShopID, int EndShopID
   // The return rate of the month ReturnMonths before the period's last month.
   {
     const TDateTime month = IncMonth(StartOfTheMonth(End), -env.ReturnMonths);
+    ReturnRateMonth = month;
+    ReturnRateCustomers = 0;
     // One shop: the customers of that shop; a range of shops: all shops.
     const int rateShop = StartShopID == EndShopID ? StartShopID : 0;
     TQuery& rates = GetDModuleReturnRate()->GetReturnRateByStaff(static_cast<uint16_t>(YearOf(month)),
@@ -407,6 +411,7 @@ void TDModuleAnalyzeForCarnow::BuildStaffWorkload(int StartShopID, int EndShopID
     for (; !rates.Eof(); rates.Next()) {
       const int customers = WlInt(rates, "CustomerCount"), returns = WlInt(rates, "ReturnCount");
       if (customers <= 0) continue;
+      ReturnRateCustomers += customers;
       WriteStaffRow(s, WlInt(rates, "StaffID"),
                     [&] { SF(s, "再来率").SetAsFloat(double(returns) / customers * 100.0); });
     }

@@ -369,6 +369,15 @@ void TFormStaffDaily_Melrin::LoadData() {
   if (FStaff)
     basis += QStringLiteral("　スタッフの主担当の伝票で、店販売上・店販客数はこのスタッフの店販アプローチ（勧めた商品）の売上と"
                             "伝票数です。");
+  // The return rates are of an earlier month than the period (their window has passed).
+  const TOriginal_MelrinEnv& melrin = Environment->Original_Melrin;
+  int returnYear = 0, returnMonth = 0;
+  TDModuleOriginal::StaffReturnRateMonth(EndDate, melrin.DecMonthsForReturnRate, returnYear, returnMonth);
+  basis += QStringLiteral("　再来率（%1）は、期間の終わりの%2か月前、%3年%4月の来店客のうち%1日以内に再来した割合です。")
+               .arg(melrin.DaysOfReturnRate)
+               .arg(melrin.DecMonthsForReturnRate)
+               .arg(returnYear)
+               .arg(returnMonth);
   SetBasisLine(LabelBasis, basis);
 }
 

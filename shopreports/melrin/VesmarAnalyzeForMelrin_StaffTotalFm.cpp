@@ -1,7 +1,9 @@
 #include "shopreports/melrin/VesmarAnalyzeForMelrin_StaffTotalFm.h"
 
 #include "analyses/base/VesmarAnalyzeBaseTools.h"
+#include "core/model/MenuClasses.h"
 #include "core/model/TaxRules.h"
+#include "core/settings/VesmarEnvironments.h"
 #include "shopreports/common/VesmarOriginalSheet.h"
 #include "shopreports/original/VesmarOriginalDm.h"
 #include "ui/controls/BasisLine.h"
@@ -29,10 +31,6 @@ TFormStaffTotal_Melrin::TFormStaffTotal_Melrin(QWidget* parent) : TFormCustomTer
   GridData = MakeSheetGrid(SheetStaffTotal, "GridData");
   LabelBasis = MakeBasisLine(SheetStaffTotal);
   SheetStaffTotal->layout()->addWidget(LabelBasis);
-  SetBasisLine(LabelBasis, QStringLiteral(
-                               "総客数・指名客数は技術のある来店（クレーム来店を除く）、技術売上はクレーム来店を含む売上で、"
-                               "いずれも伝票の主担当の集計です。　店販売上・店販客数はスタッフの店販アプローチ（勧めた商品）の"
-                               "売上と伝票数で、総売上は技術売上とその合計です。"));
   GridData->OnDrawCell = [this](QObject*, QPainter& canvas, int col, int row, const QRect& rect, TGridDrawState) {
     GridDataDrawCell(canvas, col, row, rect);
   };
@@ -49,6 +47,7 @@ void TFormStaffTotal_Melrin::LoadData() {
   TAnalyzeWaitCursor cursor;
   TDModuleOriginal* dm = GetDModuleOriginal();
   dm->BuildStaffTotals(StartShopID, EndShopID, StartDate, EndDate);
+  SetBasisLine(LabelBasis, BasisText(dm->StaffReturnYear(), dm->StaffReturnMonth(), dm->StaffReturnCustomers()));
   ConvertTaxDisplay();
   FillSheetGrid(dm->CDSStaff_Melrin, GridData, kMelrinColWidth);
   const QFontMetrics metrics(GridData->font());
@@ -57,6 +56,27 @@ void TFormStaffTotal_Melrin::LoadData() {
   for (int col = 2; col < GridData->ColCount(); ++col)
     FitColumnToTexts(GridData, col,
                      std::max(kMelrinColWidth, metrics.horizontalAdvance(GridData->Cells(col, 0) + QStringLiteral("WW"))));
+}
+
+QString TFormStaffTotal_Melrin::BasisText(int returnYear, int returnMonth, int returnCustomers) {
+  const TSalaryEnv& salary = Environment->Salary;
+  QString visitType;
+  if (salary.VisitTypeOfReturnRate > 0) {
+    const TNumberedObject* type = VisitTypeList ? VisitTypeList->FindByID(salary.VisitTypeOfReturnRate) : nullptr;
+    visitType = QStringLiteral("来店種別「%1」の").arg(type ? type->GetCaption() : QString::number(salary.VisitTypeOfReturnRate));
+  }
+  QString text = QStringLiteral(
+      "総客数・指名客数は技術のある来店（クレーム来店を除く）、技術売上はクレーム来店を含む売上で、いずれも伝票の主担当の集計"
+      "です。　店販売上・店販客数はスタッフの店販アプローチ（勧めた商品）の売上と伝票数で、総売上は技術売上とその合計です。");
+  text += QStringLiteral("　新規再来率・再来固定率・固定再来率は、期間の終わりの%1か月前、%2年%3月の%4来店客（全店）のうち"
+                         "%5日以内に再来した割合です")
+              .arg(salary.DecMonthsForReturnRate)
+              .arg(returnYear)
+              .arg(returnMonth)
+              .arg(visitType)
+              .arg(salary.DaysOfReturnRate);
+  text += returnCustomers > 0 ? QStringLiteral("。") : QStringLiteral("（この月の来店客がいないため、どれも 0.0% です）。");
+  return text;
 }
 
 void TFormStaffTotal_Melrin::ConvertTaxDisplay() {

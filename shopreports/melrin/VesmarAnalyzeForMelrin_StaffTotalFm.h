@@ -11,6 +11,11 @@
 // With a tax display set that differs from how the period was entered, the six money columns
 // (技術売上, 店販売上, 技術客単価, 総客単価, 指名売上, 総売上) are converted as they stand; counts
 // and rates do not change.
+//
+// The line under the grid says what the figures count: the visits and sales of the main
+// staff member, the retail approaches, and the month and window of the return rates ([Salary]
+// DecMonthsForReturnRate months before the period's end, DaysOfReturnRate days, every shop),
+// and that they are all 0.0 % when that month had no customer.
 
 #include "analyses/base/VesmarCustomTermAnalyzeFm.h"
 
@@ -35,6 +40,9 @@ class TFormStaffTotal_Melrin : public TFormCustomTermAnalyze {
   void ExportCSV(const QString& fileName) override;
 
   void GridDataDrawCell(QPainter& canvas, int col, int row, const QRect& rect);
+  // The text of LabelBasis for a build whose return rates are of that month and counted that
+  // many customers.
+  static QString BasisText(int returnYear, int returnMonth, int returnCustomers);
 
  private:
   void ConvertTaxDisplay();

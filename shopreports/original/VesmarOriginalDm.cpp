@@ -218,6 +218,7 @@ void TDModuleOriginal::BuildStaffTotals(int startShopID, int endShopID, TDateTim
 
   // Return rates of the month the return window has passed for, over every shop.
   StaffReturnRateMonth(endDate, Environment->Salary.DecMonthsForReturnRate, FReturnYear, FReturnMonth);
+  FReturnCustomers = 0;
   FillStaffReturnRate(1, kNewReturn);
   FillStaffReturnRate(2, kReturnFixed);
   FillStaffReturnRate(3, kFixedReturn);
@@ -256,6 +257,7 @@ void TDModuleOriginal::FillStaffReturnRate(int customerTypeID, const QString& fi
     FindOrAddStaff(staffID);
     const int customers = visits.AsInteger();
     if (customers > 0) rate.SetAsFloat(double(returns.AsInteger()) / customers * 100);
+    if (customers > 0) FReturnCustomers += customers;
     PostStaffRow();
   }
 }

@@ -98,6 +98,11 @@ class TDModuleOriginal : public TDModuleCustom {
   // The year and month whose return rates the staff totals of a period ending on endDate
   // show: endDate moved back by monthsBack months.
   static void StaffReturnRateMonth(TDateTime endDate, int monthsBack, int& year, int& month);
+  // The return-rate month of the last BuildStaffTotals and the customers it counted there
+  // (all three customer types): 0 customers leave every rate empty.
+  int StaffReturnYear() const { return FReturnYear; }
+  int StaffReturnMonth() const { return FReturnMonth; }
+  int StaffReturnCustomers() const { return FReturnCustomers; }
 
   // ---- components ----
   TMemDataSet& CDSStaff_Melrin;
@@ -128,6 +133,7 @@ class TDModuleOriginal : public TDModuleCustom {
   TDateTime FEndDate = 0;
   int FReturnYear = 0;
   int FReturnMonth = 0;
+  int FReturnCustomers = 0;
 };
 
 TDModuleOriginal* GetDModuleOriginal();

@@ -2,10 +2,10 @@
 
 #include "analyses/base/VesmarAnalyzeBaseTools.h"
 #include "analyses/base/VesmarCustomTermAnalyzeFm.h"
-#include "analyses/data/VesmarReturnRateDm.h"
 #include "core/model/ShopClasses.h"
 #include "core/model/TaxRules.h"
 #include "core/settings/VesmarEnvironments.h"
+#include "platform/db/DbSession.h"
 #include "platform/rtl/Formats.h"
 #include "shopreports/common/VesmarOriginalSheet.h"
 #include "shopreports/vandry/VandryGraphTab.h"
@@ -33,11 +33,48 @@
 #include <QValueAxis>
 
 #include <algorithm>
+#include <climits>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
+#include <tuple>
 
 namespace {
+
+struct TVandry3Returns {
+  int Visits = 0;
+  int Returns = 0;
+};
+
+// The staff member's visits of the months firstMonth to lastMonth by year, month and customer
+// type (a visit without one under INT_MIN), with those whose customer came again: a visit is a
+// visit type on a slip that is no claim and not the shop customer's; its next visit is the
+// customer's first later day of the same visit type, on any slip of any shop, claims too; it
+// returned within spanDays days of the visit (any later visit when spanDays is 0 or less).
+// visitTypeID 0 counts every visit type.
+std::map<std::tuple<int, int, int>, TVandry3Returns> Vandry3StaffReturns(int staffID, TDateTime firstMonth,
+                                                                          TDateTime lastMonth, int visitTypeID,
+                                                                          int spanDays) {
+  std::shared_ptr<TDbSession> session = TDbSession::ForFolder(Environment ? Environment->DatabaseDir : QString());
+  const auto rows = session->SelectRows(
+      QStringLiteral(
+          "SELECT Y, M, T, COUNT(*), SUM(CASE WHEN NextDate IS NOT NULL AND (?5<=0 OR CAST(NextDate-D AS INTEGER)<=?5) "
+          "THEN 1 ELSE 0 END) FROM (SELECT vz_year(V.\"Date\") AS Y, vz_month(V.\"Date\") AS M, V.CustomerTypeID AS T, "
+          "V.\"Date\" AS D, (SELECT MIN(N.\"Date\") FROM Slip_V N WHERE N.CustomerShopID=V.CustomerShopID AND "
+          "N.CustomerID=V.CustomerID AND N.VisitTypeID=V.VisitTypeID AND N.\"Date\">V.\"Date\") AS NextDate "
+          "FROM Slip_V V WHERE V.StaffID=?1 AND V.\"Date\" BETWEEN ?2 AND ?3 AND (V.IsClaim IS NULL OR V.IsClaim=0) AND "
+          "V.IsShopCustomer=0 AND (?4<=0 OR V.VisitTypeID=?4)) GROUP BY 1, 2, 3"),
+      {staffID, DateOf(StartOfTheMonth(firstMonth)), EndOfTheMonth(lastMonth) + EncodeTime(23, 59, 59, 999), visitTypeID,
+       spanDays});
+  std::map<std::tuple<int, int, int>, TVandry3Returns> counts;
+  for (const auto& row : rows) {
+    TVandry3Returns& c = counts[{row[0].toInt(), row[1].toInt(), row[2].isNull() ? INT_MIN : row[2].toInt()}];
+    c.Visits = row[3].toInt();
+    c.Returns = row[4].toInt();
+  }
+  return counts;
+}
 
 // The colour of the two average rows (the same on every session).
 constexpr TColor clVandryAverageRow = 0xA5FFFF;
@@ -186,13 +223,15 @@ void TFormAnalyzeForVandry3::FillMonths() {
            .arg(VandryWorkTableName(TVandrySheet::Staff, TVandryWorkTable::Work)),
        [&](TQuery& q, int key) { work[key] = q.FieldByName(QStringLiteral("TotalPoint")).AsFloat(); });
 
-  TDModuleReturnRate* rates = GetDModuleReturnRate();
-  // The return rates of all filled months come from one chain of their visit months.
+  // The return rates of all filled months: the member's visits of their visit months with
+  // each one's next visit, in one statement.
   int fy = 0, fm = 0, ly = 0, lm = 0;
   ShiftMonthForReturnRate(YearOf(first), MonthOf(first), fy, fm);
   ShiftMonthForReturnRate(YearOf(lastFilled), MonthOf(lastFilled), ly, lm);
-  std::optional<TDModuleReturnRate::TMonthSpan> span;
-  if (lastFilled >= first) span.emplace(rates, EncodeDate(fy, fm, 1), EncodeDate(ly, lm, 1));
+  std::map<std::tuple<int, int, int>, TVandry3Returns> returns;
+  if (lastFilled >= first)
+    returns = Vandry3StaffReturns(staffID, EncodeDate(fy, fm, 1), EncodeDate(ly, lm, 1), salary.VisitTypeOfReturnRate,
+                                  salary.DaysOfReturnRate);
 
   const auto money = [&](Currency amount, uint8_t type, double rate) {
     return FormatFloat(QStringLiteral(",0"), PriceForTaxMode(type, TaxType, amount, rate).ToDouble());
@@ -222,15 +261,16 @@ void TFormAnalyzeForVandry3::FillMonths() {
       int ry = 0, rm = 0;
       ShiftMonthForReturnRate(y, m, ry, rm);
       for (int type = 0; type <= 3; ++type) {
-        TQuery& q = rates->GetReturnRateByStaff(static_cast<uint16_t>(ry), static_cast<uint16_t>(rm), type,
-                                                salary.DaysOfReturnRate, salary.VisitTypeOfReturnRate, 0, 1);
-        TDataSetCloser closer(q);
-        q.Open();
-        if (!q.Locate(QStringLiteral("StaffID"), staffID)) continue;
-        const int customers = q.FieldByName(QStringLiteral("CustomerCount")).AsInteger();
-        const int returns = q.FieldByName(QStringLiteral("ReturnCount")).AsInteger();
-        g->SetCells(v3RateAll + type, row,
-                    customers > 0 ? FormatFloat(QStringLiteral("0.0%"), double(returns) / customers * 100) : QStringLiteral("-"));
+        TVandry3Returns r;
+        for (auto it = returns.lower_bound({ry, rm, INT_MIN}); it != returns.end() && std::get<0>(it->first) == ry &&
+                                                                std::get<1>(it->first) == rm;
+             ++it)
+          if (type == 0 || std::get<2>(it->first) == type) {
+            r.Visits += it->second.Visits;
+            r.Returns += it->second.Returns;
+          }
+        if (r.Visits == 0) continue;
+        g->SetCells(v3RateAll + type, row, FormatFloat(QStringLiteral("0.0%"), double(r.Returns) / r.Visits * 100));
       }
     }
     ++row;

@@ -6,6 +6,7 @@
 #include "core/support/CsvCells.h"
 #include "platform/db/DbSession.h"
 #include "platform/rtl/Formats.h"
+#include "platform/rtl/SharedFiles.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/rtl/TextLiterals.h"
 
@@ -351,6 +352,7 @@ int ExportDeletedSlips(TDModuleSlip& module, int shopID, const QString& fileName
     q.Close();
   }
   if (onProgress) onProgress(&module, title, max, max, U("完了"));
-  out.SaveToFile(fileName);
+  // Customers, staff and amounts: never readable by others.
+  out.SaveToFile(fileName, TSharedFileKind::CustomerData);
   return count;
 }

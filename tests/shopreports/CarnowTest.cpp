@@ -707,6 +707,43 @@ TEST_F(CarnowSheets, WorkloadCountsOnlyTheShopsPeriodAndStaff) {
   ValueItems->Clear();
 }
 
+// The rows are the shop's active staff (status 0 or empty), whatever they did; a staff member
+// who left or belongs to another shop gets none without figures.
+TEST_F(CarnowSheets, WorkloadListsTheShopsActiveStaff) {
+  AddStaffRow(1, 1, 0, QStringLiteral("担当"), QStringLiteral("一"));
+  Exec(QStringLiteral("INSERT INTO Staff (StaffID, ShopID, Status, FamilyName, FirstName) VALUES (5, 1, NULL, '担当', '五')"));
+  AddStaffRow(4, 1, 1, QStringLiteral("担当"), QStringLiteral("四"));
+  AddStaffRow(3, 2, 0, QStringLiteral("担当"), QStringLiteral("三"));
+  TDModuleAnalyzeForCarnow* dm = GetDModuleAnalyzeForCarnow();
+  dm->BuildStaffWorkload(1, 1, Day(2024, 4, 1), Day(2024, 4, 30));
+  QStringList rows;
+  TMemDataSet& s = dm->CDSStaff;
+  for (s.First(); !s.Eof(); s.Next())
+    rows << s.FieldByName(QStringLiteral("ID")).AsString() + u' ' + s.FieldByName(QStringLiteral("担当者")).AsString();
+  rows.sort();
+  EXPECT_EQ(rows, (QStringList{QStringLiteral("1 担当 一"), QStringLiteral("5 担当 五")}));
+}
+
+// 稼働率 is against the minutes of the days the shop was open: a day saved as closed that
+// still holds its usual minutes adds nothing, an open one (or one without the flag) adds its.
+TEST_F(CarnowSheets, WorkShareLeavesTheShopsClosedDaysOut) {
+  AddWorkloadMonth();
+  TDModuleAnalyzeForCarnow* dm = GetDModuleAnalyzeForCarnow();
+  TMemDataSet& s = dm->CDSStaff;
+  const auto share = [&] {
+    dm->BuildStaffWorkload(1, 1, Day(2024, 4, 1), Day(2024, 4, 30));
+    return s.Locate(QStringLiteral("ID"), 1) ? s.FieldByName(QStringLiteral("稼働率")).AsFloat() : -1.0;
+  };
+  Exec(QStringLiteral("INSERT INTO D_Shop (ShopID, \"Date\", IsHoliday, WorkMinutes) VALUES (1, ?, TRUE, 4000)"),
+       {Day(2024, 4, 6)});
+  EXPECT_DOUBLE_EQ(share(), 50.0) << "2,000 of the open day's 4,000 minutes";
+  EXPECT_EQ(dm->ShopWorkMinutes, 4000.0);
+  Exec(QStringLiteral("INSERT INTO D_Shop (ShopID, \"Date\", IsHoliday, WorkMinutes) VALUES (1, ?, FALSE, 4000)"),
+       {Day(2024, 4, 7)});
+  EXPECT_DOUBLE_EQ(share(), 25.0);
+  EXPECT_EQ(dm->ShopWorkMinutes, 8000.0);
+}
+
 // Returns at the edges of their spans (180 days for 再来数, 120 for 総再来売上), the ratios of
 // cut and treatment lines, and the return rate of one shop's customers.
 TEST_F(CarnowSheets, WorkloadReturnsAtTheirBoundsRatiosAndTheShopsReturnRate) {
@@ -745,6 +782,8 @@ TEST_F(CarnowSheets, WorkloadReturnsAtTheirBoundsRatiosAndTheShopsReturnRate) {
   EXPECT_NEAR(field("トリートメント比率").AsFloat(), 100.0 / 3, 1e-9) << "one treatment slip of three; cuts have no ratio";
   EXPECT_NEAR(field("特殊係数").AsFloat(), 100.0 / 3, 1e-9);
   EXPECT_DOUBLE_EQ(field("再来率").AsFloat(), 100.0) << "shop 1's customers of March: 45, who came back";
+  EXPECT_EQ(dm->ReturnRateMonth, Day(2024, 3, 1));
+  EXPECT_EQ(dm->ReturnRateCustomers, 1) << "customer 46 is shop 2's";
   ASSERT_TRUE(s.Locate(QStringLiteral("ID"), 2));
   EXPECT_EQ(field("総再来売上").AsCurrency(), Currency(900)) << "only the visit back within 120 days";
 }
@@ -1160,6 +1199,11 @@ TEST_F(CarnowSheets, WorkloadPage) {
   EXPECT_TRUE(page->LabelBasis->text().contains(QStringLiteral("クレーム来店を除く主担当の来店")))
       << page->LabelBasis->text().toStdString();
   EXPECT_FALSE(page->LabelBasis->text().contains(QStringLiteral("稼働率")));
+  // 再来率 is December's (four months before April), when the shop had no customer.
+  EXPECT_TRUE(page->LabelBasis->text().endsWith(
+      QStringLiteral("再来率：期間の終わりの4か月前、2023年12月の店1の来店客のうち120日以内に再来した割合（この月の来店客が"
+                     "いないため、どれも 0.0%）。")))
+      << page->LabelBasis->text().toStdString();
   TStringGrid* g2 = page->Grid2;
   EXPECT_EQ(g2->Cells(14, 0), QStringLiteral("総客数")) << "the value group by its caption";
   EXPECT_EQ(g2->Cells(9, 0), QStringLiteral("再来率"));

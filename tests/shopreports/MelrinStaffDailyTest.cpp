@@ -426,6 +426,11 @@ TEST_F(MelrinStaffDaily, PeriodTotals) {
     SCOPED_TRACE(c.Name);
     TFormStaffDaily_Melrin* page = Open(c.Shop, c.Start, c.End, 0, c.Staff);
     EXPECT_EQ(Lines(Totals(page->GridTotal)), Lines(c.Cells));
+    // The line under the tables names the month the rates are of.
+    EXPECT_TRUE(page->LabelBasis->text().endsWith(
+        QStringLiteral("再来率（90）は、期間の終わりの3か月前、%1の来店客のうち90日以内に再来した割合です。")
+            .arg(c.Start < MDay(2, 1) ? QStringLiteral("2023年10月") : QStringLiteral("2024年2月"))))
+        << page->LabelBasis->text().toStdString();
     EXPECT_EQ(page->GridTotal->FixedCols(), 0);
     EXPECT_EQ(page->GridTotal->FixedRows(), 0);
   }

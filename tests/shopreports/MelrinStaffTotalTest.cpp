@@ -200,20 +200,26 @@ TEST_F(MelrinStaffTotal, ReturnMonthWindowAndLeafReasonFromTheSettings) {
     const char* Ini;
     QString Staff1Rates;  // 新規再来率|再来固定率|固定再来率|リーフ来店客数 of staff 1
     QString Staff2Rates;
-    int Perm = 3;  // read for another sheet; the colour and treatment keep 2 and 4
+    QString Basis;  // the end of the line under the grid: the month, the window, no customer
+    int Perm = 3;   // read for another sheet; the colour and treatment keep 2 and 4
   };
+  const QString march = QStringLiteral("期間の終わりの4か月前、2024年3月の来店客（全店）のうち120日以内に再来した割合です。");
   const TCase cases[] = {
-      {"defaults: March", "", QStringLiteral("50.0%|0.0%|0.0%|1"), QStringLiteral("0.0%|0.0%|0.0%|0")},
+      {"defaults: March", "", QStringLiteral("50.0%|0.0%|0.0%|1"), QStringLiteral("0.0%|0.0%|0.0%|0"), march},
       {"3 months back: April", "[Salary]\nDecMonthsForReturnRate=3\n", QStringLiteral("0.0%|0.0%|0.0%|1"),
-       QStringLiteral("100.0%|0.0%|0.0%|0")},
+       QStringLiteral("100.0%|0.0%|0.0%|0"),
+       QStringLiteral("期間の終わりの3か月前、2024年4月の来店客（全店）のうち120日以内に再来した割合です。")},
       {"a window of 200 days", "[Salary]\nDaysOfReturnRate=200\n", QStringLiteral("50.0%|100.0%|0.0%|1"),
-       QStringLiteral("0.0%|0.0%|0.0%|0")},
+       QStringLiteral("0.0%|0.0%|0.0%|0"),
+       QStringLiteral("期間の終わりの4か月前、2024年3月の来店客（全店）のうち200日以内に再来した割合です。")},
       {"visits of type 2 only", "[Salary]\nVisitTypeOfReturnRate=2\n", QStringLiteral("0.0%|0.0%|0.0%|1"),
-       QStringLiteral("0.0%|0.0%|0.0%|0")},
+       QStringLiteral("0.0%|0.0%|0.0%|0"),
+       QStringLiteral("2024年3月の来店種別「2」の来店客（全店）のうち120日以内に再来した割合です（この月の来店客がいないため、"
+                      "どれも 0.0% です）。")},
       {"leaf reason 7", "[Original_Melrin]\nLeafReasonID=7\n", QStringLiteral("50.0%|0.0%|0.0%|2"),
-       QStringLiteral("0.0%|0.0%|0.0%|0")},
+       QStringLiteral("0.0%|0.0%|0.0%|0"), march},
       {"the perm category", "[Original_Melrin]\nLargeCategoryID_Perma=7\n", QStringLiteral("50.0%|0.0%|0.0%|1"),
-       QStringLiteral("0.0%|0.0%|0.0%|0"), 7},
+       QStringLiteral("0.0%|0.0%|0.0%|0"), march, 7},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -227,6 +233,7 @@ TEST_F(MelrinStaffTotal, ReturnMonthWindowAndLeafReasonFromTheSettings) {
     const QStringList rows = Rows(page->GridData);
     EXPECT_EQ(rows[1].section(u'|', 14, 17), c.Staff1Rates);
     EXPECT_EQ(rows[2].section(u'|', 14, 17), c.Staff2Rates);
+    EXPECT_TRUE(page->LabelBasis->text().endsWith(c.Basis)) << page->LabelBasis->text().toStdString();
   }
 }
 

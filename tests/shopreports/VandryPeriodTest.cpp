@@ -629,6 +629,45 @@ TEST_F(VandryPersonal, TablesAreBuiltWhenTheRangeChanges) {
   EXPECT_EQ(page->GridData->Cells(3, 4), QStringLiteral("7,000"));
 }
 
+// The return rates of a month are those of the member's visits four months before, within the
+// days of the salary settings (30 here): a visit is a slip that is no claim and not the shop
+// customer's; its next visit is the customer's first later day, a claim too.
+TEST_F(VandryPersonal, ReturnRatesOfTheVisitsFourMonthsBefore) {
+  TSalaryEnv& salary = Environment->Salary;
+  const TSalaryEnv saved = salary;
+  salary.DaysOfReturnRate = 30;
+  salary.VisitTypeOfReturnRate = 1;
+  for (int c = 201; c <= 208; ++c) AddCustomer(1, c);
+  int slip = 20;
+  const auto visit = [&](int customer, TDateTime date, int type = 2, bool claim = false, bool shopCustomer = false) {
+    TSlip s{1, ++slip, date, customer, type, 1000};
+    s.Claim = claim;
+    s.ShopCustomer = shopCustomer;
+    AddSlip(s);
+  };
+  visit(201, On(2023, 4, 1));  // back in 30 days: returned
+  visit(201, On(2023, 5, 1));
+  visit(202, On(2023, 4, 1));  // 31 days: not
+  visit(202, On(2023, 5, 2));
+  visit(203, On(2023, 4, 2));  // two slips of one day, no later one: two visits, no return
+  visit(203, On(2023, 4, 2));
+  visit(204, On(2023, 4, 3));  // back on a claim: returned
+  visit(204, On(2023, 4, 10), 2, true);
+  visit(205, On(2023, 4, 4), 2, true);  // a claim is no visit
+  visit(205, On(2023, 4, 20));
+  visit(206, On(2023, 4, 4), 2, false, true);  // nor is the shop customer's slip
+  visit(206, On(2023, 4, 20), 2, false, true);
+  visit(207, On(2023, 4, 5), 1);  // a new customer back in 25 days
+  visit(207, On(2023, 4, 30), 1);
+  visit(208, On(2023, 4, 6), 3);  // a fixed one in 29 days
+  visit(208, On(2023, 5, 5), 3);
+  TFormAnalyzeForVandry3* page = Open(On(2023, 1, 1), On(2023, 12, 1));
+  salary = saved;
+  // August (row 9): April's visits, 4 returns of 9 (205's of 20 April and 207's of 30 April
+  // are April's visits without a later one); 新規 1 of 2, 再来 2 of 6, 固定 1 of 1.
+  EXPECT_EQ(Lines(RowCells(page->GridData, 9).mid(5, 4)), Lines({"44.4%", "50.0%", "33.3%", "100.0%"}));
+}
+
 TEST_F(VandryPersonal, TheGraphDrawsOneColumnOverTheMonths) {
   TFormAnalyzeForVandry3* page = Open(On(2023, 1, 1), On(2023, 12, 1));
   ASSERT_EQ(page->ComboGraphItem->count(), 10);

@@ -9,6 +9,9 @@
 #include <QProcess>
 #include <QStandardPaths>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -130,6 +133,21 @@ bool WaitUntil(const std::function<bool()>& condition, int timeoutMs) {
     QThread::msleep(5);
   }
   return true;
+}
+
+ClosedPort::ClosedPort() {
+  FSocket = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t size = sizeof address;
+  if (FSocket >= 0 && ::bind(FSocket, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+      ::getsockname(FSocket, reinterpret_cast<sockaddr*>(&address), &size) == 0)
+    FPort = ntohs(address.sin_port);
+}
+
+ClosedPort::~ClosedPort() {
+  if (FSocket >= 0) ::close(FSocket);
 }
 
 }  // namespace vesmar::test

@@ -83,6 +83,22 @@ class ScopedUmask {
   unsigned FOld;
 };
 
+// A loopback port on which nothing listens, for as long as the object lives: its socket is
+// bound and never listens, so a connection is refused and no other program can take the
+// port meanwhile (a port found free and let go again could be another's a moment later).
+class ClosedPort {
+ public:
+  ClosedPort();
+  ~ClosedPort();
+  ClosedPort(const ClosedPort&) = delete;
+  ClosedPort& operator=(const ClosedPort&) = delete;
+  int Port() const { return FPort; }
+
+ private:
+  int FSocket = -1;
+  int FPort = 0;
+};
+
 // Runs the event loop until the condition holds (true) or the time is up (false). Use it in
 // EXPECT_TRUE/ASSERT_TRUE: QTest's QTRY_ macros report to QTest, not to the test framework.
 bool WaitUntil(const std::function<bool()>& condition, int timeoutMs = 10000);

@@ -445,5 +445,52 @@ TEST_F(CompareLastYearDmTest, StaffTablesAreReusedInsideTheirSpan) {
   EXPECT_DOUBLE_EQ(Figure(list.First(), u"客数"), 0) << "no technique lines in a large category";
 }
 
+// A member's item counts his technique visits of its category, not his others.
+TEST_F(CompareLastYearDmTest, AStaffMembersItemCountsItsCategoryOnly) {
+  AddItem(1, QStringLiteral("カット"), {2});
+  AddSlip({1, 10, EncodeDate(2023, 4, 20), 1, 1, 3000, {}, 1, false, 0, {}, {}, {{5, 1}}});
+  TDModuleCompareLastYear* dm = GetDModuleCompareLastYear();
+  dm->MakeWorkTables(-1, 1, EncodeDate(2022, 4, 1), End(2024, 3), 2);
+  TVesmarScoreList list(true);
+  dm->LoadScores(0, 9999, EncodeDate(2023, 4, 1), End(2024, 3), 1, &list);
+  const TVesmarScore* april = FOUND(list.FindByID(202304));
+  EXPECT_DOUBLE_EQ(Figure(april, u"客数"), 2);
+  EXPECT_DOUBLE_EQ(Figure(april, u"カット"), 1);
+}
+
+// The staff tables hold the visit types of the members asked for: a second member over the
+// same span is added without a new technique table, and after a build for a wider span the
+// member asked for before is added again on his next request.
+TEST_F(CompareLastYearDmTest, StaffTablesTakeEachMemberAskedFor) {
+  TDModuleCompareLastYear* dm = GetDModuleCompareLastYear();
+  TDModuleTechAnalyze* tech = GetDModuleTechAnalyze();
+  const TDateTime from = EncodeDate(2022, 4, 1), to = End(2024, 3);
+  TVesmarScoreList list(true);
+  const auto months = [&](int staff, TDateTime start) {
+    dm->LoadScores(0, 9999, start, to, staff, &list);
+    std::vector<int> ids;
+    for (const TVesmarScore* s : list) ids.push_back(s->ID());
+    return ids;
+  };
+  const std::vector<int> staff1{202204, 202302, 202304, 202306, 202402}, staff2{202204, 202304};
+  const int none = tech->BuildNumber();
+  dm->MakeWorkTables(-1, 0, from, to, 2);
+  EXPECT_EQ(tech->BuildNumber(), none) << "staff ID 0 is the shop level: no staff tables";
+  dm->MakeWorkTables(-1, 1, from, to, 2);
+  const int built = tech->BuildNumber();
+  EXPECT_NE(built, none);
+  dm->MakeWorkTables(-1, 2, from, to, 2);
+  EXPECT_EQ(tech->BuildNumber(), built) << "the second member needs no technique table";
+  EXPECT_EQ(months(2, from), staff2);
+  EXPECT_EQ(months(1, from), staff1);
+  EXPECT_DOUBLE_EQ(Figure(list.FindByID(202304), u"技術売上"), 7000) << "staff 1's rows once, not twice";
+
+  dm->MakeWorkTables(-1, 1, EncodeDate(2022, 3, 1), to, 2);
+  EXPECT_NE(tech->BuildNumber(), built);
+  EXPECT_EQ(months(1, from), staff1);
+  EXPECT_EQ(months(2, from), staff2) << "added again over the new tables";
+  EXPECT_EQ(months(3, from), (std::vector<int>{202304})) << "a member of shop 2, asked for through the sheets alone";
+}
+
 }  // namespace
 }  // namespace vesmar::test

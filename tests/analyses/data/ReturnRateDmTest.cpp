@@ -11,6 +11,7 @@
 #include "analyses/data/VesmarReturnRateDm.h"
 #include "analyses/data/VesmarReturnRateSheets.h"
 
+#include "core/model/CustomerClasses.h"
 #include "core/model/CustomerMasters.h"
 #include "core/model/MenuClasses.h"
 #include "core/model/ShopClasses.h"
@@ -406,6 +407,15 @@ TEST_F(ReturnRateDmTest, PeriodTablesSpansAndVisitTypes) {
 }
 
 TEST_F(ReturnRateDmTest, NextVisitTablesNeedAVisitTypeAndTakeAgesInFullYears) {
+  // A birthday below day 30 of the date count is none (the empty birthday is day 16); day 30
+  // is a birthday like any other.
+  const QVariant none;
+  AddCustomer(1, 6, 1, TCustomer::NoBirthday, 0);
+  AddCustomer(1, 7, 1, 29.0, 0);
+  AddCustomer(1, 8, 1, 30.0, 0);
+  AddSlip({1, 15, D(3, 15), 6, 2, 1, none});
+  AddSlip({1, 16, D(3, 15), 7, 2, 1, none});
+  AddSlip({1, 17, D(3, 15), 8, 2, 1, none});
   TDModuleReturnRate* dm = GetDModuleReturnRate();
   EXPECT_THROW(dm->MakeNextVisitTables(0, 9999, D(3, 1), D(5, 31), nullptr, nullptr), EDatabaseError);
   dm->MakeNextVisitTables(0, 9999, D(3, 1), D(5, 31), nullptr, VisitType.get());
@@ -420,6 +430,9 @@ TEST_F(ReturnRateDmTest, NextVisitTablesNeedAVisitTypeAndTakeAgesInFullYears) {
   EXPECT_EQ(age(2), "30/3");  // on it
   EXPECT_EQ(age(6), "44/4");
   EXPECT_EQ(age(10), "");  // no birthday: no age, no band
+  EXPECT_EQ(age(15), "");
+  EXPECT_EQ(age(16), "");
+  EXPECT_TRUE(age(17).startsWith(QStringLiteral("124/"))) << age(17).toStdString();  // born 29 January 1900
   EXPECT_TRUE(Value(QStringLiteral("SELECT Age2 FROM temp.\"~Ret_01\" WHERE SlipID=10")).isNull());
 }
 
@@ -632,6 +645,43 @@ TEST_F(ReturnRateDmTest, NominatedStaffKindsAndTheCycleGraph) {
   ASSERT_EQ(graph.Points.size(), 2u);
   EXPECT_EQ(graph.Points[0].Y + graph.Points[1].Y, 0);
   EXPECT_EQ(graph.AxisMaximum, 0);
+}
+
+// A visit is named when its nominated staff member's number is above 0: staff member 1 is,
+// a stored 0 is not (it counts among the free visits). Each March visit below comes back in
+// April: the named ones with the same nomination, another or none; the free ones nominating
+// the member who served them, or served by another without a nomination.
+TEST_F(ReturnRateDmTest, NamedVisitsFromStaffMemberOneAndTheirReturns) {
+  const QVariant none;
+  const struct {
+    int Customer, Staff;
+    QVariant Named, NextNamed;
+  } visits[] = {
+      {11, 2, 1, 1}, {12, 1, 1, 2}, {13, 1, 1, none},  // named by number 1
+      {19, 1, 2, 2},                                   // named by number 2, the same again
+      {14, 1, 0, 0}, {15, 1, 0, 2}, {16, 1, 0, none},  // a stored 0
+      {17, 1, none, 1},                                // free, back to the one who served
+      {18, 2, none, none},                             // free, back to another, not nominated
+  };
+  int slip = 50;
+  for (const auto& v : visits) {
+    AddCustomer(1, v.Customer, 1, QVariant(), 0);
+    AddSlip({1, slip++, D(3, 20), v.Customer, 2, v.Staff, v.Named});
+    AddSlip({1, slip++, D(4, 5), v.Customer, 2, 1, v.NextNamed});
+  }
+  TReturnRateSheets sheets = Sheets();
+  sheets.BuildWorkTables(nullptr);
+  TStringGrid grid;
+  sheets.CountByNamed(&grid);
+  // March (the fixture's own: one named visit back free, five free visits): the named block,
+  // the free visits (all less the named), and the counts of the free returns by who served
+  // and who was nominated.
+  const char* march[] = {"5|", "5|100.0%", "2|40.0%", "1|20.0%", "2|40.0%", "10|"};
+  for (int i = 0; i < 6; ++i)
+    EXPECT_EQ(Pair(grid, 2, 1 + i), march[i]) << grid.Cells(1, 1 + i).toStdString();
+  const char* freeReturns[] = {"1", "2", "1", "3"};  // rows 8 to 11
+  for (int i = 0; i < 4; ++i)
+    EXPECT_EQ(grid.Cells(2, 8 + i).toStdString(), freeReturns[i]) << grid.Cells(1, 8 + i).toStdString();
 }
 
 TEST_F(ReturnRateDmTest, LastDaysOfMonthAndPeriodAreIncluded) {

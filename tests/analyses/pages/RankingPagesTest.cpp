@@ -421,5 +421,36 @@ TEST_F(RankingMonthPages, TheMasterRebuildsTheMonthBeforeItShowsIt) {
   EXPECT_EQ(g->Cells(ColumnOf(g, QStringLiteral("技術売上")), 6), "2,000");
 }
 
+// The monthly staff ranking rebuilt by the page (RankingMaster) counts the visit type of the
+// settings and says so under the list; every visit type, or rows it did not build, say nothing.
+TEST_F(RankingMonthPages, TheRebuiltStaffMonthSaysWhichVisitTypeItCounts) {
+  VisitTypeList->Add(TVisitType::NewWithID(1, QStringLiteral("ヘア")));
+  VisitTypeList->Add(TVisitType::NewWithID(2, QStringLiteral("ネイル")));
+  F.AddStaffOf(4, 1, QStringLiteral("上田"), 1);
+  F.AddStaffOf(6, 1, QStringLiteral("伊藤"), 2, QString(), 2);
+  F.AddSlip({.Date = D(2024, 5, 10), .Tech = 3000, .Staff = 4});
+  F.AddSlip({.Date = D(2024, 5, 11), .Tech = 2000, .Staff = 6, .VisitType = 2});
+  const auto names = [](TFormRankingGlobal* page) {
+    QStringList texts = Column(page->GridRanking, ColumnOf(page->GridRanking, QStringLiteral("担当者名")));
+    texts.removeAll(QString());
+    return texts;
+  };
+  Environment->Ranking.RankingMaster = true;
+  ASSERT_EQ(Environment->Ranking.VisitType_Staff, 1);
+  TFormRankingGlobal* page = Open(GetFormRankingStaffGlobal());
+  EXPECT_EQ(names(page), (QStringList{QStringLiteral("上田 花子")})) << "visit type 1 only";
+  EXPECT_EQ(page->LabelBasis->text(), QStringLiteral("来店種別「ヘア」の来店のみです（紹介客数はすべての来店種別）。"));
+  EXPECT_FALSE(page->LabelBasis->isHidden());
+  Environment->Ranking.VisitType_Staff = 0;
+  page->RunLoadData();
+  EXPECT_EQ(names(page), (QStringList{QStringLiteral("上田 花子"), QStringLiteral("伊藤 花子")}));
+  EXPECT_TRUE(page->LabelBasis->isHidden()) << "every visit type";
+  Environment->Ranking.VisitType_Staff = 1;
+  Environment->Ranking.RankingMaster = false;
+  page->RunLoadData();
+  EXPECT_EQ(names(page).size(), 2) << "the stored rows as they were built";
+  EXPECT_TRUE(page->LabelBasis->isHidden()) << "rows built elsewhere carry no visit type";
+}
+
 }  // namespace
 }  // namespace vesmar::test

@@ -92,6 +92,7 @@ class ShopDailySales : public ::testing::Test {
 
 TEST_F(ShopDailySales, PaymentTableSplitsTheTaxOfGiftCashAndCard) {
   AddDays();
+  AddSlip({.Shop = 1, .Slip = 7, .Date = Day(4), .Cash = 1000, .Tax = 91, .Tech = 909, .TechCount = 1});
   const Currency cashTax2 = Currency::FromRaw(1954545);  // 2,150 - 2,150 / 1.1 to four decimals
   struct Row {
     const char* name;
@@ -114,6 +115,9 @@ TEST_F(ShopDailySales, PaymentTableSplitsTheTaxOfGiftCashAndCard) {
        {2, Yen(3300) - Currency::FromRaw(1818182), Yen(3300), Currency::FromRaw(1818182)},
        {1, Yen(1080) - Currency::FromRaw(981818), Yen(1080), Currency::FromRaw(981818)},
        {7, Yen(9000), Yen(9770), Yen(770)}, true},
+      // No card on the 4th: the cash row takes the slips' tax (91), not 1,000's own 90.9091.
+      {"cash only, the slips' tax", Day(4), Day(4), {1, Yen(909), Yen(1000), Yen(91)}, {0, Yen(0), Yen(0), Yen(0)},
+       {0, Yen(0), Yen(0), Yen(0)}, {1, Yen(909), Yen(1000), Yen(91)}, false},
       {"empty day", Day(3), Day(3), {}, {}, {}, {}, false},
       {"inverted range", Day(2), Day(1), {}, {}, {}, {}, false},
   };
@@ -205,6 +209,23 @@ TEST_F(ShopDailySales, TheCountsTakeAClaimFromItsFirstYen) {
   int visits = 0;
   for (const TVisitTypePayment& p : ComputeVisitTypePayments(Range(Day(3), Day(3), 1))) visits += p.Count;
   EXPECT_EQ(visits, 2);
+  // A claim that sold goods of one yen counts there too.
+  AddSlip({.Shop = 1, .Slip = 4, .Date = Day(3), .Cash = 1, .Item = 1, .ItemCount = 1, .Claim = true});
+  AddVisit({.Shop = 1, .Slip = 4, .VisitType = 1, .Date = Day(3), .Item = 1, .Claim = true});
+  visits = 0;
+  for (const TVisitTypePayment& p : ComputeVisitTypePayments(Range(Day(3), Day(3), 1))) visits += p.Count;
+  EXPECT_EQ(visits, 3);
+}
+
+// The spend per technique customer of a visit type from its first customer on.
+TEST_F(ShopDailySales, TheTechniqueSpendOfOneCustomerIsShown) {
+  TVisitTypeFigures f;
+  f.TechSales = Yen(5000);
+  EXPECT_EQ(f.TechAverageText(), QStringLiteral("-")) << "no technique customer";
+  f.Tech = 1;
+  EXPECT_EQ(f.TechAverageText(), QStringLiteral("5,000"));
+  f.Tech = 2;
+  EXPECT_EQ(f.TechAverageText(), QStringLiteral("2,500"));
 }
 
 TEST_F(ShopDailySales, SalesDetailTotalOfAnInclusivePeriodIsGrossLessTax) {

@@ -294,6 +294,34 @@ TEST(ShopDailyTabs, LargeCategoryTableOfAShopWithoutStaffOrLines) {
   EXPECT_EQ(GridRow(g, 2), (QStringList{"合計", "0", none, none, none, none}));
 }
 
+// The rows: the shop's active staff, and every member of the staff list with a technique line
+// of the shop on the day, whoever's shop he belongs to; a line of another shop or another day
+// makes no row.
+TEST(ShopDailyTabs, LargeCategoryRowsOfTheMembersWithLinesOfTheShopAndDay) {
+  TShopDailyFolder f(ShopDailyIni(true, true));
+  AddLargeCategoryDay(f);
+  AddOtherStaff(f);
+  const struct {
+    const char* Case;
+    TStaffVisit Visit;
+    bool Row;
+  } cases[] = {
+      {"staff 4 of shop 2 with a line of shop 1 on the day", {.Slip = 21, .Staff = 4, .Tech = 1000}, true},
+      {"retired staff 9 with a line of the next day", {.Slip = 22, .Staff = 9, .Tech = 1000, .Day = 3}, false},
+      {"retired staff 9 with a line of shop 2 on the day", {.Slip = 23, .Staff = 9, .Tech = 1000, .Shop = 2}, false},
+  };
+  for (const auto& c : cases) {
+    AddStaffVisit(f, c.Visit);
+    AddLargeCategoryLine(f, c.Visit, 1, c.Visit.Tech);
+  }
+  TFormShopDailyTotal* page = f.Page();
+  ShowTab(page, page->SheetTechLargeCategory);
+  const QStringList names = Column(page->GridLargeCategory, 0);
+  for (const auto& c : cases)
+    EXPECT_EQ(names.contains(AllStaffList->FindByID(c.Visit.Staff)->GetFullName()), c.Row) << c.Case;
+  EXPECT_EQ(names, (QStringList{"スタッフ名", "鈴木 次郎", "山田 花子", "佐藤 一郎", "合計"}));
+}
+
 // ---- アプローチ ---------------------------------------------------------------------------------
 
 TEST(ShopDailyTabs, ApproachTableColumnsRowsAndRebuilds) {

@@ -22,6 +22,7 @@
 #include "slips/storage/VesmarSlipDm.h"
 #include "slips/utils/VesmarSlipUtils.h"
 #include "salary/ledger/VesmarStaffSalaryListFm.h"
+#include "platform/rtl/DateUtils.h"
 #include "platform/rtl/Formats.h"
 #include "ui/controls/StringGrid.h"
 
@@ -464,6 +465,9 @@ TEST_F(GenDataSlips, WhatTheSheetsRead) {
   // Introducers: a staff member of the customer's shop, or a customer of the shop with a lower
   // number; the first slip carries the introduction.
   EXPECT_GT(count("SELECT COUNT(*) FROM Customer WHERE IntroducedType=1"), 0);
+  // About one new customer in six has an introducer, not most of them.
+  EXPECT_LT(count("SELECT COUNT(*) FROM Customer WHERE IntroducedType IN (1, 2)"),
+            count("SELECT COUNT(*) FROM Customer WHERE CustomerID>1") / 3);
   EXPECT_GT(count("SELECT COUNT(*) FROM Customer WHERE IntroducedType=2"), 0);
   EXPECT_EQ(count("SELECT COUNT(*) FROM Customer C WHERE C.IntroducedType=1 AND NOT EXISTS (SELECT 1 FROM Staff S "
                   "WHERE S.StaffID=C.IntroducedStaffID AND S.ShopID=C.ShopID)"),
@@ -479,7 +483,7 @@ TEST_F(GenDataSlips, WhatTheSheetsRead) {
   EXPECT_GT(count("SELECT COUNT(*) FROM Slip_V WHERE LastDate IS NOT NULL"), Report.Slips / 4);
   EXPECT_EQ(count("SELECT COUNT(*) FROM Slip_V V WHERE V.LastDate IS NOT NULL AND NOT EXISTS (SELECT 1 FROM Slip_V P "
                   "WHERE P.CustomerShopID=V.CustomerShopID AND P.CustomerID=V.CustomerID AND P.VisitTypeID=V.VisitTypeID "
-                  "AND P.\"Date\"=V.LastDate AND P.StaffID=V.LastStaffID)"),
+                  "AND P.\"Date\"=V.LastDate AND P.StaffID=V.LastStaffID AND IFNULL(P.NamedStaffID, 0)=IFNULL(V.LastNamedStaffID, 0))"),
             0);
   EXPECT_EQ(count("SELECT COUNT(*) FROM Slip_V V WHERE V.LastDate IS NOT NULL AND EXISTS (SELECT 1 FROM Slip_V P WHERE "
                   "P.CustomerShopID=V.CustomerShopID AND P.CustomerID=V.CustomerID AND P.VisitTypeID=V.VisitTypeID AND "
@@ -489,6 +493,9 @@ TEST_F(GenDataSlips, WhatTheSheetsRead) {
 
   // A nomination served by a colleague of the same shop.
   EXPECT_GT(count("SELECT COUNT(*) FROM Slip_V WHERE NamedStaffID>0 AND NamedStaffID<>StaffID"), 0);
+  // About one nominated hair visit in ten, not most of them.
+  EXPECT_LT(count("SELECT COUNT(*) FROM Slip_V WHERE VisitTypeID=1 AND NamedStaffID>0 AND NamedStaffID<>StaffID"),
+            count("SELECT COUNT(*) FROM Slip_V WHERE VisitTypeID=1 AND NamedStaffID>0") / 4);
   EXPECT_EQ(count("SELECT COUNT(*) FROM Slip_V V JOIN Staff S ON S.StaffID=V.NamedStaffID WHERE V.NamedStaffID<>V.StaffID "
                   "AND S.ShopID<>V.ShopID"),
             0);
@@ -509,6 +516,9 @@ TEST_F(GenDataSlips, WhatTheSheetsRead) {
             0);
   // Lines shared with an assistant, by the rates of two staff members.
   EXPECT_GT(count("SELECT COUNT(*) FROM Slip_Ms WHERE StaffCount=2"), 0);
+  // About one hair technique line in five, not most of them.
+  EXPECT_LT(count("SELECT COUNT(*) FROM Slip_Ms WHERE StaffCount=2 AND StaffNo=0"),
+            count("SELECT COUNT(*) FROM Slip_Ms WHERE ItemType=0 AND StaffNo=0") / 4);
   EXPECT_EQ(count("SELECT COUNT(*) FROM (SELECT ShopID, SlipID, ItemType, No, SUM(Rate) AS R FROM Slip_Ms WHERE StaffCount=2 "
                   "GROUP BY 1, 2, 3, 4 HAVING ABS(R - 1) > 1e-9 OR COUNT(*) <> 2)"),
             0);
@@ -700,6 +710,42 @@ TEST(GenDataToday, CheckInTimesOfTheOpenSalon) {
 // no customers in the shop and no time cards of today; in the afternoon the settled visits
 // are over, the customers in the shop came in since the opening, and the staff clocked in
 // before now. Every customer who came keeps the day of her latest slip.
+// New Year's Day is every shop's closed day unless the salon is generated on it: today is
+// always open. The day after it, and the first of another month, keep the rule.
+TEST(GenDataFolder, NewYearsDayIsClosedUnlessItIsToday) {
+  for (const TDateTime now : {EncodeDateTime(2027, 1, 1, 15, 0, 0, 0), EncodeDateTime(2027, 1, 2, 15, 0, 0, 0),
+                              EncodeDateTime(2027, 2, 1, 15, 0, 0, 0)}) {
+    const QString day = FormatDateTime(QStringLiteral("yyyy-mm-dd"), now);
+    SCOPED_TRACE(day.toStdString());
+    TempFolder f;
+    TGenDataOptions o = GenDataTestOptions(5);
+    o.Days = 10;
+    o.Customers = 40;
+    o.Now = now;
+    GenerateSalonFolder(f.Path(), o);
+    GenDataTestOpen open(f.Path());
+    const bool newYearToday = MonthOf(now) == 1 && DayOf(now) == 1;
+    for (const int shop : {1, 2}) {
+      const QString rules =
+          open.Session().SelectValue(QStringLiteral("SELECT HolidayDefs FROM Shop_Ex WHERE ShopID=?"), {shop}).toString();
+      EXPECT_EQ(rules.contains(QStringLiteral(",,1,1,,,年始休業")), !newYearToday) << shop << " " << rules.toStdString();
+    }
+    const TDateTime today = std::floor(now);
+    EXPECT_EQ(open.Int(QStringLiteral("SELECT COUNT(*) FROM D_Shop WHERE CAST(\"Date\" AS INTEGER)=? AND IsHoliday"),
+                       {static_cast<qint64>(today)}),
+              0);
+    const TDateTime newYear = EncodeDate(2027, 1, 1);
+    if (today > newYear && today - newYear < o.Days) {
+      EXPECT_EQ(open.Int(QStringLiteral("SELECT COUNT(*) FROM D_Shop WHERE CAST(\"Date\" AS INTEGER)=? AND IsHoliday"),
+                         {static_cast<qint64>(newYear)}),
+                2);
+      EXPECT_EQ(open.Int(QStringLiteral("SELECT COUNT(*) FROM Slip_R WHERE CAST(\"Date\" AS INTEGER)=?"),
+                         {static_cast<qint64>(newYear)}),
+                0);
+    }
+  }
+}
+
 TEST(GenDataFolder, TodayLiesBeforeTheClockAndTheCustomersKeepTheirLastVisit) {
   // In the afternoon the book is empty (no reservations), so today's cards are those of the
   // staff who served today's slips, not of every member.

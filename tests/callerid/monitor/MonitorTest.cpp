@@ -20,6 +20,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 namespace {
 
 using vesmar::test::CallerIdMonitor;
@@ -170,6 +172,33 @@ TEST(MonitorPhoneBook, LookupWithoutCaseAndRegistrationSortedWithoutDuplicates) 
   EXPECT_EQ(m.Form->LabelTelNo->text(), QStringLiteral("0322222222\r\n") + U("田中") + QStringLiteral("\r\n") + U("田中"));
   const QString saved = FromCp932(ReadBytes(m.Tmp.File(QStringLiteral("phonebook.txt"))));
   EXPECT_EQ(saved, U("0311111111=鈴木\r\n0322222222=田中\r\n0399999999=山田\r\nabc123=佐藤\r\n"));
+}
+
+// The log, the phone book and the log viewer's copy name callers: whatever the umask, none
+// gives others rights, nor does the log folder the monitor makes.
+TEST(MonitorPhoneBook, TheLogThePhoneBookAndTheirFolderGiveOthersNothingWhateverTheUmask) {
+  const auto mode = [](const QString& path) {
+    struct stat st {};
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? static_cast<unsigned>(st.st_mode & 07777) : 0u;
+  };
+  vesmar::test::ScopedUmask mask(0);
+  CallerIdMonitor m([](TIniFile& ini) { ini.WriteInteger(QStringLiteral("NumberDisplay"), QStringLiteral("ActionType"), 0); }, false);
+  m.Create();
+  m.Form->HandleNumber(QStringLiteral("0322222222"));
+  m.Dialogs.Push(TDialogAnswer::Input(U("田中")));
+  m.Form->ButtonRegisterClick();
+  TLogViewer viewer;
+  viewer.ShowLog(m.LogFile());
+  ASSERT_EQ(viewer.RowCount(), 1);
+  const QString copy = m.Tmp.File(QStringLiteral("copy.log"));
+  m.Dialogs.Push(TDialogAnswer::Choice(TDialogKind::SaveFile, copy));
+  viewer.N5Click();
+  EXPECT_EQ(mode(QFileInfo(m.LogFile()).absolutePath()), 0750u) << "the log folder";
+  for (const QString& file : {m.LogFile(), m.Tmp.File(QStringLiteral("phonebook.txt")), copy}) {
+    ASSERT_TRUE(QFileInfo::exists(file)) << file.toStdString();
+    EXPECT_EQ(mode(file), 0640u) << file.toStdString();
+  }
+  m.Form.reset();
 }
 
 // ---- hand-off by command ----

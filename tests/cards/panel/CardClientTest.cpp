@@ -111,10 +111,8 @@ TEST_F(CardClientFixture, SilenceAndAClosedPortRaise) {
   Form->ButtonSendClick();
   EXPECT_EQ(Form->MemoReply->toPlainText(), F("VER = error"));
 
-  CardClientServer* gone = new CardClientServer;
-  const int port = gone->Port;
-  delete gone;
-  Form->EditPort->setValue(port);
+  const ClosedPort closed;
+  Form->EditPort->setValue(closed.Port());
   EXPECT_THROW(Form->GetCustomerName(25), ECardClientError);
 }
 

@@ -122,6 +122,23 @@ TEST_F(CarnowCardPanelFixture, CardHistoryPrintsTheDiscountBalanceAndStoresTheVi
   EXPECT_EQ(Session().SelectValue(F("SELECT COUNT(*) FROM Card_Wq WHERE Status = 0")).toInt(), 1);
 }
 
+// A poll's ENQ that crossed the read's answer is answered with the same card once more:
+// the card is loaded once, and what the staff entered since stays.
+TEST_F(CarnowCardPanelFixture, ASecondAnswerToTheReadKeepsWhatWasEntered) {
+  const QString record = BuildSerialCardRecord(1, 7, 123, Date());
+  InsertCard(record);
+  ASSERT_TRUE(Device->RunUntil([&] { return Panel->CurrentRow() != nullptr; }));
+  TCardDataForFenwin2* row = Panel->CurrentRow();
+  Panel->CBoxPerm->click();
+  Panel->NBoxOff->setValue(0);
+  Pty->Send(SerialCardTestDevice::Frame(CardCmd::Read, "100", record.toLatin1()));
+  Device->RunUntil([] { return false; }, 1000);  // the receive timer's ten ticks
+  EXPECT_EQ(Panel->CurrentRow(), row);
+  EXPECT_TRUE(Panel->CBoxPerm->isChecked());
+  EXPECT_EQ(Panel->NBoxOff->value(), 0);
+  EXPECT_EQ(Panel->History()->Count(), 3);
+}
+
 TEST_F(CarnowCardPanelFixture, SlipNumbersCardsOfOthersAndRefusedWrites) {
   struct Row {
     const char* Name;

@@ -3,14 +3,22 @@
 #include "ListsFolder.h"
 
 #include "core/model/CustomerExInfoClasses.h"
+#include "core/model/CustomerMasters.h"
+#include "core/model/ShopClasses.h"
 #include "core/settings/VesmarEnvironments.h"
 #include "customers/lists/CustomerRanking.h"
 #include "platform/rtl/Cp932.h"
 #include "ui/controls/StringGrid.h"
+#include "ui/controls/VesmarDialogs.h"
 #include "ui/dates/XvDatePicker.h"
 
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QRadioButton>
+#include <QSpinBox>
 #include <QFile>
+#include <QListWidget>
+#include <QMenu>
 
 namespace vesmar::test {
 namespace {
@@ -35,6 +43,18 @@ TEST(CustomerRankingCompare, ColumnsAndTieBreaks) {
   d->TechSales = Currency(5000.4);  // less than half a yen more than a
   a->Address()->SetAddress1(QStringLiteral("東京都"));
   b->Address()->SetAddress1(QStringLiteral("大阪府"));
+  // Names of one text: the visit count decides, either way round.
+  TCustomerRankingItem* twin = RankingTestItem(list, 5, 2, 5000);
+  twin->FamilyName = a->FamilyName;
+  // Equal figures in two shops: the shop before the number; in one shop, the number.
+  auto shop1 = TShop::NewWithID(1, QStringLiteral("本店"));
+  auto shop2 = TShop::NewWithID(2, QStringLiteral("支店"));
+  TCustomerRankingItem* firstShop = RankingTestItem(list, 9, 1, 100);
+  TCustomerRankingItem* secondShop = RankingTestItem(list, 3, 1, 100);
+  TCustomerRankingItem* sameShop = RankingTestItem(list, 4, 1, 100);
+  firstShop->Shop = shop1.get();
+  secondShop->Shop = shop2.get();
+  sameShop->Shop = shop1.get();
   struct Row {
     const char* name;
     TCustomerRankingItem *x, *y;
@@ -49,17 +69,54 @@ TEST(CustomerRankingCompare, ColumnsAndTieBreaks) {
       {"the address by its real text", a, b, 23, 1},  // 東 (0x93 8C) after 大 (0x91 E5)
       {"a last staff member sorts above none", a, b, 14, 1},
       {"equal figures still differ by the customer", b, b, 14, 0},
+      {"one name: more visits after", a, twin, 2, 1},
+      {"one name: fewer visits before", twin, a, 2, -1},
+      {"equal figures: the lower shop first, whatever the number", firstShop, secondShop, 3, -1},
+      {"equal figures: the higher shop after", secondShop, firstShop, 3, 1},
+      {"equal figures in one shop: the lower number first", sameShop, firstShop, 3, -1},
   };
   auto staff = TStaff::New();
   a->Staff = staff.get();
   for (const Row& r : rows) {
     const int got = CompareRankingItems(r.x, r.y, r.column);
-    if (r.sign == 0)
-      EXPECT_EQ(got, 0) << r.name;
-    else
-      EXPECT_EQ(got > 0 ? 1 : -1, r.sign) << r.name;
+    EXPECT_EQ((got > 0) - (got < 0), r.sign) << r.name;
   }
   a->Staff = nullptr;
+  for (TCustomerRankingItem* i : {firstShop, secondShop, sameShop}) i->Shop = nullptr;
+}
+
+// The range dialog of the exports: four ways to choose, the count shown for the top ranks
+// and the two ranks for any range, each only with its own way; modes outside 0 to 3 are 0.
+TEST(CustomerRankingSelect, ModesTheirBoxesAndRanks) {
+  TRankingSelectDlg* d = GetRankingSelectDlg();
+  EXPECT_EQ(d->findChildren<QRadioButton*>().size(), 4);
+  EXPECT_EQ(d->findChildren<QSpinBox*>().size(), 3);
+  d->SBoxCount->setValue(7);
+  d->SBoxStart->setValue(4);
+  d->SBoxEnd->setValue(9);
+  const struct {
+    int Asked, Mode;
+    bool Top, Any;
+    int First, Last;
+  } rows[] = {
+      {-1, 0, false, false, 1, -1}, {0, 0, false, false, 1, -1}, {1, 1, true, false, 1, 7},
+      {2, 2, false, false, 1, -1},  {3, 3, false, true, 4, 9},   {4, 0, false, false, 1, -1},
+  };
+  for (const auto& r : rows) {
+    d->SetMode(r.Asked);
+    EXPECT_EQ(d->Mode(), r.Mode) << r.Asked;
+    EXPECT_TRUE(d->Radios[r.Mode]->isChecked()) << r.Asked;
+    EXPECT_EQ(!d->PanelTop->isHidden(), r.Top) << r.Asked;
+    EXPECT_EQ(!d->PanelAny->isHidden(), r.Any) << r.Asked;
+    EXPECT_EQ(d->GetFirstRank(), r.First) << r.Asked;
+    EXPECT_EQ(d->GetLastRank(), r.Last) << r.Asked;
+  }
+  TScriptedDialogs dialogs;
+  for (const int answer : {int(mrOk), int(mrCancel)}) {
+    dialogs.Push(TDialogAnswer::FormDriven([answer](QDialog&) { return answer; }));
+    EXPECT_EQ(d->Execute(), answer == mrOk);
+  }
+  d->SetMode(0);
 }
 
 class CustomerRankingPage : public ::testing::Test {
@@ -126,6 +183,172 @@ TEST_F(CustomerRankingPage, RunsKeepTheOrderHeadersToggleIt) {
   page->SortByColumn(23);  // by the real addresses while they are hidden
   page->ShowRanking();
   EXPECT_EQ(Order(), (QList<int>{4, 3, 2, 1}));
+}
+
+// The office's shop list starts with a shop, not with all of them: its first shop counts its
+// own customers only. The staff and rank filters wait for a run.
+TEST_F(CustomerRankingPage, TheFirstShopOfTheListCountsItsOwnCustomersOnly) {
+  f.Add({2, 5, QStringLiteral("客5")});
+  SearchSlip s{2, 50, EncodeDate(2026, 2, 4), 2, 5};
+  s.TechSales = 9000;
+  f.AddSlip(s);
+  const TIntSet kinds = Environment->ApplicationKinds;
+  Environment->ApplicationKinds.Include(akAdmin);
+  TFormCustomerRanking office;
+  office.Init();
+  Environment->ApplicationKinds = kinds;
+  office.DBoxStartDate->SetDate(EncodeDate(2026, 1, 1));
+  const QString before = office.LabelResult->text();
+  office.ComboStaff->setCurrentIndex(1);
+  office.ComboCustomerRank->setCurrentIndex(office.ComboCustomerRank->count() - 1);
+  EXPECT_EQ(office.LabelResult->text(), before) << "no list before the first run";
+  office.ComboStaff->setCurrentIndex(0);
+  office.ComboCustomerRank->setCurrentIndex(0);
+  const auto order = [&] {
+    QList<int> ids;
+    for (const TCustomerRankingItem* i : office.ShownItems()) ids << i->ID();
+    return ids;
+  };
+  office.ComboShop->setCurrentIndex(1);
+  office.ComboShop->setCurrentIndex(0);
+  office.ButtonRunClick();
+  EXPECT_EQ(order(), (QList<int>{1, 3, 2, 4}));
+  office.ComboShop->setCurrentIndex(1);
+  office.ButtonRunClick();
+  EXPECT_EQ(order(), QList<int>{5});
+}
+
+// The rank filter keeps the customers of the chosen rank, the first rank of the list too.
+TEST_F(CustomerRankingPage, TheRankFilterKeepsTheChosenRanksCustomers) {
+  CustomerRankList->Add(TNumberedObject::NewWithID(1, QStringLiteral("A")));
+  CustomerRankList->Add(TNumberedObject::NewWithID(2, QStringLiteral("B")));
+  TFormCustomerRanking ranked;
+  ranked.Init();
+  ranked.DBoxStartDate->SetDate(EncodeDate(2026, 1, 1));
+  ranked.ButtonRunClick();
+  for (int k = 0; k < ranked.AllItems()->Count(); ++k) {
+    TCustomerRankingItem* i = ranked.AllItems()->GetItem(k);
+    i->Rank = i->ID() == 3 ? CustomerRankList->GetItem(1) : i->ID() == 4 ? nullptr : CustomerRankList->GetItem(0);
+  }
+  const auto order = [&] {
+    QList<int> ids;
+    for (const TCustomerRankingItem* i : ranked.ShownItems()) ids << i->ID();
+    return ids;
+  };
+  const struct {
+    int Index;
+    QList<int> Shown;
+  } rows[] = {{1, {1, 2}}, {2, {3}}, {0, {1, 3, 2, 4}}};
+  for (const auto& r : rows) {
+    ranked.ComboCustomerRank->setCurrentIndex(r.Index);
+    EXPECT_EQ(order(), r.Shown) << r.Index;
+  }
+  for (int k = 0; k < ranked.AllItems()->Count(); ++k) ranked.AllItems()->GetItem(k)->Rank = nullptr;
+}
+
+// Dates from day 30 of the date count are shown (below it a date is empty), and an age from 1.
+TEST_F(CustomerRankingPage, LastVisitDatesFromDay30AndAgesFrom1) {
+  auto item = TCustomerRankingItem::New();
+  const struct {
+    TDateTime Date;
+    QString Shown;
+  } dates[] = {{29.0, QString()}, {30.0, QStringLiteral("1900/01/29")}, {31.0, QStringLiteral("1900/01/30")}};
+  for (const auto& d : dates) {
+    item->MaxDate = d.Date;
+    item->TotalMaxDate = d.Date;
+    EXPECT_EQ(page->CellText(item.get(), 13), d.Shown) << d.Date;
+    EXPECT_EQ(page->CellText(item.get(), 15), d.Shown) << d.Date;
+  }
+  item->SetBirthday(IncYear(Date(), -1) + 1);  // a year old tomorrow
+  EXPECT_EQ(page->CellText(item.get(), 20), QString());
+  item->SetBirthday(IncYear(Date(), -1));
+  EXPECT_EQ(page->CellText(item.get(), 20), item->GetAgeText(1));
+  EXPECT_FALSE(page->CellText(item.get(), 20).isEmpty());
+}
+
+// The field list: one entry per column, the first three fixed; a column unticked is hidden
+// at once, kept through the next showing and stored in the settings.
+TEST_F(CustomerRankingPage, TheFieldListHidesAndKeepsColumns) {
+  page->ButtonRunClick();
+  QListWidget* fields = page->CLBox1;
+  ASSERT_EQ(fields->count(), TFormCustomerRanking::ColCount);
+  for (int c = 0; c < 4; ++c) EXPECT_EQ(bool(fields->item(c)->flags() & Qt::ItemIsEnabled), c >= 3) << c;
+  const int width = page->GridRanking->ColWidths(5);
+  fields->item(3)->setCheckState(Qt::Unchecked);
+  fields->item(5)->setCheckState(Qt::Unchecked);
+  EXPECT_LE(page->GridRanking->ColWidths(5), 0);
+  fields->item(5)->setCheckState(Qt::Checked);
+  EXPECT_EQ(page->GridRanking->ColWidths(5), width);
+  fields->item(5)->setCheckState(Qt::Unchecked);
+  page->ShowRanking();
+  QStringList shown;
+  for (int c = 0; c < TFormCustomerRanking::ColCount; ++c)
+    if (c != 3 && c != 5) shown << QString::number(c);
+  EXPECT_EQ(Environment->CustomerRanking.GridCols, shown.join(u','));
+  for (const int c : {0, 3, 4, 5})
+    EXPECT_EQ(fields->item(c)->checkState() == Qt::Checked, c != 3 && c != 5) << c;
+  EXPECT_LE(page->GridRanking->ColWidths(3), 0);
+  EXPECT_GT(page->GridRanking->ColWidths(4), 0);
+}
+
+// A click on a heading sorts by its column (the rank's heading by the fallback, the visits);
+// a click on a row sorts nothing, and its right button opens the tool menu.
+TEST_F(CustomerRankingPage, HeadingClicksSortRowClicksDoNot) {
+  page->resize(1300, 700);
+  page->show();
+  page->ButtonRunClick();
+  QCoreApplication::processEvents();
+  const auto press = [&](Qt::MouseButton button, int col, int row) {
+    const QRect cell = page->GridRanking->CellRect(col, row);
+    ASSERT_FALSE(cell.isEmpty()) << col << "," << row;
+    page->GridRanking->OnMouseDown(page->GridRanking, button, Qt::NoModifier, cell.center().x(), cell.center().y());
+  };
+  press(Qt::LeftButton, 4, 1);
+  EXPECT_EQ(Order(), (QList<int>{1, 3, 2, 4}));
+  EXPECT_FALSE(page->PopupTool->isVisible());
+  press(Qt::RightButton, 4, 1);
+  EXPECT_EQ(Order(), (QList<int>{1, 3, 2, 4}));
+  EXPECT_TRUE(page->PopupTool->isVisible());
+  page->PopupTool->hide();
+  press(Qt::LeftButton, 4, 0);
+  EXPECT_EQ(Order(), (QList<int>{3, 1, 2, 4}));
+  press(Qt::LeftButton, 0, 0);
+  EXPECT_EQ(Order(), (QList<int>{1, 3, 2, 4}));
+  EXPECT_EQ(page->LabelSort->text(), QStringLiteral("ランキング項目："));
+  page->hide();
+}
+
+// The sort line names the tax of a money column (the sales and their averages), of no other.
+TEST_F(CustomerRankingPage, TheSortLineNamesTheTaxOfMoneyColumnsOnly) {
+  page->ButtonRunClick();
+  const struct {
+    int Column;
+    bool Money;
+  } rows[] = {{3, false}, {4, true}, {10, true}, {11, false}, {16, false}, {17, true}, {18, true}, {19, false}};
+  for (const auto& r : rows) {
+    page->SortByColumn(r.Column);
+    page->ShowRanking();
+    EXPECT_EQ(page->LabelSort->text(), QStringLiteral("ランキング項目：") + TFormCustomerRanking::ColumnTitle(r.Column) +
+                                           (r.Money ? QStringLiteral("[内税]") : QString()))
+        << r.Column;
+  }
+  page->SortByColumn(0);  // the rank's own heading names nothing
+  page->ShowRanking();
+  EXPECT_EQ(page->LabelSort->text(), QStringLiteral("ランキング項目："));
+}
+
+// The titles of the 27 columns and no more; the columns printed as text (left-aligned).
+TEST(CustomerRankingColumns, TitlesAndTextColumns) {
+  EXPECT_EQ(TFormCustomerRanking::ColumnTitle(-1), QString());
+  EXPECT_EQ(TFormCustomerRanking::ColumnTitle(0), QStringLiteral("順位"));
+  EXPECT_EQ(TFormCustomerRanking::ColumnTitle(26), QStringLiteral("誕生日"));
+  EXPECT_EQ(TFormCustomerRanking::ColumnTitle(27), QString());
+  const struct {
+    int Column;
+    bool Text;
+  } rows[] = {{1, false},  {2, true},  {3, false},  {12, false}, {13, true}, {14, true}, {15, true},
+              {16, false}, {19, true}, {20, false}, {21, true},  {26, true}, {27, false}};
+  for (const auto& r : rows) EXPECT_EQ(TFormCustomerRanking::IsTextColumn(r.Column), r.Text) << r.Column;
 }
 
 TEST_F(CustomerRankingPage, StaffFilterRenumbersAndTheTotalRow) {

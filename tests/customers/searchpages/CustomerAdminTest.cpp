@@ -170,6 +170,14 @@ TEST_F(CustomerAdminTest, RivoloExportGoldenFile) {
   EXPECT_TRUE(masked.contains(QStringLiteral("山田 花子")));
   Environment->Security.HideCustomerAccess = false;
 
+  // The file names customers: written anew under umask 000 it still gives others nothing.
+  QFile::remove(file);
+  {
+    ScopedUmask mask(0);
+    ASSERT_EQ(GetDModuleCustomer()->ExportCustomerCSV(file), 2);
+  }
+  EXPECT_EQ(QFile::permissions(file) & (QFile::ReadOther | QFile::WriteOther | QFile::ExeOther), QFile::Permissions());
+
   Environment->Rivolo.Enabled = false;
   hub->UpdatePage();
   EXPECT_TRUE(hub->Button(QStringLiteral("ButtonExportRivolo"))->isHidden());

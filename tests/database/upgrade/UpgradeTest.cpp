@@ -298,6 +298,30 @@ TEST_F(UpgradeTest, IndexesAddedToAFolderInUseAreMeasuredAndUsed) {
   EXPECT_EQ(One(FDir.Path(), "SELECT group_concat(idx || ':' || stat, ' ') FROM sqlite_stat1"), stats);
 }
 
+// A table of an older shape that lacks a field of one of its indexes gets the indexes whose
+// fields it holds; the other waits for its field, and the check goes on to the next tables.
+TEST_F(UpgradeTest, AnIndexWhoseFieldATableLacksIsLeftForLater) {
+  FSession->ExecNative("DROP TABLE IF EXISTS Customer_Next");
+  FSession->ExecNative("DROP TABLE IF EXISTS Cust_Pt");
+  FSession->ExecNative(
+      "CREATE TABLE Customer_Next (ShopID INTEGER, CustomerID INTEGER, InputShopID INTEGER, No INTEGER, "
+      "NextSlipShopID INTEGER, NextSlipID INTEGER, PRIMARY KEY (ShopID, CustomerID, InputShopID, No))");
+  TDModuleNew::CreateCatalogueTable(*FSession, *TTableCatalogue::FindTable(U("Cust_Pt.db")), TTableShape::Current);
+  FSession->ExecNative("DROP INDEX IF EXISTS \"Cust_Pt$ByShopSlip\"");
+  FSession->SchemaChanged();
+  FLog.clear();
+  EXPECT_TRUE(Upgrade().CheckCatalogueIndexes());
+  const QString indexes =
+      One(FDir.Path(), "SELECT group_concat(name, ' ') FROM (SELECT name FROM sqlite_master WHERE type = 'index' AND "
+                       "tbl_name IN ('Customer_Next', 'Cust_Pt') AND name NOT LIKE 'sqlite_%' ORDER BY name)");
+  EXPECT_TRUE(indexes.contains(U("Customer_Next$BySlip"))) << indexes.toStdString();
+  EXPECT_FALSE(indexes.contains(U("BySpecialKey"))) << indexes.toStdString();
+  EXPECT_TRUE(indexes.contains(U("Cust_Pt$ByShopSlip"))) << indexes.toStdString();
+  EXPECT_TRUE(FLog.contains(U("○Customer_Next.dbの索引BySlipを追加しました"))) << FLog.join(u'\n').toStdString();
+  EXPECT_TRUE(FLog.filter(U("BySpecialKey")).isEmpty()) << FLog.join(u'\n').toStdString();
+  EXPECT_TRUE(FLog.filter(U("●")).isEmpty()) << FLog.join(u'\n').toStdString();
+}
+
 TEST_F(UpgradeTest, FailedStepLeavesItsTablesAsTheyWere) {
   // the fill of step 4 is refused after its fields were added to the slip tables
   FSession->ExecNative("CREATE TRIGGER held BEFORE UPDATE ON Slip BEGIN SELECT RAISE(ABORT, 'held'); END");

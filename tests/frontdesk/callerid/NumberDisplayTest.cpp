@@ -134,9 +134,14 @@ TEST_F(NumberDisplayTest, PhoneBookInCp932) {
   EXPECT_FALSE(form->ButtonModPhoneBook->isHidden());
   EXPECT_FALSE(form->Customer()->GetEnabled());
 
-  // "変更" renames; the file is CP932 ("髙" is FB FC there).
+  // "変更" renames; the file is CP932 ("髙" is FB FC there). It names callers: written
+  // again under umask 000 it gives others nothing.
   F.Dialogs.Push(TDialogAnswer::Input(QStringLiteral("髙橋商店")));
-  form->ButtonModPhoneBookClick();
+  {
+    ScopedUmask mask(0);
+    form->ButtonModPhoneBookClick();
+  }
+  EXPECT_EQ(QFile::permissions(book) & (QFile::ReadOther | QFile::WriteOther | QFile::ExeOther), QFile::Permissions());
   EXPECT_EQ(F.Dialogs.Last().Text, QStringLiteral("「0311112222」の新しい名前を入力してください"));
   QFile f(book);
   ASSERT_TRUE(f.open(QIODevice::ReadOnly));

@@ -12,6 +12,7 @@
 #include <QProcess>
 #include <QThread>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <vector>
@@ -219,6 +220,17 @@ TEST(OrderStorage, DateRangeAndTheListsOfAMonthAndAYear) {
   EXPECT_EQ(list[0]->ID(), 5);
   EXPECT_EQ(GetDModuleItems()->LoadOrdersOfMonth(2024, 1, 2, &list), 1);
   EXPECT_EQ(list.Count(), 1) << "the list holds that month's orders alone";
+  // The year's edges: its first midnight is in it, the next year's first midnight is not.
+  for (const TDateTime date : {EncodeDate(2024, 1, 1), EncodeDate(2025, 1, 1)}) {
+    auto order = StoredOrderNew(f, date, 4);
+    StoredOrderLine(*order, f.Item(1), 1);
+    ASSERT_GT(GetDModuleItems()->SaveOrder(order.get()), 0);
+  }
+  EXPECT_EQ(GetDModuleItems()->LoadOrdersOfYear(2024, 1, SupplierList->FindByID(4), &list), 3);
+  QList<int> ids;
+  for (int i = 0; i < list.Count(); ++i) ids << list[i]->ID();
+  std::sort(ids.begin(), ids.end());
+  EXPECT_EQ(ids, (QList<int>{1, 2, 6})) << "6 on the first midnight, not 7 on the next year's";
   EXPECT_FALSE(GetDModuleItems()->DeleteOrder(nullptr));
 }
 
@@ -346,6 +358,30 @@ QStringList OrderRows(TGoodsFolder& f, const QString& sql) {
     out << cells.join(u'|');
   }
   return out;
+}
+
+// A receipt sets the state of its own order alone: the shop's next order and the order of
+// the same number in another shop stay as they were. Its correction stores the lines it is
+// given and keeps the state.
+TEST(OrderStorage, AReceiptAndItsCorrectionTouchTheirOwnOrderAlone) {
+  TGoodsFolder f;
+  for (const int shop : {1, 1, 2}) {
+    auto order = StoredOrderNew(f, EncodeDate(2024, 9, 3));
+    order->Shop = f.Shop(shop);
+    StoredOrderLine(*order, f.Item(1), 2);
+    ASSERT_GT(GetDModuleItems()->SaveOrder(order.get()), 0);
+  }
+  const QString states = F("SELECT ShopID, OrderID, StockStatus FROM \"Order\" ORDER BY ShopID, OrderID");
+  ASSERT_EQ(OrderRows(f, states), (QStringList{F("1|1|0"), F("1|2|0"), F("2|1|0")}));
+  auto mine = TOrder::New();
+  ASSERT_TRUE(GetDModuleItems()->LoadOrder(1, 1, mine.get()));
+  ASSERT_TRUE(GetDModuleItems()->ReceiveOrder(mine.get())) << GetDModuleItems()->LastError.toStdString();
+  EXPECT_EQ(OrderRows(f, states), (QStringList{F("1|1|1"), F("1|2|0"), F("2|1|0")}));
+  mine->Items()->GetItem(0)->OrderCount = 3;
+  ASSERT_TRUE(GetDModuleItems()->RewriteOrderStock(mine.get())) << GetDModuleItems()->LastError.toStdString();
+  EXPECT_EQ(OrderRows(f, F("SELECT ItemID, InCount FROM Stock WHERE ShopID = 1 AND OrderID = 1")), QStringList{F("1|3")});
+  EXPECT_EQ(f.Value(F("SELECT OrderCount FROM Order_I WHERE ShopID = 1 AND OrderID = 1")).toInt(), 3);
+  EXPECT_EQ(OrderRows(f, states), (QStringList{F("1|1|1"), F("1|2|0"), F("2|1|0")}));
 }
 
 // This PC loaded the order (商品1 x1, 商品2 x2); another PC then changed its lines on its own

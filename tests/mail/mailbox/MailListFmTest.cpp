@@ -858,12 +858,8 @@ TEST_F(MailListPageTest, EachReceiveFailureIsToldByItsCause) {
       p->AddMessage(MlMessage(QStringLiteral("<%1%2@x.example>").arg(name).arg(i), name + QString::number(i)));
     return p;
   };
-  int closedPort = 0;
-  {
-    QTcpServer probe;  // a port nobody listens on once the probe is gone
-    ASSERT_TRUE(probe.listen(QHostAddress::LocalHost, 0));
-    closedPort = probe.serverPort();
-  }
+  const ClosedPort closed;
+  const int closedPort = closed.Port();
   struct TCase {
     const char* Name;
     QStringList Options;  // of the server; none: no server at all

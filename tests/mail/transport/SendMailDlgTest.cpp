@@ -1013,12 +1013,19 @@ class TwoPcSendTest : public BulkSendTest {
 // told, the stored statuses stay "sent", and a send from B's copy mails nobody again.
 TEST_F(TwoPcSendTest, ACopyReadBeforeAnotherPcsSendIsNotStoredOverIt) {
   Store(23);
-  const std::unique_ptr<TDMAction> b = SmReadCampaign(f.Module(), 1), c = SmReadCampaign(f.Module(), 1);
+  const std::unique_ptr<TDMAction> b = SmReadCampaign(f.Module(), 1), c = SmReadCampaign(f.Module(), 1),
+                                   d = SmReadCampaign(f.Module(), 1);
   ASSERT_EQ(b->Customers()->Count(), 23);
   SmtpPeer peer(box, SmUser, SmPassword);
   ASSERT_GT(peer.Port(), 0);
   Use(peer);
   EXPECT_EQ(SendFrom(campaign.get()), 23);
+  // PC D presses "メール送信" on the copy it read before: nobody is mailed again, and it
+  // says why.
+  EXPECT_EQ(SendFrom(d.get()), 0);
+  EXPECT_EQ(SmMails(box), 23);
+  EXPECT_EQ(GetSendMailDlg()->LabelResult->text(), QStringLiteral("メールの送信が完了しました\r\n\r\n他のパソコンで送信済み：23"));
+  for (const TCustomer* r : *d->Customers()) EXPECT_EQ(r->Tag, dmDone) << r->ID();
   b->SetCaption(QStringLiteral("Bで変えた名前"));
   EXPECT_EQ(f.Module()->SaveDMAction(b.get()), DMActionSentElsewhere);
   EXPECT_EQ(Stored(dmDone), 23);
@@ -1180,6 +1187,27 @@ TEST_F(TwoPcSendTest, TwoProcessesSendingAtOnceMailEachRecipientOnce) {
   EXPECT_EQ(Stored(dmDone), 23);
 }
 
+// Two campaigns of the shop, each with its own password as typed: each becomes the digest
+// of its own password, never of the other's.
+TEST_F(TwoPcSendTest, EachCampaignsPasswordBecomesTheDigestOfItsOwn) {
+  Store(1);
+  auto second = TDMAction::New();
+  second->Assign(campaign.get());
+  second->SetID(0);
+  ASSERT_EQ(f.Module()->SaveDMAction(second.get()), 2);
+  for (const int id : {1, 2})
+    f.Exec(QStringLiteral("UPDATE Act_DM SET EditPassword = ? WHERE ActionID = ?"), {QStringLiteral("pass-%1").arg(id), id});
+  TStringList log;
+  RunDatabaseMaintenance(&log, nullptr);
+  EXPECT_TRUE(log.Text().contains(QStringLiteral("○DMのパスワード 2 件を保護しました"))) << log.Text().toStdString();
+  for (const int id : {1, 2}) {
+    SCOPED_TRACE(id);
+    const QString stored = f.Value(QStringLiteral("SELECT EditPassword FROM Act_DM WHERE ActionID = ?"), {id}).toString();
+    EXPECT_TRUE(CampaignPasswordMatches(QStringLiteral("pass-%1").arg(id), stored));
+    EXPECT_FALSE(CampaignPasswordMatches(QStringLiteral("pass-%1").arg(3 - id), stored));
+  }
+}
+
 // A campaign whose edit password an older version stored as typed: the start's maintenance
 // stores it as a digest once, the campaign still loads and sends, and no log holds it.
 TEST_F(TwoPcSendTest, AClearCampaignPasswordIsStoredAsADigestAtTheStart) {
@@ -1239,12 +1267,8 @@ TEST_F(SendMailTest, EachCauseOfAFailedSendIsToldWithWhatToDo) {
   ASSERT_GT(tls.Port(), 0);
   QTcpServer silent;  // takes the connection and never greets
   ASSERT_TRUE(silent.listen(QHostAddress::LocalHost, 0));
-  int closedPort = 0;
-  {
-    QTcpServer probe;
-    ASSERT_TRUE(probe.listen(QHostAddress::LocalHost, 0));
-    closedPort = probe.serverPort();
-  }
+  const ClosedPort closed;
+  const int closedPort = closed.Port();
   SetSmtpTrustedCertificates(f.Customers().File(QStringLiteral("cert.pem")));
   SetMailTimeouts({3000, 0, 1});
   struct Row {

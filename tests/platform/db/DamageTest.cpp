@@ -1,5 +1,5 @@
-// Damaged, read-only, full and missing databases: refused before anything is written, with
-// a Japanese message that says what to do; the engine's text and the statement go to the
+// Damaged, read-only, full and missing databases: refused once the damage is known (the check
+// of the open finds it in the background), with a Japanese message that says what to do; the engine's text and the statement go to the
 // error's detail (the error log), never to the message the staff see.
 #include "DbFixture.h"
 
@@ -42,6 +42,9 @@ void DamageMakeFolder(const QString& folder) {
     s.ExecNative(QStringLiteral("INSERT INTO \"Lines\" VALUES (?, ?)"),
                  {i, QStringLiteral("明細 %1 カット カラー パーマ トリートメント").arg(i)});
   tx.Commit();
+  // The check this open started reads the file as it was made: it ends before a test
+  // damages the file, or it would pass the damaged file.
+  TDbSession::WaitForBackgroundCheck(s.FileName());
 }
 
 QByteArray DamageGarbage(int size) {
@@ -70,7 +73,7 @@ void DamageExpectMessage(const EDatabaseError& e) {
   EXPECT_FALSE(e.Message().contains(QLatin1String("INSERT"))) << e.what();
 }
 
-TEST(DbDamage, AFolderDamagedInItsMiddleIsRefusedBeforeAnyWrite) {
+TEST(DbDamage, AFolderDamagedInItsMiddleIsRefusedOnceTheCheckOfTheOpenHasFoundIt) {
   TempFolder folder;
   DamageMakeFolder(folder.Path());
   DamageMiddle(DamageDbFile(folder));
@@ -78,6 +81,7 @@ TEST(DbDamage, AFolderDamagedInItsMiddleIsRefusedBeforeAnyWrite) {
   bool refused = false;
   try {
     TDbSession s(folder.Path());
+    TDbSession::WaitForBackgroundCheck(DamageDbFile(folder));
     s.ExecSql(QStringLiteral("INSERT INTO \"Small.db\" VALUES (1)"));
   } catch (const EDatabaseError& e) {
     refused = true;
@@ -154,37 +158,22 @@ TEST(DbDamage, DamageFoundLaterStopsEveryWrite) {
   EXPECT_TRUE(ReadBytes(DamageDbFile(folder)) == before) << "the damaged file was written";
 }
 
-// The start runs the check in the background: beginning a transaction writes nothing and
-// waits for no check (an up-to-date maintenance only begins and ends its steps'
-// transactions); the first write waits for the background check and is refused on damage.
-TEST(DbDamage, TheBackgroundCheckStopsTheFirstWrite) {
-  TempFolder folder;
-  DamageMakeFolder(folder.Path());
-  DamageMiddle(DamageDbFile(folder));
-  const QByteArray before = ReadBytes(DamageDbFile(folder));
-  {
-    TDbSession s(folder.Path());
-    {
-      TDbTransaction tx(s);
-      EXPECT_EQ(s.SelectValue(QStringLiteral("SELECT COUNT(*) FROM \"Small\"")).toInt(), 0);
-      tx.Commit();
-    }
-    TDbSession::StartDamageCheckInBackground(folder.Path());
-    try {
-      s.ExecSql(QStringLiteral("INSERT INTO \"Small.db\" VALUES (1)"));
-      ADD_FAILURE() << "wrote into a damaged database";
-    } catch (const EDatabaseError& e) {
-      DamageExpectMessage(e);
-    }
-  }
-  EXPECT_TRUE(ReadBytes(DamageDbFile(folder)) == before) << "the damaged file was written";
-
+// The start runs the check in the background: beginning a transaction writes nothing, a write
+// on an intact folder goes through while the check reads, and the check passes all the same.
+TEST(DbDamage, AWriteDuringTheCheckOfAnIntactFolderGoesThroughAndTheCheckPasses) {
   TempFolder intact;
   DamageMakeFolder(intact.Path());
   TDbSession s(intact.Path());
+  {
+    TDbTransaction tx(s);
+    EXPECT_EQ(s.SelectValue(QStringLiteral("SELECT COUNT(*) FROM \"Small\"")).toInt(), 0);
+    tx.Commit();
+  }
+  TDbSession::ForgetCheckedFiles();
   TDbSession::StartDamageCheckInBackground(intact.Path());
   s.ExecSql(QStringLiteral("INSERT INTO \"Small.db\" VALUES (1)"));
   TDbSession::WaitForBackgroundCheck(DamageDbFile(intact));
+  EXPECT_FALSE(TDbSession::KnownDamage(DamageDbFile(intact)));
   s.ExecSql(QStringLiteral("INSERT INTO \"Small.db\" VALUES (2)"));
   EXPECT_EQ(s.SelectValue(QStringLiteral("SELECT COUNT(*) FROM \"Small\"")).toInt(), 2);
 }
@@ -318,9 +307,9 @@ TEST(DbDamage, OpeningAFolderStartsItsCheck) {
 }
 
 // A file damaged after the check of the open passed, with no check running: the first write
-// of a connection that has not written checks in the foreground and is refused; then work
-// tables are refused too.
-TEST(DbDamage, AWriteWithoutACheckChecksItselfAndWorkTablesAreRefusedAfterDamage) {
+// of a connection that has not written starts the check again (and does not wait for it);
+// its finding refuses the next write, work tables too.
+TEST(DbDamage, AWriteWithoutACheckStartsOneWhoseFindingRefusesTheNextWrites) {
   TempFolder folder;
   DamageMakeFolder(folder.Path());
   TDbSession s(folder.Path());
@@ -328,10 +317,13 @@ TEST(DbDamage, AWriteWithoutACheckChecksItselfAndWorkTablesAreRefusedAfterDamage
   DamageMiddle(DamageDbFile(folder));
   sqlite3_db_release_memory(s.Handle());
   TDbSession::ForgetCheckedFiles();
+  s.ExecSql(QStringLiteral("INSERT INTO \"Small.db\" VALUES (1)"));  // pages before the damage
+  TDbSession::WaitForBackgroundCheck(DamageDbFile(folder));
+  ASSERT_TRUE(TDbSession::KnownDamage(DamageDbFile(folder))) << "the write started no check";
   const QByteArray before = ReadBytes(DamageDbFile(folder));
   try {
-    s.ExecSql(QStringLiteral("INSERT INTO \"Small.db\" VALUES (1)"));
-    ADD_FAILURE() << "wrote without a check";
+    s.ExecSql(QStringLiteral("INSERT INTO \"Small.db\" VALUES (2)"));
+    ADD_FAILURE() << "wrote after the check found damage";
   } catch (const EDatabaseError& e) {
     DamageExpectMessage(e);
   }
@@ -344,8 +336,9 @@ TEST(DbDamage, AWriteWithoutACheckChecksItselfAndWorkTablesAreRefusedAfterDamage
   EXPECT_TRUE(ReadBytes(DamageDbFile(folder)) == before) << "the damaged file was written";
 }
 
-// A background check held back (until Release) before its work, so that what must not wait
-// for the check can be seen not to.
+// A background check held (until Release) while it holds its read lock, the moment a writer
+// of the old design would have waited for, so that what must not wait for the check can be
+// seen not to: the writers of this program and of another one.
 class DbCheckHeld : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -355,6 +348,7 @@ class DbCheckHeld : public ::testing::Test {
     qputenv("VESMAR_TEST_BACKGROUND_DELAY_MS", "600000");
     TDbSession::ForgetCheckedFiles();
     TDbSession::StartDamageCheckInBackground(Folder.Path());
+    ASSERT_TRUE(WaitUntilTheCheckHoldsItsReadLock()) << "the check did not take its read lock";
   }
   void TearDown() override {
     Release();
@@ -362,37 +356,179 @@ class DbCheckHeld : public ::testing::Test {
     qunsetenv("VESMAR_TEST_BACKGROUND_DELAY_MS");
   }
   static void Release() { qputenv("VESMAR_TEST_BACKGROUND_DELAY_MS", "0"); }
+  // A connection of the engine's own (not the layer's, so the check does not step aside for
+  // it) finds the file's exclusive lock refused while a reader holds the file.
+  bool AReaderHoldsTheFile() {
+    sqlite3* probe = nullptr;
+    sqlite3_open_v2(QFile::encodeName(DamageDbFile(Folder)).constData(), &probe, SQLITE_OPEN_READWRITE, nullptr);
+    const int rc = sqlite3_exec(probe, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr);
+    if (rc == SQLITE_OK) sqlite3_exec(probe, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close_v2(probe);
+    return rc == SQLITE_BUSY;
+  }
+  bool WaitUntilTheCheckHoldsItsReadLock() {
+    for (int i = 0; i < 60000; ++i) {
+      if (AReaderHoldsTheFile()) return true;
+      QThread::msleep(1);
+    }
+    return false;
+  }
+  int Rows() { return Session->SelectValue(QStringLiteral("SELECT COUNT(*) FROM \"Small\"")).toInt(); }
   TempFolder Folder;
   std::unique_ptr<TDbSession> Session;
 };
 
-// Work tables live outside the file: making and filling them neither waits for the check
-// nor runs one; a write into the file itself waits for the check's end.
-TEST_F(DbCheckHeld, WorkTablesAreWrittenWithoutWaitingForTheCheck) {
+// A save of this program (a transaction of several writes, on the main connection and on a
+// worker's) commits while the check is held: the check gives its read lock up for it and
+// takes it again afterwards; released, it passes, and the rows stay.
+TEST_F(DbCheckHeld, WritesOfThisProgramCommitWhileTheCheckIsHeld) {
+  Session->SetBusyTimeout(5000);  // a commit kept waiting by the check fails as "使用中"
+  {
+    TDbTransaction tx(*Session);
+    Session->ExecSql(QStringLiteral("INSERT INTO \"Small.db\" VALUES (1)"));
+    Session->ExecSql(QStringLiteral("UPDATE \"Lines.db\" SET Caption = 'カット' WHERE ID = 7"));
+    tx.Commit();
+  }
+  std::thread worker([&] {
+    TDbSession w(Folder.Path());
+    w.SetBusyTimeout(5000);
+    w.ExecSql(QStringLiteral("INSERT INTO \"Small.db\" VALUES (2)"));  // a write of its own
+  });
+  worker.join();
+  EXPECT_EQ(Rows(), 2);
+  ASSERT_TRUE(WaitUntilTheCheckHoldsItsReadLock()) << "the check did not start again after the writes";
+  Release();
+  TDbSession::WaitForBackgroundCheck(DamageDbFile(Folder));
+  EXPECT_FALSE(TDbSession::KnownDamage(DamageDbFile(Folder)));
+  EXPECT_FALSE(AReaderHoldsTheFile()) << "the check kept its read lock after its end";
+  EXPECT_EQ(Rows(), 2);
+  EXPECT_EQ(Session->SelectValue(QStringLiteral("SELECT Caption FROM \"Lines\" WHERE ID = 7")).toString(),
+            QStringLiteral("カット"));
+}
+
+// The child run by the next test: another PC's program saving into the shared folder.
+TEST(DbCheckHeldChild, DISABLED_OtherProgramWrites) {
+  const QString folder = qEnvironmentVariable("VESMAR_DB_CHILD_FOLDER");
+  ASSERT_FALSE(folder.isEmpty());
+  TDbSession s(folder);
+  s.SetBusyTimeout(5000);
+  TDbTransaction tx(s);
+  s.ExecSql(QStringLiteral("INSERT INTO \"Small.db\" VALUES (3)"));
+  tx.Commit();
+}
+
+// Another program's save commits while this program's check is held: the check sees the
+// other's write reservation on the file and gives its read lock up.
+TEST_F(DbCheckHeld, AnotherProgramsSaveCommitsWhileTheCheckIsHeld) {
+  QProcess child;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.remove(QStringLiteral("VESMAR_TEST_BACKGROUND_DELAY_MS"));
+  env.insert(QStringLiteral("VESMAR_DB_CHILD_FOLDER"), Folder.Path());
+  child.setProcessEnvironment(env);
+  child.start(QCoreApplication::applicationFilePath(),
+              {QStringLiteral("--gtest_also_run_disabled_tests"),
+               QStringLiteral("--gtest_filter=DbCheckHeldChild.DISABLED_OtherProgramWrites")});
+  ASSERT_TRUE(child.waitForFinished(120000));
+  EXPECT_EQ(child.exitCode(), 0) << child.readAllStandardOutput().toStdString();
+  EXPECT_EQ(Rows(), 1);
+  EXPECT_TRUE(WaitUntilTheCheckHoldsItsReadLock()) << "the check did not start again after the save";
+}
+
+// A database file replaced since the last check (a backup put back): the next check asks the
+// new file whether another program writes it, and steps aside for that program's save.
+TEST(DbCheckReplaced, AnotherProgramsSaveIntoAReplacedFileCommitsWhileTheCheckIsHeld) {
+  TempFolder folder;
+  DamageMakeFolder(folder.Path());  // its check asked the file of then
+  const QString file = DamageDbFile(folder);
+  ASSERT_TRUE(QFile::copy(file, file + QStringLiteral(".restored")));
+  ASSERT_EQ(::rename(QFile::encodeName(file + QStringLiteral(".restored")).constData(), QFile::encodeName(file).constData()), 0);
+  qputenv("VESMAR_TEST_BACKGROUND_DELAY_MS", "600000");
+  struct Release {
+    ~Release() { qputenv("VESMAR_TEST_BACKGROUND_DELAY_MS", "0"); }
+  } release;
+  TDbSession s(folder.Path());  // starts the check, held once it holds its read lock
+  bool held = false;
+  for (int i = 0; i < 60000 && !held; ++i) {
+    sqlite3* probe = nullptr;
+    sqlite3_open_v2(QFile::encodeName(file).constData(), &probe, SQLITE_OPEN_READWRITE, nullptr);
+    const int rc = sqlite3_exec(probe, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr);
+    if (rc == SQLITE_OK) sqlite3_exec(probe, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close_v2(probe);
+    held = rc == SQLITE_BUSY;
+    if (!held) QThread::msleep(1);
+  }
+  ASSERT_TRUE(held) << "the check did not take its read lock";
+  QProcess child;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.remove(QStringLiteral("VESMAR_TEST_BACKGROUND_DELAY_MS"));
+  env.insert(QStringLiteral("VESMAR_DB_CHILD_FOLDER"), folder.Path());
+  child.setProcessEnvironment(env);
+  child.start(QCoreApplication::applicationFilePath(),
+              {QStringLiteral("--gtest_also_run_disabled_tests"),
+               QStringLiteral("--gtest_filter=DbCheckHeldChild.DISABLED_OtherProgramWrites")});
+  ASSERT_TRUE(child.waitForFinished(120000));
+  EXPECT_EQ(child.exitCode(), 0) << child.readAllStandardOutput().toStdString();
+  EXPECT_EQ(s.SelectValue(QStringLiteral("SELECT COUNT(*) FROM \"Small\" WHERE ID = 3")).toInt(), 1);
+  qputenv("VESMAR_TEST_BACKGROUND_DELAY_MS", "0");
+  TDbSession::WaitForBackgroundCheck(file);
+  qunsetenv("VESMAR_TEST_BACKGROUND_DELAY_MS");
+}
+
+// Work tables live outside the file: making and filling them while the check is held takes
+// no lock of the file.
+TEST_F(DbCheckHeld, WorkTablesAreWrittenWithoutTouchingTheCheck) {
   Session->ExecSql(QStringLiteral("CREATE TABLE \"~Work.db\" (ID INTEGER, Caption CHAR(20))"));
   Session->ExecSql(QStringLiteral("INSERT INTO \"~Work.db\" VALUES (1, 'a')"));
   Session->ExecSql(QStringLiteral("UPDATE \"~Work.db\" SET Caption = 'b' WHERE ID = 1"));
   EXPECT_EQ(Session->SelectValue(QStringLiteral("SELECT Caption FROM temp.\"~Work\"")).toString(),
             QStringLiteral("b"));
-  std::atomic<bool> written{false};
-  std::thread writer([&] {
-    TDbSession w(Folder.Path());
-    w.ExecSql(QStringLiteral("INSERT INTO \"Small.db\" VALUES (1)"));
-    written = true;
-  });
-  QThread::msleep(100);
-  EXPECT_FALSE(written.load()) << "a write into the file did not wait for the check";
-  Release();
-  writer.join();
-  EXPECT_TRUE(written.load());
+  EXPECT_TRUE(AReaderHoldsTheFile()) << "the check stepped aside for a work table";
 }
 
-// A worker's connection ended for good stops waiting for the check at once, and raises.
-TEST_F(DbCheckHeld, AnAbandonedConnectionStopsWaitingForTheCheck) {
+// Damage found by the check refuses the writes after it; a write made before the finding was
+// whole (its transaction committed), and nothing is written after it.
+TEST(DbDamage, AWriteBeforeTheFindingIsWholeAndTheWritesAfterItAreRefused) {
+  TempFolder folder;
+  DamageMakeFolder(folder.Path());
+  DamageMiddle(DamageDbFile(folder));
+  qputenv("VESMAR_TEST_BACKGROUND_DELAY_MS", "600000");
+  struct Unset {
+    ~Unset() { qunsetenv("VESMAR_TEST_BACKGROUND_DELAY_MS"); }
+  } unset;
+  TDbSession s(folder.Path());
+  {
+    TDbTransaction tx(s);
+    s.ExecSql(QStringLiteral("INSERT INTO \"Small.db\" VALUES (1)"));
+    s.ExecSql(QStringLiteral("INSERT INTO \"Small.db\" VALUES (2)"));
+    tx.Commit();
+  }
+  qputenv("VESMAR_TEST_BACKGROUND_DELAY_MS", "0");
+  TDbSession::WaitForBackgroundCheck(DamageDbFile(folder));
+  ASSERT_TRUE(TDbSession::KnownDamage(DamageDbFile(folder)));
+  EXPECT_EQ(s.SelectValue(QStringLiteral("SELECT COUNT(*) FROM \"Small\"")).toInt(), 2);
+  const QByteArray before = ReadBytes(DamageDbFile(folder));
+  try {
+    s.ExecSql(QStringLiteral("INSERT INTO \"Small.db\" VALUES (3)"));
+    ADD_FAILURE() << "wrote after the check found damage";
+  } catch (const EDatabaseError& e) {
+    DamageExpectMessage(e);
+  }
+  EXPECT_TRUE(ReadBytes(DamageDbFile(folder)) == before) << "the damaged file was written";
+}
+
+// A worker's connection ended for good stops waiting for a busy file at once, and raises.
+TEST(DbAbandon, AnAbandonedConnectionStopsWaitingForABusyFile) {
+  TempFolder folder;
+  DamageMakeFolder(folder.Path());
+  TDbSession::WaitForBackgroundCheck(DamageDbFile(folder));
+  sqlite3* holder = nullptr;
+  ASSERT_EQ(sqlite3_open(QFile::encodeName(DamageDbFile(folder)).constData(), &holder), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(holder, "BEGIN IMMEDIATE; INSERT INTO Small VALUES (9);", nullptr, nullptr, nullptr), SQLITE_OK);
   std::atomic<TDbSession*> worker{nullptr};
   QString raised;
   std::thread t([&] {
-    TDbSession w(Folder.Path());
+    TDbSession w(folder.Path());
+    w.SetBusyTimeout(600000);
     worker = &w;
     try {
       w.ExecSql(QStringLiteral("INSERT INTO \"Small.db\" VALUES (2)"));
@@ -402,6 +538,7 @@ TEST_F(DbCheckHeld, AnAbandonedConnectionStopsWaitingForTheCheck) {
     while (worker.load()) QThread::msleep(1);  // kept until the main thread is done with it
   });
   while (!worker.load()) QThread::msleep(1);
+  QThread::msleep(50);  // let it reach its wait (the result is the same if it has not yet)
   worker.load()->Abandon();
   QElapsedTimer wait;
   wait.start();
@@ -409,9 +546,10 @@ TEST_F(DbCheckHeld, AnAbandonedConnectionStopsWaitingForTheCheck) {
   worker = nullptr;
   t.join();
   EXPECT_TRUE(raised.contains(QStringLiteral("中断"))) << raised.toStdString();
-  Release();
-  TDbSession::WaitForBackgroundCheck(DamageDbFile(Folder));
-  EXPECT_EQ(Session->SelectValue(QStringLiteral("SELECT COUNT(*) FROM \"Small\"")).toInt(), 0);
+  sqlite3_exec(holder, "ROLLBACK", nullptr, nullptr, nullptr);
+  sqlite3_close(holder);
+  TDbSession s(folder.Path());
+  EXPECT_EQ(s.SelectValue(QStringLiteral("SELECT COUNT(*) FROM \"Small\"")).toInt(), 0);
 }
 
 // A transaction that changed nothing ends without the commit's exclusive lock, so a reader of

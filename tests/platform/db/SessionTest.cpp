@@ -259,17 +259,22 @@ TEST(DbErrors, WriteWaitsForAnotherTransactionToEnd) {
   db.Fill();
   TDbSession other(db.Path());
   std::atomic<bool> holding{false};
+  std::atomic<bool> refused{false};
   std::thread holder([&] {
     TDbSession s(db.Path());
     TDbTransaction hold(s);
     s.ExecSql(QStringLiteral("DELETE FROM \"Target.db\""));
     holding = true;
+    // Held until the write without a time-out was refused, however slow the machine, and a
+    // little longer, so that the next write meets the lock and has to wait.
+    while (!refused) std::this_thread::yield();
     std::this_thread::sleep_for(std::chrono::milliseconds(150));
     hold.Commit();
   });
   while (!holding) std::this_thread::yield();
   other.SetBusyTimeout(0);
   EXPECT_THROW(other.ExecSql(QStringLiteral("INSERT INTO \"Target.db\" VALUES (2020, 1, 1)")), EDatabaseError);
+  refused = true;
   other.SetBusyTimeout(10000);
   EXPECT_NO_THROW(other.ExecSql(QStringLiteral("INSERT INTO \"Target.db\" VALUES (2021, 1, 1)")));
   holder.join();

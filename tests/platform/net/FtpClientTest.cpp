@@ -4,7 +4,6 @@
 #include "support/TestSupport.h"
 
 #include <QDir>
-#include <QTcpServer>
 
 #include <gtest/gtest.h>
 
@@ -12,6 +11,7 @@ using vesmar::test::TempFolder;
 using vesmar::test::ReadBytes;
 using vesmar::test::WriteBytes;
 using vesmar::test::FtpPeer;
+using vesmar::test::ClosedPort;
 
 namespace {
 
@@ -94,11 +94,9 @@ TEST(FtpClientSession, RefusalsRaiseWithTheServersAnswer) {
     EXPECT_THROW(rig.Client.MakeDir(QStringLiteral("Shop_1")), ENetError);
   }
   {  // nothing listening
-    QTcpServer probe;
-    ASSERT_TRUE(probe.listen(QHostAddress::LocalHost, 0));
+    const ClosedPort closed;
     TFtpClient client;
-    client.Account = {QStringLiteral("127.0.0.1"), probe.serverPort(), QStringLiteral("u"), QStringLiteral("p")};
-    probe.close();
+    client.Account = {QStringLiteral("127.0.0.1"), closed.Port(), QStringLiteral("u"), QStringLiteral("p")};
     EXPECT_THROW(client.Connect(), ENetError);
   }
 }

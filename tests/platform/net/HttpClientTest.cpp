@@ -3,7 +3,6 @@
 #include "support/TestSupport.h"
 
 #include <QProcess>
-#include <QTcpServer>
 
 #include <gtest/gtest.h>
 
@@ -72,11 +71,8 @@ TEST_F(HttpClientTest, PostSendsTheBodyWithItsContentType) {
 }
 
 TEST_F(HttpClientTest, FailuresBeforeAReplyRaise) {
-  // A port that was free a moment ago: nothing listens there.
-  QTcpServer probe;
-  ASSERT_TRUE(probe.listen(QHostAddress::LocalHost, 0));
-  const QByteArray closed = "http://127.0.0.1:" + QByteArray::number(probe.serverPort()) + "/";
-  probe.close();
+  const vesmar::test::ClosedPort closedPort;
+  const QByteArray closed = "http://127.0.0.1:" + QByteArray::number(closedPort.Port()) + "/";
   struct Row {
     const char* Name;
     QByteArray Url;
@@ -106,10 +102,8 @@ TEST_F(HttpClientTest, TcpProbeTellsThePeerAddressOrTheCode) {
   int code = -1;
   EXPECT_TRUE(Client.ProbeTcp(QStringLiteral("127.0.0.1"), Peer.Port(), peer, code));
   EXPECT_EQ(peer, QStringLiteral("127.0.0.1"));
-  QTcpServer probe;
-  ASSERT_TRUE(probe.listen(QHostAddress::LocalHost, 0));
-  const int closed = probe.serverPort();
-  probe.close();
+  const vesmar::test::ClosedPort closedPort;
+  const int closed = closedPort.Port();
   EXPECT_FALSE(Client.ProbeTcp(QStringLiteral("127.0.0.1"), closed, peer, code));
   EXPECT_EQ(code, 7);  // could not connect
   EXPECT_TRUE(peer.isEmpty());

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 using vesmar::test::Pop3Peer;
+using vesmar::test::ClosedPort;
 
 namespace {
 
@@ -69,8 +70,9 @@ TEST(Pop3ClientMailbox, RefusedLoginAndClosedPortRaise) {
   EXPECT_THROW(wrong.Connect(), ENetError);
   EXPECT_FALSE(wrong.Connected());
 
+  const ClosedPort closedPort;
   TPop3Client closed;
-  Pop3ClientTestConnect(closed, 1, QStringLiteral("x"), nullptr);
+  Pop3ClientTestConnect(closed, closedPort.Port(), QStringLiteral("x"), nullptr);
   closed.Timeouts.ConnectMs = 2000;
   EXPECT_THROW(closed.List(), ENetError);
 }

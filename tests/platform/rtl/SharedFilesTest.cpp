@@ -116,5 +116,20 @@ TEST(SharedFiles, ANewFileTakesTheFoldersGroup) {
   EXPECT_EQ(st.st_gid, SecondUserID);
 }
 
+// Run as root, a file written again over another user's file keeps that user as its owner
+// and its group: the program run by an administrator takes nothing from the staff.
+TEST(SharedFiles, RunAsRootAReplacedFileKeepsItsOwnerAndGroup) {
+  if (::geteuid() != 0) GTEST_SKIP() << "giving a file to another user needs root";
+  TempFolder folder;
+  const QString list = folder.File(QStringLiteral("list.txt"));
+  TStringList(QStringList{QStringLiteral("一行")}).SaveToFile(list, TSharedFileKind::CustomerData);
+  ASSERT_EQ(::chown(QFile::encodeName(list).constData(), SecondUserID, SecondUserID), 0);
+  TStringList(QStringList{QStringLiteral("二行")}).SaveToFile(list, TSharedFileKind::CustomerData);
+  struct stat st {};
+  ASSERT_EQ(::stat(QFile::encodeName(list).constData(), &st), 0);
+  EXPECT_EQ(st.st_uid, SecondUserID);
+  EXPECT_EQ(st.st_gid, SecondUserID);
+}
+
 }  // namespace
 }  // namespace vesmar::test

@@ -422,6 +422,15 @@ TEST_F(SalarySystemPage, BaseSalaryIsStoredOnARowChangeAndOnLeavingNotOnAColumnC
   ClickGridCell(g, 4, row);
   ClickGridCell(g, 4, row + 1);  // another row
   EXPECT_EQ(StaffDef("BaseSalary", 1).toDouble(), 250000.0);
+  // Typed without separators in the cell's editor: shown with them once the cell is left.
+  g->ShowEditor();
+  ASSERT_TRUE(g->EditorMode());
+  g->InplaceEditor()->SetEditText(QStringLiteral("200000"));
+  EXPECT_EQ(g->Cells(4, row + 1), QStringLiteral("200000")) << "as typed while the cell is edited";
+  ClickGridCell(g, 4, row);
+  EXPECT_EQ(g->Cells(4, row + 1), QStringLiteral("200,000"));
+  EXPECT_EQ(g->Cells(4, row), QStringLiteral("250,000"));
+  EXPECT_EQ(page->StaffOfRow(row + 1)->BaseSalary, Currency(200000));
 
   // Typed and then the page left by Back, to a stand-in page.
   QWidget back;

@@ -301,7 +301,8 @@ void TLayoutCheck::CheckWindow(QWidget* window, const QString& windowName) {
                          qobject_cast<QAbstractSpinBox*>(w) || qobject_cast<QPlainTextEdit*>(w) ||
                          qobject_cast<QTextEdit*>(w) || qobject_cast<TDateTimePicker*>(w) ||
                          qobject_cast<TXvDatePicker*>(w) || qobject_cast<TCustomGrid*>(w) ||
-                         qobject_cast<QTableWidget*>(w) || qobject_cast<QTreeWidget*>(w);
+                         qobject_cast<QTableWidget*>(w) || qobject_cast<QTreeWidget*>(w) ||
+                         qobject_cast<QCalendarWidget*>(w);
     if (!control) continue;
     CheckPlacement(name, window, w);
     CheckTextRoom(name, w);
@@ -508,8 +509,9 @@ void TLayoutCheck::CheckDrawnTexts(const QString& window, QWidget* control) {
     const bool elided = value.contains(QChar(0x2026));
     if (elided) value.remove(QChar(0x2026));
     if (!LayoutCheckIsValueText(value)) continue;
-    // Only what lies in view: a text scrolled away is no cut.
-    if (t.Box.right() < 0 || t.Box.left() > surface->width() || t.Box.bottom() < 0 || t.Box.top() > surface->height())
+    // Only what lies in view: a text scrolled away, or one that only touches the view's edge
+    // from outside, shows no pixel and is no cut.
+    if (t.Box.right() <= 0 || t.Box.left() >= surface->width() || t.Box.bottom() <= 0 || t.Box.top() >= surface->height())
       continue;
     // A glyph's side bearing is no cut: more than two pixels is.
     constexpr int kBearing = 2;

@@ -388,7 +388,11 @@ const std::vector<TLayoutSweepWindow>& LayoutSweepWindows() {
              templ->Categories()->GetItem(templ->Categories()->Add(TEstimationCategory::NewWithID(1, QStringLiteral("接客")))));
          for (int id = 1; id <= 3; ++id)
            category->Items()->Add(TEstimation::NewWithID(id, QStringLiteral("評価項目 %1\r\n二行目").arg(id)));
-         auto sheet = TEstimateDocument::CreateFromTemplate(templ.get(), nullptr, nullptr);
+         // As the list opens it: one staff member evaluating another, the first item answered.
+         TStaff* writer = ActiveStaffList && ActiveStaffList->Count() > 0 ? ActiveStaffList->GetItem(0) : nullptr;
+         TStaff* target = ActiveStaffList && ActiveStaffList->Count() > 1 ? ActiveStaffList->GetItem(1) : writer;
+         auto sheet = TEstimateDocument::CreateFromTemplate(templ.get(), writer, target);
+         sheet->Categories()->GetItem(0)->Items()->GetItem(0)->Value = 4;
          TEstimateDocumentEditor* dlg = GetEstimateDocumentEditor();
          dlg->SetDocument(sheet.get());
          dlg->Execute();

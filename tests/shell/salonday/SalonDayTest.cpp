@@ -390,9 +390,11 @@ TEST_F(SalonDay, OneCustomersDayAndTheMonthsPages) {
   for (const auto& r : Db().SelectRows(QStringLiteral("SELECT StaffID FROM Staff WHERE ShopID = ? ORDER BY StaffID"),
                                        {CurrentShop->ID()}))
     if (TStaff* s = AllStaffList->FindByID(r[0].toInt())) ofTheShop << s->GetFullName();
-  for (const QString& name : listed)
-    if (!name.isEmpty() && !name.contains(QStringLiteral("合計")))
+  for (const QString& name : listed) {
+    if (!name.isEmpty() && !name.contains(QStringLiteral("合計"))) {
       EXPECT_TRUE(ofTheShop.contains(name)) << name.toStdString() << " is not of " << CurrentShop->GetCaption().toStdString();
+    }
+  }
   EXPECT_TRUE(listed.contains(booked->GetFullName()));
 
   // ---- 個人実績表 of the booked stylist ------------------------------------------------------------

@@ -12,7 +12,6 @@
 #include <QProcess>
 #include <QSignalSpy>
 #include <QThread>
-#include <QTcpServer>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -22,12 +21,6 @@
 using namespace vesmar::test;
 
 namespace {
-
-int ClosedPort() {
-  QTcpServer probe;
-  probe.listen(QHostAddress::LocalHost, 0);
-  return probe.serverPort();
-}
 
 class CheckOnlineTest : public ::testing::Test {
  protected:
@@ -204,7 +197,8 @@ TEST_F(CheckOnlineTest, FailedChecksAreLoggedAndReportStopped) {
     QString Url;
     QString LogSuffix;  // what the logged line ends with
   };
-  const QString refused = QStringLiteral("http://127.0.0.1:%1/x.php").arg(ClosedPort());
+  const ClosedPort closedPort;
+  const QString refused = QStringLiteral("http://127.0.0.1:%1/x.php").arg(closedPort.Port());
   const Row rows[] = {
       {"no offer", Server.Url(QStringLiteral("none")), QStringLiteral(" : confirm=none")},
       {"server error", Server.Url(QStringLiteral("error")),
@@ -405,7 +399,8 @@ TEST_F(CheckOnlineTest, HostAddressIsCheckedByConnecting) {
     QString Line;
   };
   const QString open = QStringLiteral("127.0.0.1:%1").arg(Server.Port());
-  const QString closed = QStringLiteral("127.0.0.1:%1").arg(ClosedPort());
+  const ClosedPort closedPort;
+  const QString closed = QStringLiteral("127.0.0.1:%1").arg(closedPort.Port());
   const Row rows[] = {
       {"listening", open, true, QStringLiteral("○ ") + open + QStringLiteral(" = 127.0.0.1")},
       {"closed", closed, false, QStringLiteral("× ") + closed + QStringLiteral(" = 7（接続を拒否されました）")},

@@ -18,6 +18,9 @@
 // VESMAR_DRIVER_RELEASE=1 lets the background work that VESMAR_TEST_BACKGROUND_DELAY_MS holds
 // back go once the main window is shown, so that it runs after the window however long the
 // start took.
+// VESMAR_DRIVER_RELEASE=2 lets it go only once the slip of VESMAR_DRIVER_SLIP has been
+// settled, and the save of VESMAR_DRIVER_SAVE waits for the next question (the finding of
+// the check) before it runs.
 
 #include "core/model/CustomerClasses.h"
 #include "core/model/ShopClasses.h"
@@ -33,6 +36,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QTextBrowser>
 #include <QTimer>
 
@@ -92,6 +96,13 @@ void DriverReport() {
     const bool stored = GetDModuleSlip()->SaveSlip(slip.get(), false) > 0;
     QCoreApplication::processEvents();
     DriverPrint(stored ? QStringLiteral("slip: stored") : QStringLiteral("slip: refused"));
+    if (qEnvironmentVariableIntValue("VESMAR_DRIVER_RELEASE") == 2) {
+      const int asked = DriverDialogCount;
+      qputenv("VESMAR_TEST_BACKGROUND_DELAY_MS", "0");
+      QElapsedTimer waited;
+      waited.start();
+      while (DriverDialogCount == asked && waited.elapsed() < 60000) QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    }
   }
   if (const QString save = qEnvironmentVariable("VESMAR_DRIVER_SAVE"); !save.isEmpty()) {
     auto customer = TCustomer::New();

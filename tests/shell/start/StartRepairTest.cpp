@@ -267,11 +267,10 @@ TEST_F(StartRepair, DamageFoundAfterTheWindowIsShownIsToldOnceAndRefusesTheNextS
   EXPECT_TRUE(ReadBytes(DataFile()) == damaged) << "the damaged file was written";
 }
 
-// A slip settled while the background check is still reading a damaged file waits for the
-// check and is refused by its finding: one message, the save's own with the damage as its
-// cause, not a second one for the finding; one error-log line of the damage, the file as it
-// was.
-TEST_F(StartRepair, ASaveRefusedByTheBackgroundChecksFindingIsToldOnce) {
+// A slip settled while the background check is still reading a damaged file does not wait for
+// it: it is stored whole. The check's finding after it is told once (one message, one
+// error-log line of the damage), and the next save is refused.
+TEST_F(StartRepair, ASlipSettledWhileTheCheckReadsIsStoredAndTheFindingRefusesTheNextSave) {
   WriteIni(QString());
   TStartRepairRun& first = StartAndClose();
   ASSERT_TRUE(first.Out.contains("ready\n")) << first.Out.constData();
@@ -287,20 +286,24 @@ TEST_F(StartRepair, ASaveRefusedByTheBackgroundChecksFindingIsToldOnce) {
     f.seek(f.size() * 3 / 4 / 4096 * 4096);
     f.write(QByteArray(64 * 1024, '\x5A'));
   }
-  const QByteArray damaged = ReadBytes(DataFile());
   qputenv("VESMAR_DRIVER_SLIP", "1");
+  qputenv("VESMAR_DRIVER_SAVE", "1-0");
   qputenv("VESMAR_TEST_BACKGROUND_DELAY_MS", "600000");
-  qputenv("VESMAR_DRIVER_RELEASE", "1");
+  qputenv("VESMAR_DRIVER_RELEASE", "2");
   TStartRepairRun& run = StartAndClose();
   qunsetenv("VESMAR_DRIVER_SLIP");
+  qunsetenv("VESMAR_DRIVER_SAVE");
   qunsetenv("VESMAR_TEST_BACKGROUND_DELAY_MS");
   qunsetenv("VESMAR_DRIVER_RELEASE");
-  ASSERT_TRUE(run.Out.contains("slip: refused\n")) << run.Out.constData();
+  ASSERT_TRUE(run.Out.contains("slip: stored\n")) << run.Out.constData();
+  EXPECT_TRUE(run.Out.contains("save: refused\n")) << run.Out.constData();
   EXPECT_EQ(run.Count("dialog: "), 1) << run.Out.constData();
-  EXPECT_TRUE(run.Text().contains(StartRepairU("dialog: 伝票を保存できませんでした"))) << run.Out.constData();
   EXPECT_TRUE(run.Text().contains(StartRepairU("壊れています"))) << run.Out.constData();
   EXPECT_EQ(ErrorLog().count(StartRepairU("[データベースの破損]")), 1) << ErrorLog().toStdString();
-  EXPECT_TRUE(ReadBytes(DataFile()) == damaged) << "the damaged file was written";
+  const auto stored = RunProgram(
+      QStringLiteral("sqlite3"),
+      {DataFile(), QStringLiteral("SELECT COUNT(*) FROM Slip; SELECT COUNT(*) FROM Customer WHERE Memo = 'driver' COLLATE BINARY;")});
+  EXPECT_EQ(stored.Out.trimmed(), QByteArray("1\n0")) << stored.Out.constData() << stored.Err.constData();
 }
 
 // A start whose single-instance check cannot be made says why and ends.

@@ -228,6 +228,15 @@ TEST_F(SlipQueriesTest, DeletedSlipsFromTheChangeLog) {
   EXPECT_EQ(ExportDeletedSlips(*GetDModuleSlip(), 1, file, EncodeDate(2025, 1, 1), EncodeDate(2025, 1, 31), true), 0);
   lines.LoadFromFile(file);
   EXPECT_EQ(lines.Count(), 1);
+
+  // The list names customers and their amounts: written anew under umask 000 it still gives
+  // others nothing.
+  ASSERT_TRUE(QFile::remove(file));
+  {
+    ScopedUmask mask(0);
+    EXPECT_EQ(ExportDeletedSlips(*GetDModuleSlip(), 1, file, EncodeDate(2026, 1, 1), EncodeDate(2026, 1, 31), true), 1);
+  }
+  EXPECT_EQ(QFile::permissions(file) & (QFile::ReadOther | QFile::WriteOther | QFile::ExeOther), QFile::Permissions());
 }
 
 TEST_F(SlipQueriesTest, ModifiedDatesNeedAStoredSlip) {

@@ -270,8 +270,9 @@ TEST_F(SlipSaveLoadTest, ASaveAndItsChangeLogRowRollBackTogether) {
   EXPECT_EQ(rows[1][2].toString(), stored);  // the text before the change, not the failed save's
 }
 
-// A damaged database: the save is refused before anything is written and the staff get
-// its cause once, with what to do (restore the backup), never "save again".
+// A damaged database: once the check of the open has found the damage, the save is refused
+// before anything is written and the staff get its cause once, with what to do (restore the
+// backup), never "save again".
 TEST_F(SlipSaveLoadTest, ADamagedDatabaseIsToldAsTheCauseOnce) {
   TDModuleSlip* dm = GetDModuleSlip();
   auto slip = Masters.NewSlip(Folder, EncodeDate(2018, 5, 10));
@@ -289,6 +290,8 @@ TEST_F(SlipSaveLoadTest, ADamagedDatabaseIsToldAsTheCauseOnce) {
   ResetDataModules();
   TDbSession::ForgetCheckedFiles();
   const QString db = QDir(Folder.DataFolder()).filePath(QLatin1String(TDbSession::DatabaseFileName));
+  // A check still reading the intact file would pass it: it ends before the damage.
+  TDbSession::WaitForBackgroundCheck(db);
   {
     QFile f(db);
     ASSERT_TRUE(f.open(QIODevice::ReadWrite));
@@ -297,6 +300,8 @@ TEST_F(SlipSaveLoadTest, ADamagedDatabaseIsToldAsTheCauseOnce) {
   }
   const QByteArray before = ReadBytes(db);
   dm = GetDModuleSlip();
+  TDbSession::StartDamageCheckInBackground(Folder.DataFolder());
+  TDbSession::WaitForBackgroundCheck(db);
   Dialogs.Push(TDialogAnswer::Message(mrOk));
   EXPECT_EQ(dm->SaveSlip(next.get(), false), -1);
   ASSERT_EQ(Dialogs.Log().size(), 1);

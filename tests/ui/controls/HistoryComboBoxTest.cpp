@@ -76,6 +76,21 @@ TEST_F(HistoryComboBoxTest, NewestFirstKnownTextsStayAndTheLimitHolds) {
   EXPECT_FALSE(rights & (QFile::ReadGroup | QFile::ReadOther | QFile::WriteGroup | QFile::WriteOther));
 }
 
+// The folders made for the store give others nothing, whatever the umask (under umask 000 a
+// folder others may write lets them replace the store).
+TEST_F(HistoryComboBoxTest, TheStoresFoldersGiveOthersNothingWhateverTheUmask) {
+  SetUserKeyStoreFile(Folder.Path() + QStringLiteral("/config/Vesmar/UserKeys.ini"));
+  {
+    ScopedUmask mask(0);
+    ASSERT_TRUE(WriteUserKeyStrings(QStringLiteral("Software\\Test\\History"), QStringLiteral("ComboMemo"),
+                                    {QStringLiteral("切手")}));
+  }
+  const QFile::Permissions others = QFile::ReadOther | QFile::WriteOther | QFile::ExeOther;
+  for (const QString& folder : {Folder.Path() + QStringLiteral("/config"), Folder.Path() + QStringLiteral("/config/Vesmar")})
+    EXPECT_EQ(QFile::permissions(folder) & others, QFile::Permissions()) << folder.toStdString();
+  EXPECT_EQ(QFile::permissions(UserKeyStoreFile()) & others, QFile::Permissions());
+}
+
 TEST_F(HistoryComboBoxTest, WithoutKeyOrStoreNothingIsKept) {
   auto box = Box(QStringLiteral("ComboMemo"));
   box->SetSaveKey(QString());

@@ -283,8 +283,8 @@ TEST_F(PrintDialogTest, AfterThePreviewClosesEscapeIsTheDialogsCancel) {
   Dlg->activateWindow();
   ASSERT_TRUE(QTest::qWaitForWindowActive(Dlg));
   Dlg->ButtonPreview->click();
-  QTest::qWait(20);
-  EXPECT_EQ(QApplication::activeWindow(), Dlg);
+  // The dialog takes the activation back once the preview's window is gone.
+  EXPECT_TRUE(WaitUntil([&] { return QApplication::activeWindow() == Dlg && QApplication::focusWidget(); }));
   QWidget* focused = QApplication::focusWidget();
   ASSERT_NE(focused, nullptr);
   EXPECT_EQ(focused->window(), Dlg);
