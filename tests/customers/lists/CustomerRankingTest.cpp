@@ -13,10 +13,12 @@
 #include "ui/dates/XvDatePicker.h"
 
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QFile>
 #include <QListWidget>
+#include <QMenu>
 
 namespace vesmar::test {
 namespace {
@@ -287,6 +289,33 @@ TEST_F(CustomerRankingPage, TheFieldListHidesAndKeepsColumns) {
     EXPECT_EQ(fields->item(c)->checkState() == Qt::Checked, c != 3 && c != 5) << c;
   EXPECT_LE(page->GridRanking->ColWidths(3), 0);
   EXPECT_GT(page->GridRanking->ColWidths(4), 0);
+}
+
+// A click on a heading sorts by its column (the rank's heading by the fallback, the visits);
+// a click on a row sorts nothing, and its right button opens the tool menu.
+TEST_F(CustomerRankingPage, HeadingClicksSortRowClicksDoNot) {
+  page->resize(1300, 700);
+  page->show();
+  page->ButtonRunClick();
+  QCoreApplication::processEvents();
+  const auto press = [&](Qt::MouseButton button, int col, int row) {
+    const QRect cell = page->GridRanking->CellRect(col, row);
+    ASSERT_FALSE(cell.isEmpty()) << col << "," << row;
+    page->GridRanking->OnMouseDown(page->GridRanking, button, Qt::NoModifier, cell.center().x(), cell.center().y());
+  };
+  press(Qt::LeftButton, 4, 1);
+  EXPECT_EQ(Order(), (QList<int>{1, 3, 2, 4}));
+  EXPECT_FALSE(page->PopupTool->isVisible());
+  press(Qt::RightButton, 4, 1);
+  EXPECT_EQ(Order(), (QList<int>{1, 3, 2, 4}));
+  EXPECT_TRUE(page->PopupTool->isVisible());
+  page->PopupTool->hide();
+  press(Qt::LeftButton, 4, 0);
+  EXPECT_EQ(Order(), (QList<int>{3, 1, 2, 4}));
+  press(Qt::LeftButton, 0, 0);
+  EXPECT_EQ(Order(), (QList<int>{1, 3, 2, 4}));
+  EXPECT_EQ(page->LabelSort->text(), QStringLiteral("ランキング項目："));
+  page->hide();
 }
 
 // The sort line names the tax of a money column (the sales and their averages), of no other.

@@ -434,6 +434,46 @@ TEST_F(DbCheckHeld, AnotherProgramsSaveCommitsWhileTheCheckIsHeld) {
   EXPECT_TRUE(WaitUntilTheCheckHoldsItsReadLock()) << "the check did not start again after the save";
 }
 
+// A database file replaced since the last check (a backup put back): the next check asks the
+// new file whether another program writes it, and steps aside for that program's save.
+TEST(DbCheckReplaced, AnotherProgramsSaveIntoAReplacedFileCommitsWhileTheCheckIsHeld) {
+  TempFolder folder;
+  DamageMakeFolder(folder.Path());  // its check asked the file of then
+  const QString file = DamageDbFile(folder);
+  ASSERT_TRUE(QFile::copy(file, file + QStringLiteral(".restored")));
+  ASSERT_EQ(::rename(QFile::encodeName(file + QStringLiteral(".restored")).constData(), QFile::encodeName(file).constData()), 0);
+  qputenv("VESMAR_TEST_BACKGROUND_DELAY_MS", "600000");
+  struct Release {
+    ~Release() { qputenv("VESMAR_TEST_BACKGROUND_DELAY_MS", "0"); }
+  } release;
+  TDbSession s(folder.Path());  // starts the check, held once it holds its read lock
+  bool held = false;
+  for (int i = 0; i < 60000 && !held; ++i) {
+    sqlite3* probe = nullptr;
+    sqlite3_open_v2(QFile::encodeName(file).constData(), &probe, SQLITE_OPEN_READWRITE, nullptr);
+    const int rc = sqlite3_exec(probe, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr);
+    if (rc == SQLITE_OK) sqlite3_exec(probe, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close_v2(probe);
+    held = rc == SQLITE_BUSY;
+    if (!held) QThread::msleep(1);
+  }
+  ASSERT_TRUE(held) << "the check did not take its read lock";
+  QProcess child;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.remove(QStringLiteral("VESMAR_TEST_BACKGROUND_DELAY_MS"));
+  env.insert(QStringLiteral("VESMAR_DB_CHILD_FOLDER"), folder.Path());
+  child.setProcessEnvironment(env);
+  child.start(QCoreApplication::applicationFilePath(),
+              {QStringLiteral("--gtest_also_run_disabled_tests"),
+               QStringLiteral("--gtest_filter=DbCheckHeldChild.DISABLED_OtherProgramWrites")});
+  ASSERT_TRUE(child.waitForFinished(120000));
+  EXPECT_EQ(child.exitCode(), 0) << child.readAllStandardOutput().toStdString();
+  EXPECT_EQ(s.SelectValue(QStringLiteral("SELECT COUNT(*) FROM \"Small\" WHERE ID = 3")).toInt(), 1);
+  qputenv("VESMAR_TEST_BACKGROUND_DELAY_MS", "0");
+  TDbSession::WaitForBackgroundCheck(file);
+  qunsetenv("VESMAR_TEST_BACKGROUND_DELAY_MS");
+}
+
 // Work tables live outside the file: making and filling them while the check is held takes
 // no lock of the file.
 TEST_F(DbCheckHeld, WorkTablesAreWrittenWithoutTouchingTheCheck) {
