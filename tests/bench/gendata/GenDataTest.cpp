@@ -516,6 +516,11 @@ TEST_F(GenDataSlips, WhatTheSheetsRead) {
             0);
   // Lines shared with an assistant, by the rates of two staff members.
   EXPECT_GT(count("SELECT COUNT(*) FROM Slip_Ms WHERE StaffCount=2"), 0);
+  EXPECT_EQ(count("SELECT COUNT(*) FROM Slip_Ms A JOIN Slip_Ms B ON B.ShopID=A.ShopID AND B.SlipID=A.SlipID AND "
+                  "B.ItemType=A.ItemType AND B.No=A.No AND B.StaffNo=1 WHERE A.StaffNo=0 AND A.StaffCount=2 AND "
+                  "B.StaffID=A.StaffID"),
+            0)
+      << "the assistant is another member";
   // About one hair technique line in five, not most of them.
   EXPECT_LT(count("SELECT COUNT(*) FROM Slip_Ms WHERE StaffCount=2 AND StaffNo=0"),
             count("SELECT COUNT(*) FROM Slip_Ms WHERE ItemType=0 AND StaffNo=0") / 4);
