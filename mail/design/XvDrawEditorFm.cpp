@@ -315,7 +315,12 @@ TFormXvDrawEditor::TFormXvDrawEditor(QWidget* parent, const QString& iniFileName
   NewDesign();
 }
 
-TFormXvDrawEditor::~TFormXvDrawEditor() = default;
+TFormXvDrawEditor::~TFormXvDrawEditor() {
+  // Hiding the form while it is destroyed moves the focus: the application's signals must not
+  // reach a form whose members are already gone.
+  disconnect(qApp, nullptr, this, nullptr);
+  disconnect(QApplication::clipboard(), nullptr, this, nullptr);
+}
 
 QWidget* TFormXvDrawEditor::FocusedEdit() const {
   // The window's own focus (also while another window is active, as in a test).
