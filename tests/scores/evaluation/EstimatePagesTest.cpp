@@ -327,7 +327,11 @@ TEST_F(EstimatePages, SheetEditorTakesTypedAnswersFromTheKeys) {
   QTest::keyClicks(editor, u"7"_qs);
   EXPECT_EQ(ed->RowItem(2)->Value, 7);
   EXPECT_EQ(grid->Cells(2, 2), u"7"_qs);
+  // The cell as drawn, not its editor: in an active window the editor keeps the focus and
+  // stays over the cell, so the focus leaves it before the editor is put away.
+  if (QWidget* focused = QApplication::focusWidget()) focused->clearFocus();
   grid->HideEditor();
+  ASSERT_FALSE(editor->isVisible());
   const QImage image = Painted(grid);
   const auto [left, right] = Ink(image, grid, 2, 2);
   EXPECT_GT(left, grid->ColWidths(2) / 2) << "right-aligned";
