@@ -1,4 +1,5 @@
 #include "bench/gen/GenDataAnalyses.h"
+#include "bench/gen/GenDataHash.h"
 
 #include "core/model/CustomerClasses.h"
 #include "core/model/MenuClasses.h"
@@ -23,21 +24,10 @@
 
 namespace {
 
+using vesmar::gen::RecordHash;
+using vesmar::gen::ValueBits;
+
 [[noreturn]] void GenAnalysesFail(const QString& text) { throw std::runtime_error(text.toStdString()); }
-
-// splitmix64 of the seed and a record's identity.
-uint64_t GenAnalysesHash(uint64_t seed, uint64_t a, uint64_t b = 0, uint64_t c = 0) {
-  uint64_t z = seed * 0x9E3779B97F4A7C15ULL ^ a * 0xBF58476D1CE4E5B9ULL ^ b * 0x94D049BB133111EBULL ^ c;
-  z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ULL;
-  z = (z ^ (z >> 27)) * 0x94D049BB133111EBULL;
-  return z ^ (z >> 31);
-}
-
-uint64_t GenAnalysesBits(double value) {
-  uint64_t bits = 0;
-  std::memcpy(&bits, &value, sizeof bits);
-  return bits;
-}
 
 const char16_t* const GenAnalysesReasons[] = {u"紹介", u"ホームページ", u"チラシ", u"通りがかり", u"雑誌", u"SNS", u"その他"};
 const char16_t* const GenAnalysesWeathers[] = {u"晴れ", u"曇り", u"雨", u"雪"};
@@ -133,7 +123,7 @@ void GenDataAnalysisCustomer(TCustomer* customer, uint64_t seed) {
   if (!customer || !ReasonList || ReasonList->IsEmpty()) return;
   const uint64_t shop = customer->Shop ? static_cast<uint64_t>(customer->Shop->ID()) : 0;
   // Most customers came by a friend's word or the web page; about one in ten gave none.
-  const uint64_t h = GenAnalysesHash(seed, 0x52454153ULL, shop, static_cast<uint64_t>(customer->ID()));
+  const uint64_t h = RecordHash(seed, 0x52454153ULL, shop, static_cast<uint64_t>(customer->ID()));
   if (h % 10 == 0) {
     customer->Reason = nullptr;
     return;
@@ -150,8 +140,8 @@ void GenDataAnalysisSlip(TVesmarSlip* slip, uint64_t seed, bool settled) {
   const TCustomer* customer = slip->Customer();
   slip->Reason = customer ? customer->Reason : nullptr;
   if (!settled) return;
-  const uint64_t h = GenAnalysesHash(seed, customer && customer->Shop ? customer->Shop->ID() : 0,
-                                     customer ? static_cast<uint64_t>(customer->ID()) : 0, GenAnalysesBits(slip->InTime));
+  const uint64_t h = RecordHash(seed, customer && customer->Shop ? customer->Shop->ID() : 0,
+                                customer ? static_cast<uint64_t>(customer->ID()) : 0, ValueBits(slip->InTime));
   TVesmarSlipVisitType* visit = nullptr;
   for (TVesmarSlipVisitType* vt : *slip->VisitTypes())
     if (vt->GetEnabled()) {
@@ -196,7 +186,7 @@ int GenDataWriteAnalysisDays(TDateTime first, TDateTime last, uint64_t seed) {
   for (TShop* shop : *ShopList) {
     TDbTransaction transaction(*session);
     for (TDateTime date = std::floor(first); date <= std::floor(last); date += 1) {
-      const uint64_t h = GenAnalysesHash(seed, 0x44415953ULL, static_cast<uint64_t>(shop->ID()), static_cast<uint64_t>(date));
+      const uint64_t h = RecordHash(seed, 0x44415953ULL, static_cast<uint64_t>(shop->ID()), static_cast<uint64_t>(date));
       auto day = TShopDailyData::NewForShop(shop, date);
       day->SetEnabled(true);
       if (WeatherList && !WeatherList->IsEmpty()) {

@@ -1,4 +1,5 @@
 #include "bench/gen/GenDataSheets.h"
+#include "bench/gen/GenDataHash.h"
 
 #include "analyses/data/VesmarAnalyzeDm.h"
 #include "core/dates/DateUtilsFromCalEx.h"
@@ -30,21 +31,10 @@
 
 namespace {
 
+using vesmar::gen::RecordHash;
+using vesmar::gen::ValueBits;
+
 [[noreturn]] void GenSheetsFail(const QString& text) { throw std::runtime_error(text.toStdString()); }
-
-// splitmix64 of the seed and a record's identity.
-uint64_t GenSheetsHash(uint64_t seed, uint64_t a, uint64_t b = 0, uint64_t c = 0) {
-  uint64_t z = seed * 0x9E3779B97F4A7C15ULL ^ a * 0xBF58476D1CE4E5B9ULL ^ b * 0x94D049BB133111EBULL ^ c;
-  z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ULL;
-  z = (z ^ (z >> 27)) * 0x94D049BB133111EBULL;
-  return z ^ (z >> 31);
-}
-
-uint64_t GenSheetsBits(double value) {
-  uint64_t bits = 0;
-  std::memcpy(&bits, &value, sizeof bits);
-  return bits;
-}
 
 // A factor between low and high from the hash's upper bits.
 double GenSheetsFactor(uint64_t h, double low, double high) {
@@ -140,7 +130,7 @@ int GenSheetsWriteDayValues(TDateTime first, TDateTime last, uint64_t seed) {
       if (GenDataShopClosed(shop, date)) continue;
       TStaffDailyValueList values(true);
       for (TStaff* member : staff) {
-        const uint64_t h = GenSheetsHash(seed, 0x4456414CULL, static_cast<uint64_t>(member->ID()), GenSheetsBits(date));
+        const uint64_t h = RecordHash(seed, 0x4456414CULL, static_cast<uint64_t>(member->ID()), ValueBits(date));
         if (h % 7 == 0) continue;  // the member's day off
         const int handedOut = static_cast<int>((h >> 8) % 21);
         const int newBack = static_cast<int>((h >> 16) % 3);
@@ -202,8 +192,8 @@ int GenSheetsWriteAverages(TDateTime first, TDateTime last, uint64_t seed) {
       int k = 0;
       // Each figure its own factor, the same for the month and location on every run.
       const auto f = [&](double value) {
-        const uint64_t h = GenSheetsHash(seed, 0x41564753ULL, static_cast<uint64_t>(year * 100 + m),
-                                         static_cast<uint64_t>(locationID * 64 + k++));
+        const uint64_t h = RecordHash(seed, 0x41564753ULL, static_cast<uint64_t>(year * 100 + m),
+                                    static_cast<uint64_t>(locationID * 64 + k++));
         return value * GenSheetsFactor(h, 0.82, 1.22);
       };
       const auto rate = [&](double part, double whole) {
@@ -314,8 +304,8 @@ double GenDataOpenDay(const TShop* shop, double day) {
 
 void GenDataSheetCustomer(TCustomer* customer, bool newInPeriod, uint64_t seed) {
   if (!customer || !newInPeriod || !customer->Shop || customer->ID() < 2) return;
-  const uint64_t h = GenSheetsHash(seed, 0x494E5452ULL, static_cast<uint64_t>(customer->Shop->ID()),
-                                   static_cast<uint64_t>(customer->ID()));
+  const uint64_t h = RecordHash(seed, 0x494E5452ULL, static_cast<uint64_t>(customer->Shop->ID()),
+                              static_cast<uint64_t>(customer->ID()));
   if (h % 6 != 0) return;
   std::vector<TStaff*> staff = GenSheetsStaffOf(customer->Shop, VisitTypeList ? VisitTypeList->FindByID(1) : nullptr);
   if (staff.empty()) return;
@@ -346,7 +336,7 @@ void GenDataSheetSlip(TVesmarSlip* slip, bool settled, uint64_t seed) {
   TVesmarSlipVisitType* vt = slip->GetFirstEnabledVisitType();
   if (!vt) return;
   const TCustomer* customer = slip->Customer();
-  const uint64_t h = GenSheetsHash(seed, 0x534C4950ULL, GenSheetsCustomerKey(customer), GenSheetsBits(slip->InTime));
+  const uint64_t h = RecordHash(seed, 0x534C4950ULL, GenSheetsCustomerKey(customer), ValueBits(slip->InTime));
   const std::vector<TStaff*> staff = GenSheetsStaffOf(slip->Shop, vt);
 
   // The customer's previous visit of the visit type, as the reception loads it with the
@@ -391,7 +381,7 @@ void GenDataSheetSlip(TVesmarSlip* slip, bool settled, uint64_t seed) {
     for (TVesmarSlipItem* line : *slip->Techs()) {
       ++n;
       if (line->Staffs.size() < 2 || !line->Staffs[0]) continue;
-      const uint64_t l = GenSheetsHash(h, static_cast<uint64_t>(n));
+      const uint64_t l = RecordHash(h, static_cast<uint64_t>(n));
       if (l % 5 != 0) continue;
       TStaff* assistant = staff[static_cast<size_t>((l >> 8) % staff.size())];
       if (assistant == line->Staffs[0]) continue;
