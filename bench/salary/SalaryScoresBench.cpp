@@ -7,6 +7,7 @@
 // are compared first ("figures equal"), then rounds of calls and of statement runs, in turn,
 // give the medians of one call and of one statement and their ratio. The machine's load is
 // printed with them.
+#include "bench/common/BenchArgs.h"
 #include "bench/common/BenchSalon.h"
 #include "bench/common/BenchShell.h"
 #include "core/settings/VesmarEnvironments.h"
@@ -160,17 +161,16 @@ QString SalaryBenchPreviousStaffSql(const TVesmarSalaryProject& project) {
 int main(int argc, char** argv) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
-  const QStringList args = app.arguments();
-  if (args.size() < 2) {
-    std::fprintf(stderr, "bench_salary_scores DIR [--rounds N] [--repeats N]\n");
+  const char* const usage = "bench_salary_scores --large DIR [--rounds N] [--repeats N]";
+  TBenchArgs args;
+  args.Repeats = 3;
+  if (!ParseBenchArgs(app.arguments(), args, usage, false)) return 2;
+  if (args.Large.isEmpty()) {
+    std::fprintf(stderr, "%s\n", usage);
     return 2;
   }
-  int rounds = 5, repeats = 3;
-  for (int i = 2; i + 1 < args.size(); ++i) {
-    if (args[i] == QLatin1String("--rounds")) rounds = std::max(1, args[i + 1].toInt());
-    if (args[i] == QLatin1String("--repeats")) repeats = std::max(1, args[i + 1].toInt());
-  }
-  BenchOpenSalon(args[1]);
+  const int rounds = args.Rounds, repeats = args.Repeats;
+  BenchOpenSalon(args.Large);
   InitializeSalaryGlobals();
   TDModuleSalary* salary = GetDModuleSalary();
   auto session = TDbSession::ForFolder(Environment->DatabaseDir);

@@ -223,24 +223,20 @@ int main(int argc, char** argv) {
   TFormCustomTransition* page = nullptr;
   TStringGrid* grid = nullptr;
   int firstCol = 1;
-  if (pageName == QStringLiteral("vandry")) {
-    auto* p = GetFormAnalyzeForVandry1();
+  const auto take = [&](auto* p, int col) {
     page = p;
     grid = p->GridData;
-  } else if (pageName == QStringLiteral("umbrio")) {
-    auto* p = GetFormAnalyzeOfUmbrio1();
-    page = p;
-    grid = p->GridData;
-  } else if (pageName == QStringLiteral("grenna")) {
-    auto* p = GetFormAnalyzeForGrenna();
-    page = p;
-    grid = p->GridData;
-  } else if (pageName == QStringLiteral("queno")) {
-    auto* p = GetFormAnalyzeForQUENO();
-    page = p;
-    grid = p->GridData;
-    firstCol = 2;
-  } else {
+    firstCol = col;
+  };
+  if (pageName == QStringLiteral("vandry"))
+    take(GetFormAnalyzeForVandry1(), 1);
+  else if (pageName == QStringLiteral("umbrio"))
+    take(GetFormAnalyzeOfUmbrio1(), 1);
+  else if (pageName == QStringLiteral("grenna"))
+    take(GetFormAnalyzeForGrenna(), 1);
+  else if (pageName == QStringLiteral("queno"))
+    take(GetFormAnalyzeForQUENO(), 2);
+  else {
     std::fprintf(stderr, "bench_sheets: no page %s\n", qPrintable(pageName));
     return 2;
   }
