@@ -70,6 +70,12 @@ bool TSheetReturnCounts::Current(TDateTime firstVisitMonth, TDateTime lastVisitM
          FVisitTypeID == visitTypeID && FSpan == spanDays && FDataVersion == SheetDataVersion();
 }
 
+void TSheetReturnCounts::Update(TDateTime firstVisitMonth, TDateTime lastVisitMonth, TDateTime returnEnd,
+                                int visitTypeID, int spanDays) {
+  if (!Current(firstVisitMonth, lastVisitMonth, returnEnd, visitTypeID, spanDays))
+    Build(firstVisitMonth, lastVisitMonth, returnEnd, visitTypeID, spanDays);
+}
+
 TSheetReturnCount TSheetReturnCounts::Of(int startShopID, int endShopID, int year, int month, int customerType) const {
   TSheetReturnCount sum;
   const int firstType = customerType < 0 ? INT_MIN : customerType == 0 ? 1 : customerType;

@@ -37,6 +37,9 @@ class TSheetReturnCounts {
   // unchanged since).
   bool Current(TDateTime firstVisitMonth, TDateTime lastVisitMonth, TDateTime returnEnd, int visitTypeID,
                int spanDays) const;
+  // Builds the counts of these arguments unless they are current (a reload of the page, a
+  // change of its shop range or tab reads them again only after the database changed).
+  void Update(TDateTime firstVisitMonth, TDateTime lastVisitMonth, TDateTime returnEnd, int visitTypeID, int spanDays);
   // The month's visits and returns of the customer type (0: the types 1 to 3 together, below
   // 0: every type, an empty one too) in the shops startShopID to endShopID.
   TSheetReturnCount Of(int startShopID, int endShopID, int year, int month, int customerType) const;

@@ -200,7 +200,7 @@ void TFormAnalyzeForGrenna::BuildMonths(TDateTime first, TDateTime last) {
     const TDateTime end = EndOfTheDay(EndOfTheMonth(last));
     const int visitType = VisitTypeList->GetItem(0)->ID();
     const int span = SheetCycleMaxDays(Environment->Umbrio.ReturnCycleID);
-    if (!FReturns.Current(visitsFrom, visitsTo, end, visitType, span)) FReturns.Build(visitsFrom, visitsTo, end, visitType, span);
+    FReturns.Update(visitsFrom, visitsTo, end, visitType, span);
   }
 }
 

@@ -264,8 +264,7 @@ void TFormAnalyzeForQUENO::BuildMonths(TDateTime first, TDateTime last) {
     const TDateTime visitsFrom = IncMonth(first, -back), visitsTo = IncMonth(last, -back);
     const TDateTime end = EndOfTheDay(EndOfTheMonth(last));
     const int visitType = VisitTypeList->GetItem(0)->ID();
-    if (!FReturns.Current(visitsFrom, visitsTo, end, visitType, kQuenoReturnSpan))
-      FReturns.Build(visitsFrom, visitsTo, end, visitType, kQuenoReturnSpan);
+    FReturns.Update(visitsFrom, visitsTo, end, visitType, kQuenoReturnSpan);
   }
 }
 

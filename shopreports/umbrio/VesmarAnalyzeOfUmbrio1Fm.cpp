@@ -169,7 +169,7 @@ void TFormAnalyzeOfUmbrio1::FillMonths() {
     const TDateTime end = EndOfTheDay(EndOfTheMonth(last));
     const int visitType = VisitTypeList->GetItem(0)->ID();
     const int span = SheetCycleMaxDays(Environment->Umbrio.ReturnCycleID);
-    if (!FReturns.Current(visitsFrom, visitsTo, end, visitType, span)) FReturns.Build(visitsFrom, visitsTo, end, visitType, span);
+    FReturns.Update(visitsFrom, visitsTo, end, visitType, span);
   }
   std::map<int, TUmbrioMonth> totals;
   for (const auto& [key, v] : FMonths) {

@@ -287,7 +287,7 @@ void TFormAnalyzeForVandry1::FillMonths() {
     const TDateTime visitsFrom = IncMonth(first, -back), visitsTo = IncMonth(last, -back);
     const TDateTime end = EndOfTheDay(EndOfTheMonth(last));
     const int visitType = VisitTypeList->GetItem(0)->ID(), span = Environment->Salary.DaysOfReturnRate;
-    if (!FReturns.Current(visitsFrom, visitsTo, end, visitType, span)) FReturns.Build(visitsFrom, visitsTo, end, visitType, span);
+    FReturns.Update(visitsFrom, visitsTo, end, visitType, span);
   }
 
   // The shop range's sums of a month.
