@@ -423,10 +423,11 @@ QVariant StoredColumnValue(char affinity, const QVariant& value) {
   if (!value.isValid() || value.isNull()) return value;
   const int type = value.typeId();
   if ((affinity == 'I' || affinity == 'N') && (type == QMetaType::Double || type == QMetaType::Float)) {
-    // As SQLite decides that a real is a whole number it can keep as an integer.
+    // As SQLite decides that a real is a whole number it can keep as an integer: one that
+    // converts exactly to a 64-bit integer strictly inside its range.
     const double r = value.toDouble();
     if (r == 0.0) return QVariant::fromValue<qint64>(0);
-    if (r > -2251799813685248.0 && r < 2251799813685248.0) {
+    if (r > -9223372036854775808.0 && r < 9223372036854775808.0) {
       const qint64 i = static_cast<qint64>(r);
       if (static_cast<double>(i) == r) return QVariant::fromValue<qint64>(i);
     }

@@ -5,6 +5,8 @@
 #include "platform/db/MemDataSet.h"
 #include "platform/rtl/Cp932.h"
 
+#include <sqlite3.h>
+
 #include <cstring>
 
 namespace vesmar::test {
@@ -365,6 +367,33 @@ TEST(TableDataSet, APostedRowIsWhatReadingItBackGives) {
   t.Delete();
   EXPECT_EQ(t.FieldByName(QStringLiteral("StaffID")).AsInteger(), 101);
   EXPECT_FALSE(t.FindKey({9, 60}));
+}
+
+// A real given to an integer or numeric column is held as SQLite itself stores it: an integer
+// when it is whole and strictly inside the 64-bit range, on each side of 2^51, 2^52 and 2^63.
+TEST(TableDataSet, AWholeRealIsHeldAsTheEngineStoresIt) {
+  sqlite3* engine = nullptr;
+  ASSERT_EQ(sqlite3_open(":memory:", &engine), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(engine, "CREATE TABLE t(i INTEGER, n NUMERIC)", nullptr, nullptr, nullptr), SQLITE_OK);
+  const double values[] = {2251799813685247.0,  2251799813685248.0,  -2251799813685248.0, -2251799813685249.0,
+                           4503599627370496.0,  4503599627370497.0,  9223372036854774784.0, 9223372036854775808.0,
+                           -9223372036854774784.0, -9223372036854775808.0, 2.5, -0.5, 7.0, 0.0};
+  for (const double v : values) {
+    sqlite3_stmt* insert = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(engine, "INSERT INTO t VALUES (?1, ?1) RETURNING typeof(i), typeof(n)", -1, &insert,
+                                 nullptr),
+              SQLITE_OK);
+    sqlite3_bind_double(insert, 1, v);
+    ASSERT_EQ(sqlite3_step(insert), SQLITE_ROW);
+    for (const auto& [affinity, column] : {std::pair{'I', 0}, std::pair{'N', 1}}) {
+      const bool stored = qstrcmp(reinterpret_cast<const char*>(sqlite3_column_text(insert, column)), "integer") == 0;
+      const QVariant held = StoredColumnValue(affinity, QVariant(v));
+      EXPECT_EQ(held.typeId() == QMetaType::LongLong, stored) << qPrintable(QString::number(v, 'f', 1)) << " " << affinity;
+      EXPECT_EQ(held.toDouble(), v);
+    }
+    sqlite3_finalize(insert);
+  }
+  sqlite3_close(engine);
 }
 
 // The fields of a table are made once and kept while its columns stay as they were.
