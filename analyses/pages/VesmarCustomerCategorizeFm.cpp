@@ -8,7 +8,7 @@
 #include "core/settings/VesmarEnvironments.h"
 #include "customers/data/VesmarCustomerDm.h"
 #include "customers/search/VesmarSearch.h"
-#include "customers/searchpages/FormCustomerSearchResult.h"
+#include "customers/searchpages/CustomerSearchResultEntry.h"
 #include "master/VesmarMasterDm.h"
 #include "platform/rtl/Formats.h"
 #include "ui/controls/StringGrid.h"
@@ -372,9 +372,7 @@ void TFormCustomerCategorize::ButtonCustomerListClick() {
     GetDModuleCustomer()->SearchCustomers(sql, result->Customers());
     result->Loaded = true;
   }
-  TFormCustomerSearchResult* page = GetFormCustomerSearchResult();
-  page->AddResult(result.release());
-  ShowPage(page, this);
+  ShowCustomerSearchResult(result.release(), this);
 }
 
 bool TFormCustomerCategorize::CanStoreEvaluation() const {

@@ -7,7 +7,7 @@
 #include "core/model/TaxRules.h"
 #include "customers/data/VesmarCustomerDm.h"
 #include "customers/search/VesmarSearch.h"
-#include "customers/searchpages/FormCustomerSearchResult.h"
+#include "customers/searchpages/CustomerSearchResultEntry.h"
 #include "platform/rtl/Formats.h"
 #include "ui/controls/ChartNumbers.h"
 #include "ui/controls/VesmarDialogs.h"
@@ -529,9 +529,7 @@ void TFormCycleAndSales::ShowAreaCustomers() {
   result->SetKeepList(true);
   GetDModuleCustomer()->SearchCustomers(sql, result->Customers());
   result->Loaded = true;
-  TFormCustomerSearchResult* page = GetFormCustomerSearchResult();
-  page->AddResult(result.release());
-  ShowPage(page, this);
+  ShowCustomerSearchResult(result.release(), this);
 }
 
 // ---- print ---------------------------------------------------------------------------------------

@@ -6,7 +6,7 @@
 #include "core/settings/VesmarEnvironments.h"
 #include "customers/data/VesmarCustomerDm.h"
 #include "customers/search/VesmarSearch.h"
-#include "customers/searchpages/FormCustomerSearchResult.h"
+#include "customers/searchpages/CustomerSearchResultEntry.h"
 #include "platform/rtl/Formats.h"
 #include "ui/controls/StringGrid.h"
 #include "ui/controls/VesmarDialogs.h"
@@ -369,9 +369,7 @@ void TFormMoveCarte::ButtonCustomerListClick() {
     GetDModuleCustomer()->SearchCustomers(sql, result->Customers());
     result->Loaded = true;
   }
-  TFormCustomerSearchResult* page = GetFormCustomerSearchResult();
-  page->AddResult(result.release());
-  ShowPage(page, this);
+  ShowCustomerSearchResult(result.release(), this);
 }
 
 void TFormMoveCarte::UpdateTitle() {

@@ -12,7 +12,7 @@
 #include "core/settings/VesmarEnvironments.h"
 #include "customers/data/VesmarCustomerDm.h"
 #include "customers/search/VesmarSearch.h"
-#include "customers/searchpages/FormCustomerSearchResult.h"
+#include "customers/searchpages/CustomerSearchResultEntry.h"
 #include "master/VesmarMasterDm.h"
 #include "platform/db/BatchMove.h"
 #include "platform/db/DbQuery.h"
@@ -891,9 +891,7 @@ void TFormReturnRate::ShowList(bool lost) {
   if (!result) return;
   GetDModuleCustomer()->SearchCustomers(result->Option()->GetSQL()->ToQStringList(), result->Customers());
   if (lost) result->Loaded = true;
-  TFormCustomerSearchResult* page = GetFormCustomerSearchResult();
-  page->AddResult(result.release());
-  ShowPage(page, this);
+  ShowCustomerSearchResult(result.release(), this);
 }
 
 void TFormReturnRate::ShowReturnCustomers() { ShowList(false); }

@@ -1,9 +1,10 @@
 #include "analyses/pages/VesmarStaffMenuTotalCfg.h"
+#include "analyses/pages/StaffMenuTotalEntry.h"
 
 #include "analyses/base/VesmarAnalyzeGridCells.h"
 #include "core/model/MenuClasses.h"
 #include "core/settings/VesmarEnvironments.h"
-#include "slips/editor/MenuSelectDlg.h"
+#include "slips/editor/SlipDialogsEntry.h"
 #include "ui/controls/StringGrid.h"
 #include "ui/controls/VesmarDialogs.h"
 #include "ui/forms/FormUtility.h"
@@ -134,10 +135,10 @@ void TFormStaffMenuTotalCfg::ShowMenus(int currentIndex) {
 }
 
 void TFormStaffMenuTotalCfg::ButtonAddClick() {
-  TMenuSelectDlg* picker = MenuSelectDlg();
-  if (!picker->Execute(Mode, nullptr, false)) return;
+  QList<TVesmarMenuItem*> picked;
+  if (!PickMenusInSlipPicker(Mode, picked)) return;
   int last = FMenuList->Count() - 1;
-  for (TVesmarMenuItem* menu : *picker->SelectedMenus)
+  for (TVesmarMenuItem* menu : picked)
     if (FMenuList->Add(menu) >= 0) last = FMenuList->Count() - 1;
   ShowMenus(last);
 }
@@ -169,3 +170,9 @@ TFormStaffMenuTotalCfg* GetFormStaffMenuTotalCfg() {
   }
   return dialog;
 }
+
+void ParseStaffMenuTotalMenuIDs(int mode, const QString& ids, TVesmarMenuList* menus) {
+  TFormStaffMenuTotalCfg::ParseMenuIDs(mode, ids, menus);
+}
+
+bool EditStaffMenuTotalMenus(int mode) { return GetFormStaffMenuTotalCfg()->Execute(mode); }

@@ -10,7 +10,7 @@
 #include "core/settings/VesmarEnvironments.h"
 #include "customers/data/VesmarCustomerDm.h"
 #include "customers/search/VesmarSearch.h"
-#include "customers/searchpages/FormCustomerSearchResult.h"
+#include "customers/searchpages/CustomerSearchResultEntry.h"
 #include "platform/inifile/IniFiles.h"
 #include "platform/rtl/Formats.h"
 #include "ui/controls/StringGrid.h"
@@ -760,9 +760,7 @@ void TFormTransitionOfCustomer::ButtonCustomerListClick() {
   result->SetKeepList(true);
   GetDModuleCustomer()->SearchCustomers(sql, result->Customers(), params);
   result->Loaded = true;
-  TFormCustomerSearchResult* page = GetFormCustomerSearchResult();
-  page->AddResult(result.release());
-  ShowPage(page, this);
+  ShowCustomerSearchResult(result.release(), this);
 }
 
 void TFormTransitionOfCustomer::ButtonSlipListClick() {

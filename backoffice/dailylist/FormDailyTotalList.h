@@ -28,6 +28,7 @@
 
 #include "ui/pages/FormCustomChild.h"
 
+#include "backoffice/dailylist/DailyTotalRows.h"
 #include "backoffice/shopdaily/FormShopDailyTotal.h"
 
 #include "platform/rtl/DateUtils.h"
@@ -81,10 +82,6 @@ enum TDailyListColumn : int {
 // The text of BuildLargeCategorySQL's per-day count query of an item over
 // "~Slip_TechLargeCategory.db" (lines joined by CR LF); empty without target categories.
 QString BuildLargeCategorySQL(const TLargeCategoryAnalyzeItem* item);
-// Whether a subtotal row follows the day under the rule (the entry of ComboInsertTotalRow):
-// 0 never; 1 after the 10th, the 20th and the end; 2 after every 10th day of the period and
-// the end; 3 to 9 after Sunday ... Saturday and the end.
-bool IsDailyTotalRowDate(int rule, TDateTime day, TDateTime startDate, TDateTime endDate);
 
 class TFormDailyTotalList : public TFormCustomChild {
   Q_OBJECT

@@ -13,7 +13,7 @@
 #include "customers/data/VesmarCustomerDm.h"
 #include "platform/rtl/Formats.h"
 #include "platform/rtl/WidthMap.h"
-#include "slips/editor/FormSlip.h"
+#include "slips/editor/SlipEditorEntry.h"
 #include "slips/queries/VesmarSlipQueries.h"
 #include "slips/settle/CounterHandOver.h"
 #include "slips/storage/VesmarSlipDm.h"
@@ -249,8 +249,8 @@ void TFormSlipList::UpdateHookButtons() {
                  partner ? QStringLiteral("日報の画面") : QStringLiteral("日計表の画面"));
 }
 
-TSlipEditor* TFormSlipList::Editor() const { return OnGetSlipEditor ? OnGetSlipEditor() : SlipEditor(); }
-TSlipEditor* TFormSlipList::Viewer() const { return OnGetSlipViewer ? OnGetSlipViewer() : SlipViewer(); }
+TSlipEditorEntry* TFormSlipList::Editor() const { return OnGetSlipEditor ? OnGetSlipEditor() : SlipEditorEntry(); }
+TSlipEditorEntry* TFormSlipList::Viewer() const { return OnGetSlipViewer ? OnGetSlipViewer() : SlipViewerEntry(); }
 
 bool TFormSlipList::CanEditSlips() const {
   return Environment && Environment->HasRole(akFront) && FShop && CurrentShop &&

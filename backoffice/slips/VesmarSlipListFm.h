@@ -35,7 +35,7 @@ class QPainter;
 class TCustomer;
 class TDateTimePicker;
 class TShop;
-class TSlipEditor;
+class TSlipEditorEntry;
 class TStringGrid;
 class TVesmarCustomPrintDlg;
 class TVesmarPrintParam;
@@ -80,9 +80,10 @@ class TFormSlipList : public TFormCustomChild {
   void FormCreate() override;
   void UpdateHookButtons();
 
-  // The slip editors the page uses (SlipEditor() and SlipViewer() unless a test sets others).
-  std::function<TSlipEditor*()> OnGetSlipEditor;
-  std::function<TSlipEditor*()> OnGetSlipViewer;
+  // The slip editors the page uses (SlipEditorEntry() and SlipViewerEntry() unless a test sets
+  // others).
+  std::function<TSlipEditorEntry*()> OnGetSlipEditor;
+  std::function<TSlipEditorEntry*()> OnGetSlipViewer;
 
   // ---- controls ----
   TXvButton* ButtonAddSlip = nullptr;
@@ -126,8 +127,8 @@ class TFormSlipList : public TFormCustomChild {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
-  TSlipEditor* Editor() const;
-  TSlipEditor* Viewer() const;
+  TSlipEditorEntry* Editor() const;
+  TSlipEditorEntry* Viewer() const;
   void FillGrid();
   void NoteTodayChange(const TVesmarSlip* slip) const;
   bool EditLoadedSlip(TVesmarSlip* slip, const QString& note);

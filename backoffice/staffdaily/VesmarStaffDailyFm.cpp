@@ -6,7 +6,7 @@
 #include "core/model/ShopClasses.h"
 #include "core/model/VesmarValueItems.h"
 #include "frontdesk/attendance/VesmarDailyDm.h"
-#include "frontdesk/attendance/VesmarStaffDailyDlg.h"
+#include "frontdesk/attendance/StaffDailyEntry.h"
 #include "platform/rtl/Colors.h"
 #include "ui/controls/JrelStringGrid.h"
 #include "ui/forms/FormUtility.h"
@@ -161,7 +161,7 @@ void TFormStaffDaily::FillGrid() {
 void TFormStaffDaily::ButtonEditStaffDailyClick() {
   TStaff* staff = RowStaff(GridValues->Row());
   if (!staff) return;
-  GetStaffDailyDlg()->Execute(staff, FDate);
+  EditStaffDailyValues(staff, FDate);
   SetDate(FDate);
 }
 

@@ -1,6 +1,7 @@
 // The customer editor's window: building the controls, one opening (Execute), the mode and
 // the record lock, the top panel and the general page with their change handlers.
 #include "customers/editor/VesmarCustomerEditorFm.h"
+#include "customers/editor/CustomerEditorEntry.h"
 
 #include "core/model/ABCVisitClasses.h"
 #include "core/model/CustomerClasses.h"
@@ -1046,3 +1047,5 @@ TCustomerEditor* CustomerEditor() {
   }
   return editor;
 }
+
+bool EditCustomerInEditor(TCustomer* customer, bool showButtons) { return CustomerEditor()->Execute(customer, showButtons); }

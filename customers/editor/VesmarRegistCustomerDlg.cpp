@@ -1,4 +1,5 @@
 #include "customers/editor/VesmarRegistCustomerDlg.h"
+#include "customers/editor/CustomerEditorEntry.h"
 
 #include "core/model/CustomerClasses.h"
 #include "core/model/ShopClasses.h"
@@ -227,3 +228,5 @@ void TRegistCustomerDlg::ButtonCancelClick() {
   SetModalResult(mrCancel);
   done(mrCancel);
 }
+
+bool RegisterNewCustomer(TCustomer* customer) { return RegistCustomerDlg()->Execute(customer); }

@@ -1,4 +1,5 @@
 #include "customers/photos/VesmarPhotoFrame.h"
+#include "customers/photos/PhotoFrameEntry.h"
 
 #include "customers/photos/FormGraphicFileEditor.h"
 #include "customers/photos/VesmarPhotos.h"
@@ -78,4 +79,12 @@ bool TPhotoFrame::eventFilter(QObject* watched, QEvent* event) {
 void TPhotoFrame::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
   ShowThumbnail();
+}
+
+TPhotoFrame* AddPhotoThumbnail(QBoxLayout* layout, const TPhotoFile* photo, const QSize& pictureSize) {
+  auto* frame = new TPhotoFrame(layout->parentWidget());
+  frame->ImagePhoto->setFixedSize(pictureSize);
+  frame->SetPhotoFile(photo);
+  layout->addWidget(frame);
+  return frame;
 }

@@ -1,4 +1,5 @@
 #include "customers/quicksearch/EasySearchCustomerDlg.h"
+#include "customers/quicksearch/EasySearchEntry.h"
 
 #include "customers/quicksearch/CustomerMask.h"
 
@@ -522,4 +523,10 @@ void TEasySearchCustomerDlg::SelectionChanged() {
   SelectedCustomer = items.isEmpty() ? nullptr : FCustomers->GetItem(items.front()->data(0, Qt::UserRole).toInt());
   ButtonOK->setEnabled(SelectedCustomer != nullptr);
   for (TXvButton* b : ActionButtons) b->setEnabled(SelectedCustomer != nullptr);
+}
+
+TCustomer* PickCustomerInQuickSearch() {
+  TEasySearchCustomerDlg* dlg = EasySearchCustomerDlg();
+  if (!dlg->Execute()) return nullptr;
+  return dlg->SelectedCustomer;
 }

@@ -1,4 +1,5 @@
 #include "customers/searchpages/FormCustomerSearchResult.h"
+#include "customers/searchpages/CustomerSearchResultEntry.h"
 
 #include "core/model/CustomerClasses.h"
 #include "core/model/ShopClasses.h"
@@ -97,6 +98,12 @@ TFormCustomerSearchResult* GetFormCustomerSearchResult() {
   static QPointer<TFormCustomerSearchResult> page;
   if (!page) page = CreateChildPage<TFormCustomerSearchResult>();
   return page;
+}
+
+void ShowCustomerSearchResult(TCustomerSearchResult* result, QWidget* backPage) {
+  TFormCustomerSearchResult* page = GetFormCustomerSearchResult();
+  page->AddResult(result);
+  ShowPage(page, backPage);
 }
 
 TFormCustomerSearchResult::TFormCustomerSearchResult(QWidget* parent)

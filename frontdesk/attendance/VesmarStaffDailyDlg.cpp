@@ -1,4 +1,5 @@
 #include "frontdesk/attendance/VesmarStaffDailyDlg.h"
+#include "frontdesk/attendance/StaffDailyEntry.h"
 
 #include "core/settings/VesmarEnvironments.h"
 #include "core/support/SharedLockFile.h"
@@ -179,3 +180,5 @@ TStaffDailyDlg* GetStaffDailyDlg() {
   }
   return GStaffDailyDlg;
 }
+
+bool EditStaffDailyValues(TStaff* staff, TDateTime date) { return GetStaffDailyDlg()->Execute(staff, date); }

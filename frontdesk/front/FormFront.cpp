@@ -11,7 +11,7 @@
 #include "platform/rtl/Formats.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/sys/DirMontr.h"
-#include "slips/editor/FormSlip.h"
+#include "slips/editor/SlipEditorEntry.h"
 #include "slips/storage/VesmarSlipDm.h"
 #include "ui/controls/VesmarDialogs.h"
 #include "ui/forms/FormUtility.h"
@@ -982,7 +982,7 @@ void TFormFront::ButtonSearchCustomerClick() {
       auto slip = TVesmarSlip::New();
       slip->SetDate(Date());
       slip->AssignCustomer(customer.get());
-      TSlipEditor* editor = Editor();
+      TSlipEditorEntry* editor = Editor();
       if (RunEditor(slip.get()) && GetDModuleSlip()->SaveSlip(slip.get(), false) > 0) {
         RecordPoints(editor, slip.get());
         DoneSlipList->AddItem(slip.release(), false);

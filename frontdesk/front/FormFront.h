@@ -34,7 +34,7 @@ class QAction;
 class QSplitter;
 class TDirMonitor;
 class IFrameCardSystem;
-class TSlipEditor;
+class TSlipEditorEntry;
 class TVesmarCardData;
 
 // The actions of the quick customer search.
@@ -178,8 +178,8 @@ class TFormFront : public TFormCustomChild {
   void ButtonAddDoneClick();
   void ButtonEditClick();
   void ButtonEditSlipDetailClick();
-  // The slip editor the page uses (SlipEditor() unless a test sets another).
-  std::function<TSlipEditor*()> OnGetSlipEditor;
+  // The slip editor the page uses (SlipEditorEntry() unless a test sets another).
+  std::function<TSlipEditorEntry*()> OnGetSlipEditor;
 
   // ---- handlers ----
   void FormCreate() override;
@@ -201,11 +201,11 @@ class TFormFront : public TFormCustomChild {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
-  TSlipEditor* Editor() const;
+  TSlipEditorEntry* Editor() const;
   // Opens the editor on the slip with FBusy set; true on OK.
   bool RunEditor(TVesmarSlip* slip);
   void AfterEditor();
-  void RecordPoints(TSlipEditor* editor, TVesmarSlip* slip);
+  void RecordPoints(TSlipEditorEntry* editor, TVesmarSlip* slip);
   void ReleaseNewCustomerLock(const TVesmarSlip* slip);
   void EditSelectedSlip(bool writeMemo, bool showAgain);
   void ShowAgain();

@@ -14,7 +14,7 @@
 #include "frontdesk/front/SlipEditorFrontServices.h"
 #include "frontdesk/front/VesmarCustomerActionDlg.h"
 #include "platform/rtl/DateUtils.h"
-#include "slips/editor/FormSlip.h"
+#include "slips/editor/SlipEditorEntry.h"
 #include "slips/settle/CounterHandOver.h"
 #include "slips/settle/SlipSettlement.h"
 #include "slips/storage/VesmarSlipDm.h"
@@ -43,7 +43,7 @@ bool FrontOpsHasCustomer(const TVesmarSlip* slip) {
 
 // ---- set-up -------------------------------------------------------------------------------
 
-TSlipEditor* TFormFront::Editor() const { return OnGetSlipEditor ? OnGetSlipEditor() : SlipEditor(); }
+TSlipEditorEntry* TFormFront::Editor() const { return OnGetSlipEditor ? OnGetSlipEditor() : SlipEditorEntry(); }
 
 void TFormFront::SetCardSystem(IFrameCardSystem* cardSystem) {
   FCardSystem = cardSystem;
@@ -82,7 +82,7 @@ void TFormFront::ReleaseNewCustomerLock(const TVesmarSlip* slip) {
   SharedLockFile->UnlockNewCustomer(slip->Customer()->ID());
 }
 
-void TFormFront::RecordPoints(TSlipEditor* editor, TVesmarSlip* slip) {
+void TFormFront::RecordPoints(TSlipEditorEntry* editor, TVesmarSlip* slip) {
   if (!editor->PointPanelEnabled() || editor->IsReadOnly() || !FrontOpsHasCustomer(slip)) return;
   TVesmarCardData* card = editor->GetCardDataOfSlip();
   if (!card) return;
@@ -126,7 +126,7 @@ void TFormFront::ButtonAddInShopClick() {
   auto slip = FrontOpsNewSlip();
   const bool inShop = FrontOpsShowInShop();
   slip->EditMemo = inShop ? QStringLiteral("受付:来店") : QStringLiteral("受付:追加(来店非表示)");
-  TSlipEditor* editor = Editor();
+  TSlipEditorEntry* editor = Editor();
   const bool ok = RunEditor(slip.get());
   if (ok) {
     TDModuleSlip* dm = GetDModuleSlip();
@@ -154,7 +154,7 @@ void TFormFront::ButtonAddDoneClick() {
   auto slip = FrontOpsNewSlip();
   slip->SetStatus(1);
   slip->EditMemo = QStringLiteral("受付:伝票追加");
-  TSlipEditor* editor = Editor();
+  TSlipEditorEntry* editor = Editor();
   if (RunEditor(slip.get())) {
     // The editor hands an in-shop-status slip back without a number: a new settled slip.
     if (GetDModuleSlip()->SaveSlip(slip.get(), false) > 0) {
@@ -181,7 +181,7 @@ void TFormFront::EditSelectedSlip(bool writeMemo, bool showAgain) {
   if (!slip) return;
   const bool inShop = grid == GridInShop;
   TDModuleSlip* dm = GetDModuleSlip();
-  TSlipEditor* editor = Editor();
+  TSlipEditorEntry* editor = Editor();
   if (!dm->LoadSlip(FrontOpsSlipShopID(slip), slip->ID(), slip, inShop, AllSlipLoadParts)) {
     ShowError(QStringLiteral("伝票を読み込めませんでした。一覧を更新してからもう一度お試しください。"));
     return;
@@ -244,7 +244,7 @@ bool TFormFront::AddSlipForCustomer(const TCustomer* customer) {
   }
   slip->SetStatus(1);
   slip->EditMemo = QStringLiteral("受付:伝票追加");
-  TSlipEditor* editor = Editor();
+  TSlipEditorEntry* editor = Editor();
   if (!RunEditor(slip.get())) {
     FBusy = false;
     ReleaseNewCustomerLock(slip.get());

@@ -9,6 +9,7 @@
 #include "core/model/VesmarSlipClasses.h"
 #include "core/model/WorkClasses.h"
 #include "core/settings/VesmarEnvironments.h"
+#include "customers/photos/PhotoFrameEntry.h"
 #include "customers/photos/VesmarPhotoDm.h"
 #include "customers/photos/VesmarPhotos.h"
 #include "frontdesk/info/VesmarABCDm.h"
@@ -16,7 +17,7 @@
 #include "frontdesk/reserve/VesmarReserveClasses.h"
 #include "platform/rtl/Formats.h"
 #include "platform/rtl/StringList.h"
-#include "slips/editor/FormSlip.h"
+#include "slips/editor/SlipEditorEntry.h"
 #include "slips/storage/VesmarSlipDm.h"
 #include "ui/controls/VesmarDialogs.h"
 #include "ui/controls/XvButton.h"
@@ -456,20 +457,14 @@ void TFrameCustomerInfo::ShowPhotos() {
 
 void TFrameCustomerInfo::ShowAllPhotos() {
   ScrollPhotos->hide();
-  for (TPhotoFrame* frame : FPhotoFrames) delete frame;
   FPhotoFrames.clear();
-  delete ScrollPhotos->takeWidget();
+  delete ScrollPhotos->takeWidget();  // with the thumbnails on it
   auto* box = new QWidget;
   auto* v = new QVBoxLayout(box);
   v->setContentsMargins(0, 0, 0, 0);
   if (CheckAllPhotos->isChecked())
-    for (int i = 0; i < FPhotoFiles->Count(); ++i) {
-      auto* frame = new TPhotoFrame(box);
-      frame->ImagePhoto->setFixedSize(160, 120);
-      frame->SetPhotoFile(FPhotoFiles->GetItem(i));
-      v->addWidget(frame);
-      FPhotoFrames.push_back(frame);
-    }
+    for (int i = 0; i < FPhotoFiles->Count(); ++i)
+      FPhotoFrames.push_back(AddPhotoThumbnail(v, FPhotoFiles->GetItem(i), QSize(160, 120)));
   v->addStretch(1);
   ScrollPhotos->setWidget(box);
   ScrollPhotos->verticalScrollBar()->setValue(0);
@@ -498,9 +493,9 @@ void TFrameCustomerInfo::OpenSelectedSlip() {
   if (Environment && Environment->CustomerEditor.AllowHistoryEdit) {
     slip->EditMemo = QStringLiteral("顧客情報ツール:編集");
     // A failed save has shown its one message.
-    if (SubSlipEditor()->EditSlip(slip.get())) GetDModuleSlip()->SaveSlip(slip.get(), false);
+    if (SubSlipEditorEntry()->EditSlip(slip.get())) GetDModuleSlip()->SaveSlip(slip.get(), false);
   } else {
-    SlipViewer()->ShowSlip(slip.get());
+    SlipViewerEntry()->ShowSlip(slip.get());
   }
 }
 

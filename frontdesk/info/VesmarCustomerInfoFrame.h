@@ -19,7 +19,6 @@
 // of the day. When one of those lists frees it, the panel empties itself (and the next-memo
 // viewer drops that customer's memos) instead of reading freed memory at the next refresh.
 
-#include "customers/photos/VesmarPhotoFrame.h"
 #include "ui/controls/FrameTool.h"
 
 #include <QCheckBox>
@@ -38,6 +37,7 @@ class QAction;
 class TCustomerNextMemoList;
 class TNumberedObject;
 class TPhotoFileList;
+class TPhotoFrame;
 class TVesmarSlip;
 class TVesmarSlipItem;
 class TXvButton;

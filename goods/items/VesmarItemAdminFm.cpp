@@ -18,7 +18,7 @@
 #include "platform/rtl/Formats.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/rtl/WidthMap.h"
-#include "slips/editor/MenuSelectDlg.h"
+#include "slips/editor/SlipDialogsEntry.h"
 #include "ui/controls/StringGrid.h"
 #include "ui/controls/VesmarDialogs.h"
 #include "ui/dates/XvDatePicker.h"
@@ -933,7 +933,10 @@ void TFormItemAdmin::ButtonPrintClick() {
   dlg->Execute();
 }
 
-void TFormItemAdmin::popShowMenuSelectClick() { MenuSelectDlg()->Execute(1, nullptr, false); }
+void TFormItemAdmin::popShowMenuSelectClick() {
+  QList<TVesmarMenuItem*> picked;
+  PickMenusInSlipPicker(1, picked);
+}
 
 void TFormItemAdmin::ButtonDisplayItemsClick() {
   QStringList lines;

@@ -9,13 +9,13 @@
 #include "core/support/CsvCells.h"
 #include "goods/VesmarItemsDm.h"
 #include "master/VesmarMasterDm.h"
-#include "master/menus/TechInfoDlg.h"
+#include "master/menus/MenuEditorTools.h"
 #include "platform/db/DbSession.h"
 #include "platform/rtl/Cp932.h"
 #include "platform/rtl/Formats.h"
 #include "platform/rtl/StringList.h"
 #include "platform/rtl/SysUtils.h"
-#include "slips/editor/VesmarOffInputDlg.h"
+#include "slips/editor/SlipDialogsEntry.h"
 #include "ui/barcode/BarImage.h"
 #include "ui/controls/NValEdit.h"
 #include "ui/controls/NValEditC.h"
@@ -461,10 +461,9 @@ void TItemInfoDlg::PriceToolClick(int tag) {
       break;
     }
     case 9: {
-      TOffInputDlg* off = OffInputDlg();
-      off->SetDivideTypeVisible(false);
-      if (!off->Execute(FItem->Price, Currency())) return;
-      FItem->Price = FItem->Price - off->Value;
+      TSlipDiscountInput off;
+      if (!InputSlipDiscount(FItem->Price, Currency(), false, off)) return;
+      FItem->Price = FItem->Price - off.Value;
       break;
     }
     default:

@@ -11,9 +11,8 @@
 #include "goods/register/PosRegReceipt.h"
 #include "platform/rtl/DateUtils.h"
 #include "platform/rtl/Formats.h"
-#include "slips/editor/MenuSelectDlg.h"
-#include "slips/editor/VesmarOffInputDlg.h"
-#include "slips/settle/PayDlg.h"
+#include "slips/editor/SlipDialogsEntry.h"
+#include "slips/settle/PaymentEntry.h"
 #include "slips/settle/ReceiptTextChannel.h"
 #include "slips/storage/VesmarSlipDm.h"
 #include "ui/barcode/StoreBarcode.h"
@@ -543,9 +542,9 @@ void TFormPosReg::EBoxBarcodeEnter() {
 // ---- line commands -----------------------------------------------------------------------
 
 void TFormPosReg::ButtonAddItemClick() {
-  TMenuSelectDlg* dlg = MenuSelectDlg();
-  if (dlg->Execute(1, nullptr, false)) {
-    for (TVesmarMenuItem* item : *dlg->SelectedMenus) FSlip->Items()->AddMenu(item);
+  QList<TVesmarMenuItem*> picked;
+  if (PickMenusInSlipPicker(1, picked)) {
+    for (TVesmarMenuItem* item : picked) FSlip->Items()->AddMenu(item);
     FillGrid();
     SelectLastRow(GridItem);
   }
@@ -561,10 +560,9 @@ void TFormPosReg::ButtonDelItemClick() {
 }
 
 void TFormPosReg::OffLine(TVesmarSlipItem* line) {
-  TOffInputDlg* dlg = OffInputDlg();
-  dlg->SetDivideTypeVisible(false);
-  if (dlg->Execute(line->GetAmount(), line->Off)) {
-    line->Off = dlg->Value;
+  TSlipDiscountInput off;
+  if (InputSlipDiscount(line->GetAmount(), line->Off, false, off)) {
+    line->Off = off.Value;
     FillGrid();
   }
 }
@@ -580,16 +578,15 @@ void TFormPosReg::ButtonAllOffClick() {
     FocusBarcode();
     return;
   }
-  TOffInputDlg* dlg = OffInputDlg();
-  dlg->SetDivideTypeVisible(true);
-  if (dlg->Execute(FSlip->GetSales(6), Currency())) {
-    if (dlg->OffMode == 1) {
+  TSlipDiscountInput off;
+  if (InputSlipDiscount(FSlip->GetSales(6), Currency(), true, off)) {
+    if (off.OffMode == 1) {
       // Each line's share of the rate, rounded to the yen (halves away from zero).
       for (TVesmarSlipItem* line : *items)
-        line->Off = RoundCurrencyToYenHalfAway(line->GetAmount() * dlg->OffRate / 100);
+        line->Off = RoundCurrencyToYenHalfAway(line->GetAmount() * off.OffRate / 100);
     } else {
       try {
-        items->DistributeDiscount(dlg->DivideType == 1, dlg->Value);
+        items->DistributeDiscount(off.DivideType == 1, off.Value);
       } catch (const std::exception&) {
         ShowError(QStringLiteral(
             "金額が0円の商品だけでは値引きを分配できません。価格を入力してからもう一度お試しください。"));
@@ -658,11 +655,8 @@ void TFormPosReg::AttributeListClick(QListWidget* list) {
 // ---- settlement --------------------------------------------------------------------------
 
 void TFormPosReg::ButtonDoneClick() {
-  TPayDlg* dlg = PayDlg();
-  dlg->OnPaid = [this](TPayDlg* sender) { SlipPaid(sender); };
   LastSaveResult = 0;
-  const bool paid = dlg->Execute(FSlip.get(), false);
-  dlg->OnPaid = nullptr;
+  const bool paid = PayNewSlipInDialog(FSlip.get(), [this] { SlipPaid(); });
   // A sale the slip module refused stays on screen with its payment.
   if (paid && LastSaveResult > 0)
     NewSlip();
@@ -671,8 +665,7 @@ void TFormPosReg::ButtonDoneClick() {
   FocusBarcode();
 }
 
-void TFormPosReg::SlipPaid(TPayDlg* sender) {
-  if (sender) sender->SetCancelEnabled(false);
+void TFormPosReg::SlipPaid() {
   if (FSlip->ID() < 1) FSlip->OutTime = Now();
   LastSaveResult = GetDModuleSlip()->SaveSlip(FSlip.get(), false);
   if (LastSaveResult < 0) return;  // the slip module told why; no receipt for an unsaved sale

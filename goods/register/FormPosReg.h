@@ -39,7 +39,6 @@ class QListWidget;
 class QMenu;
 class QRadioButton;
 class QTimer;
-class TPayDlg;
 class TStringGrid;
 class TNumberedList;
 class TNumberedObject;
@@ -86,7 +85,7 @@ class TFormPosReg : public TFormCustomChild {
   void ButtonSlipListClick();
   void ButtonBarcodePrintClick();
   void PrintMasterSheet(int tag);
-  void SlipPaid(TPayDlg* sender);
+  void SlipPaid();  // the pay dialog took the payment (its cancel is off): store the sale
   // The receipt of the current slip on a channel of ReceiptChannel (the printer by default).
   void PrintReceipt();
 

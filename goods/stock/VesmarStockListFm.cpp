@@ -15,7 +15,7 @@
 #include "goods/stock/VesmarStockListPrintFm.h"
 #include "goods/totals/VesmarItemTotalFm.h"
 #include "platform/rtl/Formats.h"
-#include "slips/editor/FormSlip.h"
+#include "slips/editor/SlipEditorEntry.h"
 #include "slips/storage/VesmarSlipDm.h"
 #include "ui/controls/StringGrid.h"
 #include "ui/controls/VesmarDialogs.h"
@@ -294,7 +294,7 @@ void TFormStockList::EditSlipRow(TVesmarStockHistory* movement) {
     return;
   auto slip = TVesmarSlip::New();
   GetDModuleSlip()->LoadSlip(movement->ShopID, movement->SlipID, slip.get(), false, AllSlipLoadParts);
-  if (!SlipEditor()->EditSlip(slip.get())) return;
+  if (!SlipEditorEntry()->EditSlip(slip.get())) return;
   // The settled save rewrites the slip's sale rows; a refused save has told its cause.
   if (GetDModuleSlip()->SaveSlip(slip.get(), false) > 0) RunLoadData();
 }

@@ -1,4 +1,5 @@
 #include "master/works/FormWorkList.h"
+#include "master/works/WorkListEntry.h"
 
 #include "core/model/MenuClasses.h"
 #include "core/model/WorkClasses.h"
@@ -681,3 +682,5 @@ TFormWorkList* GetFormWorkList() {
   if (!page) page = CreateChildPage<TFormWorkList>();
   return page;
 }
+
+void ShowWorkList(QWidget* backPage) { ShowPage(GetFormWorkList(), backPage); }

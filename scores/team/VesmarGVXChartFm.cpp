@@ -2,8 +2,8 @@
 
 #include "analyses/base/VesmarAnalyzeBaseTools.h"
 #include "analyses/base/VesmarAnalyzeGridCells.h"
-#include "analyses/pages/VesmarChartFm.h"
 #include "analyses/pages/VesmarChartGeometry.h"
+#include "analyses/pages/VesmarChartPicture.h"
 #include "core/support/StoreChanges.h"
 #include "platform/rtl/Formats.h"
 #include "scores/model/VesmarGVXClasses.h"

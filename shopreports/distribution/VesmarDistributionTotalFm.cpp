@@ -2,7 +2,7 @@
 
 #include "analyses/base/VesmarAnalyzeBaseTools.h"
 #include "analyses/data/VesmarAnalyzeDm.h"
-#include "analyses/pages/VesmarStaffMenuTotalCfg.h"
+#include "analyses/pages/StaffMenuTotalEntry.h"
 #include "core/model/VesmarTechStaffs.h"
 #include "core/model/MenuClasses.h"
 #include "core/model/ShopClasses.h"
@@ -197,7 +197,7 @@ void TFormDistributionTotal::LoadTechMenus() {
   TStaffMenuTotalEnv env = Environment->StaffMenuTotal;
   LoadStaffMenuTotalEnv(env);
   Environment->StaffMenuTotal = env;
-  TFormStaffMenuTotalCfg::ParseMenuIDs(0, env.TechMenus, FMenuList.get());
+  ParseStaffMenuTotalMenuIDs(0, env.TechMenus, FMenuList.get());
 }
 
 void TFormDistributionTotal::FillTechMenuGrid() {
@@ -250,7 +250,7 @@ void TFormDistributionTotal::FitMenuColumnWidths() {
 }
 
 void TFormDistributionTotal::ButtonReturnRateConfigClick() {
-  if (GetFormStaffMenuTotalCfg()->Execute(0)) FillTechMenuGrid();
+  if (EditStaffMenuTotalMenus(0)) FillTechMenuGrid();
 }
 
 TStringGrid* TFormDistributionTotal::ActiveGrid() const {

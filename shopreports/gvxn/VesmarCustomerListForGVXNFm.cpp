@@ -5,7 +5,7 @@
 #include "core/model/MenuClasses.h"
 #include "core/model/ShopClasses.h"
 #include "customers/data/VesmarCustomerDm.h"
-#include "customers/editor/VesmarCustomerEditorFm.h"
+#include "customers/editor/CustomerEditorEntry.h"
 #include "customers/quicksearch/CustomerMask.h"
 #include "platform/rtl/Formats.h"
 #include "shopreports/common/VesmarOriginalSheet.h"
@@ -194,7 +194,7 @@ void TFormCustomerListForGVXN::ButtonEditCustomerClick() {
     TAnalyzeWaitCursor cursor;
     dm->LoadCustomer(item->Shop ? item->Shop->ID() : StartShopID, item->ID(), item);
   }
-  if (!CustomerEditor()->Execute(item, false)) return;
+  if (!EditCustomerInEditor(item, false)) return;
   if (dm->SaveCustomer(item, false) >= 1)
     FillRow(row);
   else

@@ -2,7 +2,7 @@
 
 #include "analyses/base/VesmarAnalyzeBaseTools.h"
 #include "analyses/data/VesmarReturnRateDm.h"
-#include "backoffice/dailylist/FormDailyTotalList.h"
+#include "backoffice/dailylist/DailyTotalRows.h"
 #include "core/model/MenuClasses.h"
 #include "core/model/ShopClasses.h"
 #include "core/model/TaxRules.h"

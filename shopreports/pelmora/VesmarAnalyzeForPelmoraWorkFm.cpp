@@ -5,7 +5,7 @@
 #include "core/model/TaxRules.h"
 #include "core/settings/VesmarEnvironments.h"
 #include "core/support/DModuleCustom.h"
-#include "master/works/FormWorkList.h"
+#include "master/works/WorkListEntry.h"
 #include "platform/rtl/Formats.h"
 #include "shopreports/common/VesmarOriginalSheet.h"
 #include "shopreports/pelmora/VesmarAnalyzeForPelmoraDm.h"
@@ -187,7 +187,7 @@ void TFormAnalyzeForPelmoraWork::PrintReport(TVesmarCustomPrintDlg* Sender, TVes
 
 void TFormAnalyzeForPelmoraWork::ExportCSV(const QString& fileName) { ExportGridFile(GridData, fileName); }
 
-void TFormAnalyzeForPelmoraWork::ButtonWorkListClick() { ShowPage(GetFormWorkList(), this); }
+void TFormAnalyzeForPelmoraWork::ButtonWorkListClick() { ShowWorkList(this); }
 
 TFormAnalyzeForPelmoraWork* GetFormAnalyzeForPelmoraWork() {
   static QPointer<TFormAnalyzeForPelmoraWork> page;

@@ -12,7 +12,7 @@
 #include "platform/rtl/Formats.h"
 #include "shopreports/common/VesmarOriginalSheet.h"
 #include "shopreports/vantro/VesmarSlipListForVantroPrintFm.h"
-#include "slips/editor/FormSlip.h"
+#include "slips/editor/SlipEditorEntry.h"
 #include "slips/queries/VesmarSlipQueries.h"
 #include "slips/storage/VesmarSlipDm.h"
 #include "ui/controls/StringGrid.h"
@@ -392,7 +392,7 @@ void TFormSlipListForVantro::ButtonAddSlipClick() {
   slip->SetDate(FDate);
   slip->SetStatus(1);
   slip->EditMemo = SlipDateNote(FDate) + QStringLiteral(":新規");
-  if (SlipEditor()->EditSlip(slip.get())) {
+  if (SlipEditorEntry()->EditSlip(slip.get())) {
     if (GetDModuleSlip()->SaveSlip(slip.get(), false) >= 0) LoadSlips();  // a refusal is told by the module
   } else if (Environment && Environment->DataShared && SharedLockFile && slip->Customer()) {
     SharedLockFile->UnlockNewCustomer(slip->Customer()->ID());
@@ -408,11 +408,11 @@ void TFormSlipListForVantro::ButtonEditSlipClick() {
     return;
   }
   if (!CanEditSlips()) {
-    SlipViewer()->ShowSlip(slip.get());
+    SlipViewerEntry()->ShowSlip(slip.get());
     return;
   }
   slip->EditMemo = SlipDateNote(FDate) + QStringLiteral(":編集");
-  if (SlipEditor()->EditSlip(slip.get()) && GetDModuleSlip()->SaveSlip(slip.get(), false) >= 0) LoadSlips();
+  if (SlipEditorEntry()->EditSlip(slip.get()) && GetDModuleSlip()->SaveSlip(slip.get(), false) >= 0) LoadSlips();
 }
 
 void TFormSlipListForVantro::ButtonDelSlipClick() {

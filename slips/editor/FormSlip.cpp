@@ -719,6 +719,9 @@ TSlipEditor* FormSlipMake(QPointer<TSlipEditor>& slot, const QString& name) {
 TSlipEditor* SlipEditor() { return FormSlipMake(FormSlipAll().Editor, QStringLiteral("SlipEditor")); }
 TSlipEditor* SlipViewer() { return FormSlipMake(FormSlipAll().Viewer, QStringLiteral("SlipViewer")); }
 TSlipEditor* SubSlipEditor() { return FormSlipMake(FormSlipAll().Sub, QStringLiteral("SubSlipEditor")); }
+TSlipEditorEntry* SlipEditorEntry() { return SlipEditor(); }
+TSlipEditorEntry* SlipViewerEntry() { return SlipViewer(); }
+TSlipEditorEntry* SubSlipEditorEntry() { return SubSlipEditor(); }
 
 void FreeSlipEditors() {
   FormSlipInstances& all = FormSlipAll();

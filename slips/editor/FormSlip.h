@@ -51,6 +51,7 @@
 // refreshers are the Refresh... hooks below.
 
 #include "core/model/VesmarSlipClasses.h"
+#include "slips/editor/SlipEditorEntry.h"
 #include "platform/rtl/StringList.h"
 #include "slips/utils/VesmarSlipUtils.h"
 #include "ui/controls/StringGrid.h"
@@ -91,32 +92,32 @@ class TSlipEditorHandOver {
 void SetSlipEditorHandOver(TSlipEditorHandOver* handOver);
 TSlipEditorHandOver* GetSlipEditorHandOver();
 
-class TSlipEditor : public TXvModalForm {
+class TSlipEditor : public TXvModalForm, public TSlipEditorEntry {
   Q_OBJECT
  public:
   explicit TSlipEditor(QWidget* parent = nullptr, const QString& name = QStringLiteral("SlipEditor"));
   ~TSlipEditor() override;
 
   // ---- entry points ----
-  bool EditSlip(TVesmarSlip* slip);
-  bool ShowSlip(TVesmarSlip* slip);
-  void EditSlipList(TVesmarSlipList* list);
+  bool EditSlip(TVesmarSlip* slip) override;
+  bool ShowSlip(TVesmarSlip* slip) override;
+  void EditSlipList(TVesmarSlipList* list) override;
 
   // ---- state read by callers ----
-  bool IsReadOnly() const { return FReadOnly; }
+  bool IsReadOnly() const override { return FReadOnly; }
   TVesmarSlip* Slip() const { return FSlip; }
   // After OK on an in-shop slip: the in-shop number the slip had (its ID is then -1);
   // -1 otherwise.
-  int InShopSlipID() const { return FInShopSlipID; }
+  int InShopSlipID() const override { return FInShopSlipID; }
   // The load log the caller hands in before the call (shown by the hidden "LoadLog" item).
-  TStringList* LoadLog() const { return FLoadLog.get(); }
+  TStringList* LoadLog() const override { return FLoadLog.get(); }
   TVesmarSlipUpdateLogList* UpdateLogs() const { return FUpdateLogs.get(); }
   // The record key this editor holds in Locks.ini; empty when it holds none.
   const QString& HeldLockKey() const { return FLockKey; }
-  bool PointPanelEnabled() const { return FPointPanelEnabled; }
+  bool PointPanelEnabled() const override { return FPointPanelEnabled; }
   // The card record of the point panel (the points the settlement records); nil before the
   // line tab exists.
-  TVesmarCardData* GetCardDataOfSlip() const;
+  TVesmarCardData* GetCardDataOfSlip() const override;
   // The line tab "伝票明細" (lines, discounts, totals, payment, points).
   TSlipLinesTab* Lines() const { return FLines; }
   // The visit-type area, the staff-per-menu and the approach tabs.

@@ -1,4 +1,5 @@
 #include "slips/editor/MenuSelectDlg.h"
+#include "slips/editor/SlipDialogsEntry.h"
 
 #include "core/model/ShopClasses.h"
 #include "core/settings/VesmarEnvironments.h"
@@ -942,4 +943,12 @@ TMenuDialogConfigDlg* MenuDialogConfigDlg() {
 void FreeMenuSelectDlgs() {
   delete MenuSelectSlot().data();
   delete MenuConfigSlot().data();
+}
+
+bool PickMenusInSlipPicker(int kind, QList<TVesmarMenuItem*>& picked) {
+  picked.clear();
+  TMenuSelectDlg* dlg = MenuSelectDlg();
+  if (!dlg->Execute(kind, nullptr, false)) return false;
+  for (TVesmarMenuItem* m : *dlg->SelectedMenus) picked << m;
+  return true;
 }

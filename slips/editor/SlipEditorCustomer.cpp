@@ -9,8 +9,8 @@
 #include "core/model/VesmarSlipClasses.h"
 #include "core/settings/VesmarEnvironments.h"
 #include "customers/data/VesmarCustomerDm.h"
-#include "customers/editor/VesmarRegistCustomerDlg.h"
-#include "customers/quicksearch/EasySearchCustomerDlg.h"
+#include "customers/editor/CustomerEditorEntry.h"
+#include "customers/quicksearch/EasySearchEntry.h"
 #include "cards/data/VesmarCardData.h"
 #include "platform/rtl/Formats.h"
 #include "slips/editor/FormSlip.h"
@@ -406,10 +406,10 @@ void TSlipCustomerPanel::EBoxCustomerIDEnter() {
 void TSlipCustomerPanel::ButtonSearchClick() {
   TVesmarSlip* slip = Slip();
   if (!slip) return;
-  TEasySearchCustomerDlg* dlg = EasySearchCustomerDlg();
-  if (!dlg->Execute() || !dlg->SelectedCustomer) return;
+  TCustomer* chosen = PickCustomerInQuickSearch();
+  if (!chosen) return;
   CheckPrepaidOfCustomer();
-  slip->AssignCustomer(dlg->SelectedCustomer);
+  slip->AssignCustomer(chosen);
   CustomerChanged();
 }
 
@@ -418,7 +418,7 @@ void TSlipCustomerPanel::ButtonNewCustomerClick() {
   if (!slip) return;
   auto customer = TCustomer::New();
   customer->Shop = slip->Shop ? slip->Shop : CurrentShop;
-  if (!RegistCustomerDlg()->Execute(customer.get())) return;
+  if (!RegisterNewCustomer(customer.get())) return;
   CheckPrepaidOfCustomer();
   slip->SetCustomer(std::move(customer));
   slip->IsNewCustomer = true;

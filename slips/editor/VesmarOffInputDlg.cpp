@@ -1,4 +1,5 @@
 #include "slips/editor/VesmarOffInputDlg.h"
+#include "slips/editor/SlipDialogsEntry.h"
 
 #include "core/settings/VesmarEnvironments.h"
 #include "platform/rtl/Formats.h"
@@ -213,3 +214,14 @@ TOffInputDlg* OffInputDlg() {
 }
 
 void FreeOffInputDlg() { delete OffInputDlgSlot().data(); }
+
+bool InputSlipDiscount(Currency amount, Currency value, bool withDivideType, TSlipDiscountInput& input) {
+  TOffInputDlg* dlg = OffInputDlg();
+  dlg->SetDivideTypeVisible(withDivideType);
+  if (!dlg->Execute(amount, value)) return false;
+  input.Value = dlg->Value;
+  input.OffMode = dlg->OffMode;
+  input.OffRate = dlg->OffRate;
+  input.DivideType = dlg->DivideType;
+  return true;
+}

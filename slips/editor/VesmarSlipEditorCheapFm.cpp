@@ -8,8 +8,8 @@
 #include "core/model/VesmarSlipClasses.h"
 #include "core/settings/VesmarEnvironments.h"
 #include "customers/data/VesmarCustomerDm.h"
-#include "customers/editor/VesmarRegistCustomerDlg.h"
-#include "customers/quicksearch/EasySearchCustomerDlg.h"
+#include "customers/editor/CustomerEditorEntry.h"
+#include "customers/quicksearch/EasySearchEntry.h"
 #include "platform/rtl/Colors.h"
 #include "platform/rtl/Formats.h"
 #include "slips/editor/FormSlip.h"
@@ -723,9 +723,9 @@ void TCheapSlipEditor::EBoxCustomerIDEnter() {
 
 void TCheapSlipEditor::ButtonSearchClick() {
   if (!FSlip) return;
-  TEasySearchCustomerDlg* dlg = EasySearchCustomerDlg();
-  if (!dlg->Execute() || !dlg->SelectedCustomer) return;
-  FSlip->AssignCustomer(dlg->SelectedCustomer);
+  TCustomer* chosen = PickCustomerInQuickSearch();
+  if (!chosen) return;
+  FSlip->AssignCustomer(chosen);
   FRegisteredHere = false;
   EBoxCustomerID->setText(QString::number(FSlip->Customer()->ID()));
   CustomerChanged();
@@ -747,7 +747,7 @@ void TCheapSlipEditor::ButtonRegistClick() {
   if (!FSlip) return;
   auto customer = TCustomer::New();
   customer->Shop = FSlip->Shop ? FSlip->Shop : CurrentShop;
-  if (!RegistCustomerDlg()->Execute(customer.get())) return;
+  if (!RegisterNewCustomer(customer.get())) return;
   FSlip->SetCustomer(std::move(customer));
   FRegisteredHere = true;
   EBoxCustomerID->setText(QString::number(FSlip->Customer()->ID()));

@@ -1,4 +1,5 @@
 #include "slips/settle/PayDlg.h"
+#include "slips/settle/PaymentEntry.h"
 
 #include "core/model/CustomerClasses.h"
 #include "core/model/ShopClasses.h"
@@ -474,4 +475,15 @@ TPayDlg* PayDlg() {
   static QPointer<TPayDlg> instance;
   if (!instance) instance = new TPayDlg(nullptr);
   return instance;
+}
+
+bool PayNewSlipInDialog(TVesmarSlip* slip, const std::function<void()>& onPaid) {
+  TPayDlg* dlg = PayDlg();
+  dlg->OnPaid = [&onPaid](TPayDlg* sender) {
+    if (sender) sender->SetCancelEnabled(false);
+    if (onPaid) onPaid();
+  };
+  const bool paid = dlg->Execute(slip, false);
+  dlg->OnPaid = nullptr;
+  return paid;
 }

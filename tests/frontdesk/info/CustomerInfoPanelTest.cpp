@@ -7,6 +7,7 @@
 #include "core/model/QaBaseObjects.h"
 #include "core/settings/VesmarEnvironments.h"
 #include "customers/photos/VesmarPhotoDm.h"
+#include "customers/photos/VesmarPhotoFrame.h"
 #include "customers/photos/VesmarPhotos.h"
 #include "database/DModuleNew.h"
 #include "platform/inifile/IniFiles.h"
