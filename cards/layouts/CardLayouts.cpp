@@ -4,7 +4,6 @@
 #include "core/model/ShopClasses.h"
 #include "core/model/VesmarSlipClasses.h"
 #include "core/settings/VesmarEnvironments.h"
-#include "frontdesk/reserve/VesmarReserveClasses.h"
 #include "platform/rtl/Cp932.h"
 #include "platform/rtl/Formats.h"
 
@@ -83,12 +82,18 @@ void CardLayoutAddPointLines(TStringList& lines, int width, int previous, int us
   lines.Add(CardLayoutPointLine(QStringLiteral("追加ポイント:"), width, added, QStringLiteral("P")));
 }
 
+TCardNextReservation& CardNextReservation() {
+  static TCardNextReservation reader;
+  return reader;
+}
+
 // The next reservation's day and time, or the first visit type's next-visit date.
 void CardLayoutAddNextVisit(TStringList& lines, TVesmarSlip* slip, bool onlyAfterSlipDate) {
   if (!slip || !CardLayoutEnv().PrintNextDate) return;
-  if (const TReserveItem* reserve = slip->Reservation()) {
-    lines.Add(QStringLiteral("次回: ") + FormatDateTime(QStringLiteral("m/d"), reserve->Date) +
-              FormatDateTime(QStringLiteral(" hh:nn"), reserve->Time()));
+  TDateTime day = 0, time = 0;
+  if (CardNextReservation() && CardNextReservation()(slip, day, time)) {
+    lines.Add(QStringLiteral("次回: ") + FormatDateTime(QStringLiteral("m/d"), day) +
+              FormatDateTime(QStringLiteral(" hh:nn"), time));
     return;
   }
   const TVesmarSlipVisitType* vt = CardLayoutFirstVisitType(slip);
@@ -111,6 +116,9 @@ long double CardLayoutProduct(const Currency& sales, float rate) {
 }
 
 }  // namespace
+
+void SetCardNextReservation(TCardNextReservation reader) { CardNextReservation() = std::move(reader); }
+bool HasCardNextReservation() { return static_cast<bool>(CardNextReservation()); }
 
 // ---- Fenwin ----------------------------------------------------------------------------------
 

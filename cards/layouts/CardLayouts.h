@@ -7,14 +7,22 @@
 // Every width, rule, centring and cut uses CardDataSettings().PrintWidth, set by the panel.
 // Byte lengths are CP932 bytes; a cut never leaves half a double-byte character.
 //
-// The next-visit line reads the slip's next reservation (date and time fields of the
-// reservation record) through its header only.
+// The next-visit line shows the slip's next reservation (its day and time), read through a
+// hook the program sets at start (the reservation record is the front desk's); without the
+// hook, or without a reservation, it shows the first visit type's next-visit date.
 
 #include "cards/data/VesmarCardData.h"
+#include "platform/rtl/DateUtils.h"
 
 #include <QList>
 
+#include <functional>
 #include <memory>
+
+// The day and time of the slip's next reservation; false when the slip has none.
+using TCardNextReservation = std::function<bool(const TVesmarSlip* slip, TDateTime& day, TDateTime& time)>;
+void SetCardNextReservation(TCardNextReservation reader);
+bool HasCardNextReservation();
 
 class TCardDataForFenwin : public TVesmarCardData {
  public:

@@ -5,12 +5,14 @@
 #include "database/aggregation/MarzelImportItemDlg.h"
 #include "database/exchange/SendDlg.h"
 #include "database/utility/DModuleUtility.h"
+#include "cards/layouts/CardLayouts.h"
 #include "cards/serial/NormalCardSystemFrame.h"
 #include "cards/vendor/ZarirCardSystemFrameForQuillon.h"
 #include "core/model/CustomerClasses.h"
 #include "core/model/ShopClasses.h"
 #include "frontdesk/front/SlipEditorFrontServices.h"
 #include "frontdesk/info/VesmarCustomerNextMemoViewerFm.h"
+#include "frontdesk/reserve/VesmarReserveClasses.h"
 #include "frontdesk/reserve/VesmarReserveDlg.h"
 #include "frontdesk/reservebook/VesmarReserveConfigFm.h"
 #include "master/staff/FormStaffPasswordAdmin.h"
@@ -394,6 +396,14 @@ void InstallCounterHooks() {
   });
   // The card-system page of the slip settings from the card panel.
   SetCardOptionsOpener([] { SlipConfigDlg()->Execute(4); });
+  // The card layouts' next-visit line: the day and time of the slip's reservation.
+  SetCardNextReservation([](const TVesmarSlip* slip, TDateTime& day, TDateTime& time) {
+    const TReserveItem* reserve = slip ? slip->Reservation() : nullptr;
+    if (!reserve) return false;
+    day = reserve->Date;
+    time = reserve->Time();
+    return true;
+  });
   InstallCounterHandOver();
   InstallSlipEditorFrontServices(nullptr);
   TSlipEditorServices& services = SlipEditorServices();

@@ -17,6 +17,7 @@
 
 #include "backoffice/cost/VesmarCostListFm.h"
 #include "backoffice/slips/VesmarSlipListFm.h"
+#include "cards/layouts/CardLayouts.h"
 #include "cards/serial/NormalCardSystemFrame.h"
 #include "cards/vendor/ZarirCardSystemFrameForQuillon.h"
 #include "customers/admin/FormCustomerAdmin.h"
@@ -356,6 +357,7 @@ std::vector<TWiringRow> StartWiring::Table() const {
       {"カード", "SetQuillonPairCustomerPicker", "かんたん顧客検索（EasySearchCustomerDlg）",
        [] { return HasQuillonPairCustomerPicker(); }},
       {"カード", "SetCardOptionsOpener", "伝票設定のカードシステム（SlipConfigDlg）", [] { return HasCardOptionsOpener(); }},
+      {"カード", "SetCardNextReservation", "次回予約の日時（TReserveItem）", [] { return HasCardNextReservation(); }},
       // The customer part's pages.
       {"顧客編集", "LoadHistory/LoadLastSlips", "伝票（TDModuleSlip）", [editor] { return editor->LoadHistory && editor->LoadLastSlips; }},
       {"顧客編集", "OpenHistorySlip/ShowSlip", "伝票入力（SubSlipEditor, SlipViewer）",
