@@ -11,7 +11,7 @@
 #include "core/settings/VesmarEnvironments.h"
 #include "core/support/DModuleCustom.h"
 #include "database/DModuleNew.h"
-#include "mail/mailbox/VesmarMailDm.h"
+#include "mail/transport/VesmarMailDm.h"
 #include "platform/db/DbSession.h"
 
 #include <QApplication>

@@ -1,9 +1,9 @@
-#include "mail/transport/VesmarMailConfigFm.h"
+#include "mail/campaigns/VesmarMailConfigFm.h"
 
 #include "core/settings/VesmarEnvironments.h"
 #include "core/support/XvUtils.h"
 #include "mail/campaigns/CampaignDialogs.h"
-#include "mail/transport/VesmarSendMailDlg.h"
+#include "mail/campaigns/VesmarSendMailDlg.h"
 #include "platform/rtl/StringList.h"
 #include "ui/controls/CheckGroupBox.h"
 #include "ui/controls/ImeMode.h"

@@ -1,4 +1,4 @@
-#include "mail/transport/VesmarSendMailDlg.h"
+#include "mail/campaigns/VesmarSendMailDlg.h"
 
 #include "core/settings/VesmarEnvironments.h"
 #include "core/support/LogFile.h"
@@ -10,8 +10,8 @@
 #include "mail/campaigns/VesmarActionDM.h"
 #include "mail/campaigns/VesmarActions.h"
 #include "mail/campaigns/VesmarMailAddressDlg.h"
-#include "mail/mailbox/VesmarMailDm.h"
-#include "mail/transport/VesmarMailConfigFm.h"
+#include "mail/transport/VesmarMailDm.h"
+#include "mail/campaigns/VesmarMailConfigFm.h"
 #include "mail/transport/VesmarMailUtils.h"
 #include "platform/net/Pop3Client.h"
 #include "platform/net/SmtpClient.h"

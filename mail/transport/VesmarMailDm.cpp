@@ -1,4 +1,4 @@
-#include "mail/mailbox/VesmarMailDm.h"
+#include "mail/transport/VesmarMailDm.h"
 
 #include "core/model/CustomerClasses.h"
 #include "core/model/ShopClasses.h"

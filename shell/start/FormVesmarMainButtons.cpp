@@ -10,7 +10,7 @@
 #include "core/model/ShopClasses.h"
 #include "core/settings/VesmarEnvironments.h"
 #include "database/exchange/FormCommunicate.h"
-#include "mail/transport/VesmarSendMailDlg.h"
+#include "mail/campaigns/VesmarSendMailDlg.h"
 #include "platform/db/DbSession.h"
 #include "platform/inifile/IniFiles.h"
 #include "platform/rtl/Colors.h"

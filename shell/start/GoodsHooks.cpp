@@ -8,7 +8,7 @@
 #include "goods/totals/VesmarItemTotal2Fm.h"
 #include "goods/totals/VesmarItemTotalFm.h"
 #include "goods/totals/VesmarSearchItemFm.h"
-#include "mail/transport/VesmarSendMailDlg.h"
+#include "mail/campaigns/VesmarSendMailDlg.h"
 #include "master/admin/FormDataAdmin.h"
 
 void InstallGoodsHooks() {

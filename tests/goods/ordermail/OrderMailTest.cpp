@@ -7,7 +7,7 @@
 #include "core/settings/VesmarEnvironments.h"
 #include "database/DModuleNew.h"
 #include "goods/orders/VesmarMakeOrderDlg.h"
-#include "mail/transport/VesmarSendMailDlg.h"
+#include "mail/campaigns/VesmarSendMailDlg.h"
 #include "support/NetPeers.h"
 #include "ui/controls/JrelStringGrid.h"
 

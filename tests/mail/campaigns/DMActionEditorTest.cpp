@@ -18,7 +18,7 @@
 #include "mail/design/XvDrawClasses.h"
 #include "mail/design/XvDrawEditorFm.h"
 #include "mail/design/XvDrawTemplateGalleryFm.h"
-#include "mail/transport/VesmarSendMailDlg.h"
+#include "mail/campaigns/VesmarSendMailDlg.h"
 #include "platform/inifile/IniFiles.h"
 #include "platform/rtl/Cp932.h"
 #include "platform/rtl/Formats.h"

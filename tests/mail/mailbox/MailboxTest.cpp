@@ -6,7 +6,7 @@
 #include "core/settings/VesmarEnvironments.h"
 #include "core/support/LogFile.h"
 #include "database/DModuleNew.h"
-#include "mail/mailbox/VesmarMailDm.h"
+#include "mail/transport/VesmarMailDm.h"
 #include "mail/transport/VesmarMailUtils.h"
 #include "platform/net/MimeMessage.h"
 #include "platform/net/Pop3Client.h"
