@@ -25,7 +25,7 @@
 #include "frontdesk/reserve/VesmarReserveDm.h"
 #include "frontdesk/staffplan/VesmarTimeCards.h"
 #include "frontdesk/today/VesmarTodayDm.h"
-#include "goods/VesmarItemsDm.h"
+#include "database/goods/VesmarItemsDm.h"
 #include "master/VesmarMasterDm.h"
 #include "platform/db/DbSession.h"
 #include "platform/rtl/Cp932.h"

@@ -28,7 +28,7 @@
 #include "core/settings/VesmarEnvironments.h"
 #include "core/support/DModuleCustom.h"
 #include "database/DatabaseStatistics.h"
-#include "goods/VesmarItemsDm.h"
+#include "database/goods/VesmarItemsDm.h"
 #include "goods/totals/VesmarSearchItemFm.h"
 #include "master/VesmarMasterDm.h"
 #include "platform/db/DbQuery.h"

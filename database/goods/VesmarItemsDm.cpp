@@ -1,10 +1,10 @@
-#include "goods/VesmarItemsDm.h"
+#include "database/goods/VesmarItemsDm.h"
 
 #include "core/model/MenuClasses.h"
 #include "core/model/ShopClasses.h"
 #include "core/model/VesmarSlipClasses.h"
 #include "core/settings/VesmarEnvironments.h"
-#include "goods/VesmarOrders.h"
+#include "database/goods/VesmarOrders.h"
 #include "platform/db/BatchMove.h"
 #include "platform/db/DbSession.h"
 #include "platform/db/DbTable.h"

@@ -1,4 +1,4 @@
-#include "goods/VesmarOrders.h"
+#include "database/goods/VesmarOrders.h"
 
 #include "core/model/ShopClasses.h"
 #include "core/model/VesmarSlipClasses.h"

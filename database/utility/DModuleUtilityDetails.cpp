@@ -14,7 +14,7 @@
 #include "core/model/VesmarSlipClasses.h"
 #include "core/settings/VesmarEnvironments.h"
 #include "database/utility/UtilityRowWork.h"
-#include "goods/VesmarItemsDm.h"
+#include "database/goods/VesmarItemsDm.h"
 #include "platform/db/DbSession.h"
 #include "platform/rtl/SysUtils.h"
 

@@ -4,7 +4,7 @@
 #include "core/model/ShopClasses.h"
 #include "core/model/StockClasses.h"
 #include "core/settings/VesmarEnvironments.h"
-#include "goods/VesmarItemsDm.h"
+#include "database/goods/VesmarItemsDm.h"
 #include "goods/common/GoodsPageTools.h"
 #include "platform/rtl/Formats.h"
 #include "platform/rtl/SysUtils.h"

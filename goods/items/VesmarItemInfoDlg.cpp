@@ -7,7 +7,7 @@
 #include "core/model/TaxRules.h"
 #include "core/settings/VesmarEnvironments.h"
 #include "core/support/CsvCells.h"
-#include "goods/VesmarItemsDm.h"
+#include "database/goods/VesmarItemsDm.h"
 #include "master/VesmarMasterDm.h"
 #include "master/menus/MenuEditorTools.h"
 #include "platform/db/DbSession.h"

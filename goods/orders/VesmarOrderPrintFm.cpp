@@ -2,7 +2,7 @@
 
 #include "goods/common/GoodsPageTools.h"
 #include "core/model/ShopClasses.h"
-#include "goods/VesmarOrders.h"
+#include "database/goods/VesmarOrders.h"
 #include "platform/rtl/Formats.h"
 #include "ui/controls/VesmarDialogs.h"
 

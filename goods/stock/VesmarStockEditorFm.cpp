@@ -5,7 +5,7 @@
 #include "core/model/StockClasses.h"
 #include "core/settings/VesmarEnvironments.h"
 #include "core/support/VesmarUtils.h"
-#include "goods/VesmarItemsDm.h"
+#include "database/goods/VesmarItemsDm.h"
 #include "goods/common/GoodsPageTools.h"
 #include "master/VesmarMasterDm.h"
 #include "platform/rtl/Formats.h"

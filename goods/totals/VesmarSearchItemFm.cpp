@@ -4,7 +4,7 @@
 #include "core/model/ShopClasses.h"
 #include "core/model/StockClasses.h"
 #include "core/settings/VesmarEnvironments.h"
-#include "goods/VesmarItemsDm.h"
+#include "database/goods/VesmarItemsDm.h"
 #include "goods/common/GoodsPageTools.h"
 #include "goods/items/VesmarItemInfoDlg.h"
 #include "goods/items/VesmarItemListPrintFm.h"

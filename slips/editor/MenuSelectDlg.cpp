@@ -3,7 +3,7 @@
 
 #include "core/model/ShopClasses.h"
 #include "core/settings/VesmarEnvironments.h"
-#include "goods/VesmarItemsDm.h"
+#include "database/goods/VesmarItemsDm.h"
 #include "master/VesmarMasterDm.h"
 #include "platform/inifile/IniFiles.h"
 #include "platform/rtl/Formats.h"

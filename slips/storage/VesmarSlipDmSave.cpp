@@ -30,7 +30,7 @@
 #include "core/support/SharedLockFile.h"
 #include "customers/data/DModuleLastVisit.h"
 #include "customers/data/VesmarCustomerDm.h"
-#include "goods/VesmarItemsDm.h"
+#include "database/goods/VesmarItemsDm.h"
 #include "platform/db/DbError.h"
 #include "platform/db/DbSession.h"
 #include "platform/rtl/DateUtils.h"

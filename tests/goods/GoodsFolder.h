@@ -9,7 +9,7 @@
 #include "core/model/MenuClasses.h"
 #include "core/model/ShopClasses.h"
 #include "database/DModuleNew.h"
-#include "goods/VesmarItemsDm.h"
+#include "database/goods/VesmarItemsDm.h"
 #include "platform/db/DbSession.h"
 #include "platform/rtl/TextLiterals.h"
 

@@ -15,9 +15,9 @@
 #include "core/model/StockClasses.h"
 #include "core/support/VesmarUtils.h"
 #include "database/DModuleNew.h"
-#include "goods/VesmarItemsDm.h"
+#include "database/goods/VesmarItemsDm.h"
 #include "goods/common/GoodsPageTools.h"
-#include "goods/VesmarOrders.h"
+#include "database/goods/VesmarOrders.h"
 #include "platform/rtl/TextLiterals.h"
 #include "ui/controls/VesmarDialogs.h"
 

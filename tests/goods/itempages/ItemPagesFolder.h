@@ -14,7 +14,7 @@
 #include "core/model/StockClasses.h"
 #include "core/support/VesmarUtils.h"
 #include "database/DModuleNew.h"
-#include "goods/VesmarItemsDm.h"
+#include "database/goods/VesmarItemsDm.h"
 #include "goods/common/GoodsPageTools.h"
 #include "platform/rtl/TextLiterals.h"
 #include "ui/controls/VesmarDialogs.h"

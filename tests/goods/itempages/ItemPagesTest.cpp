@@ -6,7 +6,7 @@
 #include "ItemPagesFolder.h"
 
 #include "core/settings/VesmarEnvironments.h"
-#include "goods/VesmarOrders.h"
+#include "database/goods/VesmarOrders.h"
 #include "goods/items/VesmarItemAdminFm.h"
 #include "goods/items/VesmarItemCountEditor.h"
 #include "goods/items/VesmarItemInfoDlg.h"

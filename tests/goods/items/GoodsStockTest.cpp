@@ -3,7 +3,7 @@
 #include "goods/GoodsFolder.h"
 
 #include "core/model/VesmarSlipClasses.h"
-#include "goods/VesmarOrders.h"
+#include "database/goods/VesmarOrders.h"
 
 #include <QCoreApplication>
 #include <QProcess>

@@ -2,7 +2,7 @@
 // and HTML sheets as the supplier receives them.
 #include "goods/GoodsFolder.h"
 
-#include "goods/VesmarOrders.h"
+#include "database/goods/VesmarOrders.h"
 #include "platform/rtl/Cp932.h"
 
 #include <QStringList>

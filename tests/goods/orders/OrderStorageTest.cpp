@@ -2,7 +2,7 @@
 // month and year lists, the date range and the mail log.
 #include "goods/GoodsFolder.h"
 
-#include "goods/VesmarOrders.h"
+#include "database/goods/VesmarOrders.h"
 #include "platform/db/DbSession.h"
 #include "platform/rtl/Cp932.h"
 

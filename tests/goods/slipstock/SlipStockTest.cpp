@@ -5,7 +5,7 @@
 #include "core/settings/VesmarEnvironments.h"
 #include "database/DModuleNew.h"
 #include "goods/VesmarGoodsSlip.h"
-#include "goods/VesmarItemsDm.h"
+#include "database/goods/VesmarItemsDm.h"
 #include "platform/rtl/TextLiterals.h"
 #include "slips/storage/VesmarSlipDm.h"
 #include "ui/controls/VesmarDialogs.h"

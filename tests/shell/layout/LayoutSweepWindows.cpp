@@ -40,7 +40,7 @@
 #include "backoffice/slips/VesmarSlipListFm.h"
 #include "core/model/MenuClasses.h"
 #include "core/model/StockClasses.h"
-#include "goods/VesmarOrders.h"
+#include "database/goods/VesmarOrders.h"
 #include "goods/items/VesmarItemAdminFm.h"
 #include "goods/items/VesmarItemCountEditor.h"
 #include "goods/items/VesmarItemInfoDlg.h"
