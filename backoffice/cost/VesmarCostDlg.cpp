@@ -1,7 +1,7 @@
 #include "backoffice/cost/VesmarCostDlg.h"
 
-#include "backoffice/cost/DModuleCost.h"
-#include "backoffice/cost/VesmarCostClasses.h"
+#include "frontdesk/cashbook/DModuleCost.h"
+#include "frontdesk/cashbook/VesmarCostClasses.h"
 #include "backoffice/cost/VesmarMoneyDlg.h"
 #include "core/model/CustomerMasters.h"
 #include "core/model/ShopClasses.h"

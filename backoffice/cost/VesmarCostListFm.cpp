@@ -1,7 +1,7 @@
 #include "backoffice/cost/VesmarCostListFm.h"
 
 #include "analyses/base/VesmarAnalyzeBaseTools.h"
-#include "backoffice/cost/DModuleCost.h"
+#include "frontdesk/cashbook/DModuleCost.h"
 #include "backoffice/cost/VesmarCostDlg.h"
 #include "backoffice/cost/VesmarMoneyDlg.h"
 #include "core/model/ShopClasses.h"

@@ -14,7 +14,7 @@
 // The slip list of the shown day is a page of another part: OnShowSlipList, set by the main
 // window (its button is disabled while the hook is empty).
 
-#include "backoffice/cost/VesmarCostClasses.h"
+#include "frontdesk/cashbook/VesmarCostClasses.h"
 #include "platform/rtl/Currency.h"
 #include "platform/rtl/DateUtils.h"
 #include "ui/pages/FormCustomChild.h"

@@ -7,7 +7,7 @@
 // 0 to 32767 (what a day's count table holds) with a message and stays open. On OK the
 // sort order is written back to the settings.
 
-#include "backoffice/cost/VesmarCostClasses.h"
+#include "frontdesk/cashbook/VesmarCostClasses.h"
 #include "platform/rtl/Currency.h"
 #include "ui/controls/CustomSmallDlg.h"
 

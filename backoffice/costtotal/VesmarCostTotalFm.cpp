@@ -1,8 +1,8 @@
 #include "backoffice/costtotal/VesmarCostTotalFm.h"
 
 #include "analyses/base/VesmarAnalyzeBaseTools.h"
-#include "backoffice/cost/DModuleCost.h"
-#include "backoffice/cost/VesmarCostClasses.h"
+#include "frontdesk/cashbook/DModuleCost.h"
+#include "frontdesk/cashbook/VesmarCostClasses.h"
 #include "core/model/CustomerMasters.h"
 #include "core/model/ShopClasses.h"
 #include "platform/db/DbQuery.h"

@@ -1,7 +1,7 @@
 #include "backoffice/costtotal/VesmarIncomeStatementEditor.h"
 
-#include "backoffice/cost/DModuleCost.h"
-#include "backoffice/cost/VesmarCostClasses.h"
+#include "frontdesk/cashbook/DModuleCost.h"
+#include "frontdesk/cashbook/VesmarCostClasses.h"
 #include "backoffice/shopdaily/FormShopDailyTotal.h"
 #include "core/model/TaxRules.h"
 #include "platform/rtl/Formats.h"

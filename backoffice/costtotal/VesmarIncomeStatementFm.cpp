@@ -1,8 +1,8 @@
 #include "backoffice/costtotal/VesmarIncomeStatementFm.h"
 
 #include "analyses/base/VesmarAnalyzeBaseTools.h"
-#include "backoffice/cost/DModuleCost.h"
-#include "backoffice/cost/VesmarCostClasses.h"
+#include "frontdesk/cashbook/DModuleCost.h"
+#include "frontdesk/cashbook/VesmarCostClasses.h"
 #include "backoffice/costtotal/VesmarIncomeStatementEditor.h"
 #include "backoffice/shopdaily/FormShopDailyTotal.h"
 #include "core/model/ShopClasses.h"

@@ -5,7 +5,7 @@
 #include "analyses/base/VesmarCustomTermAnalyzeFm.h"
 #include "analyses/data/VesmarAnalyzeDm.h"
 #include "backoffice/common/PeriodMonthSteps.h"
-#include "backoffice/cost/DModuleCost.h"
+#include "frontdesk/cashbook/DModuleCost.h"
 #include "core/model/CustomerMasters.h"
 #include "core/model/ShopClasses.h"
 #include "core/model/TaxRules.h"

@@ -1,4 +1,4 @@
-#include "backoffice/cost/DModuleCost.h"
+#include "frontdesk/cashbook/DModuleCost.h"
 
 #include "core/model/CustomerMasters.h"
 #include "core/model/ShopClasses.h"

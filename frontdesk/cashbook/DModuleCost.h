@@ -15,7 +15,7 @@
 // (-1, false) and leaves the engine's text in the error log; nothing is shown here. Read
 // errors (a missing table) raise to the caller.
 
-#include "backoffice/cost/VesmarCostClasses.h"
+#include "frontdesk/cashbook/VesmarCostClasses.h"
 #include "core/support/DModuleCustom.h"
 #include "platform/db/DbQuery.h"
 #include "platform/rtl/Currency.h"

@@ -1,4 +1,4 @@
-#include "backoffice/cost/VesmarCostClasses.h"
+#include "frontdesk/cashbook/VesmarCostClasses.h"
 
 #include "core/model/CustomerMasters.h"
 #include "core/model/ShopClasses.h"

@@ -8,7 +8,7 @@
 #include "frontdesk/staffplan/VesmarTimeCardDlg.h"
 #include "frontdesk/staffplan/VesmarTimeCards.h"
 #include "frontdesk/staffplan/VesmarTimeDlgFm.h"
-#include "backoffice/cost/DModuleCost.h"
+#include "frontdesk/cashbook/DModuleCost.h"
 #include "frontdesk/today/VesmarTodayDm.h"
 #include "platform/rtl/Colors.h"
 #include "platform/rtl/Formats.h"

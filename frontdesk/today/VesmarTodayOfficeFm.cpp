@@ -4,7 +4,7 @@
 #include "core/model/ShopClasses.h"
 #include "core/model/TaxRules.h"
 #include "core/settings/VesmarEnvironments.h"
-#include "backoffice/cost/DModuleCost.h"
+#include "frontdesk/cashbook/DModuleCost.h"
 #include "frontdesk/today/VesmarTodayDm.h"
 #include "platform/inifile/IniFiles.h"
 #include "platform/rtl/Colors.h"

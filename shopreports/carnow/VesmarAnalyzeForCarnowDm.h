@@ -47,7 +47,7 @@
 
 #include "core/model/NumberedObjects.h"
 #include "core/support/DModuleCustom.h"
-#include "backoffice/cost/VesmarCostClasses.h"
+#include "frontdesk/cashbook/VesmarCostClasses.h"
 #include "platform/db/BatchMove.h"
 #include "platform/db/DbQuery.h"
 #include "platform/db/DbTable.h"

@@ -1,7 +1,7 @@
 #include "shopreports/carnow/VesmarAnalyzeForCarnowFm.h"
 
 #include "analyses/base/VesmarAnalyzeBaseTools.h"
-#include "backoffice/cost/DModuleCost.h"
+#include "frontdesk/cashbook/DModuleCost.h"
 #include "core/support/StoreChanges.h"
 #include "core/model/MenuClasses.h"
 #include "core/model/ShopClasses.h"

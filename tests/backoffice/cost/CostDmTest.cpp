@@ -1,7 +1,7 @@
 // The cash book on a real data folder: money counts, serial numbers, the day's sums and
 // counts over shop ranges, the morning float's default, costs by category and the income
 // statement saved all or nothing.
-#include "backoffice/cost/DModuleCost.h"
+#include "frontdesk/cashbook/DModuleCost.h"
 
 #include "backoffice/cost/CostTestFolder.h"
 

@@ -2,7 +2,7 @@
 // The today folder plus the statement tables and three cost categories: 1 the morning
 // float, 2 "消耗品", 3 "交通費"; entries made in memory for the cash book's tests.
 
-#include "backoffice/cost/DModuleCost.h"
+#include "frontdesk/cashbook/DModuleCost.h"
 #include "frontdesk/today/TodayTestFolder.h"
 
 #include "core/model/CustomerMasters.h"

@@ -6,7 +6,7 @@
 #include "frontdesk/today/VesmarTodayOfficeFm.h"
 
 #include "frontdesk/today/TodayTestFolder.h"
-#include "backoffice/cost/DModuleCost.h"
+#include "frontdesk/cashbook/DModuleCost.h"
 
 #include "core/model/ShopDailyClasses.h"
 #include "frontdesk/staffframes/VesmarCalendarFrame.h"
