@@ -76,7 +76,7 @@ def read_layer_table(root):
             if cells[0] == 'folder':
                 continue
             raise Failure(f'README.md:{number}: a row of the layer table names no folder ("`name/`")')
-        if len(cells) < 2 or not cells[-1]:
+        if len(cells) < 3 or not cells[-1]:
             raise Failure(f'README.md:{number}: the row of {m.group(1)}/ names no layer')
         rows.append((m.group(1), cells[-1]))
     if not rows:
@@ -330,8 +330,7 @@ def read_known(path):
 
 def counts(check):
     t = check.tree
-    business = {f for f, layer in t.rows if list(t.layer.values()).count(layer) > 1}
-    sideways = [i for i in check.sideways if t.top(i[0]) in business]
+    sideways = check.sideways
     print(f'sideways includes between folders of one layer: {len(sideways)}')
     per = {}
     for path, _, target in sideways:

@@ -198,6 +198,8 @@ class CheckLayersTest(unittest.TestCase):
             ('README without its line', '', ('ui/README.md', '# ui\n'), 'ui/README.md: has no paragraph "May include'),
             ('table without its marks', '', ('README.md', TABLE.replace('<!-- layers -->', '')),
              'the layer table is not marked'),
+            ('row without its layer', '', ('README.md', TABLE.replace('| `core/` | records | core |', '| `core/` | records |')),
+             'README.md:11: the row of core/ names no layer'),
         ]
         for name, known, plant, message in cases:
             with self.subTest(name):
