@@ -140,16 +140,6 @@ _vesmar_flags(vesmar_test_pch)
 _vesmar_test_optimisation(vesmar_test_pch)
 target_precompile_headers(vesmar_test_pch PRIVATE ${VESMAR_TEST_PCH_HEADERS})
 
-# A sanitizer build with the undefined-behaviour checks looks up the type information of a
-# class at each access through a pointer to it, also where a lower library reads a class that
-# a higher one defines (the card layouts read the front desk's reservation through the
-# slip): there every program links the front desk's library too, whose objects hold it.
-function(_vesmar_sanitizer_links target)
-  if(VESMAR_SANITIZE MATCHES "undefined" AND EXISTS ${PROJECT_SOURCE_DIR}/frontdesk/CMakeLists.txt)
-    target_link_libraries(${target} PRIVATE vesmar_frontdesk)
-  endif()
-endfunction()
-
 function(_vesmar_common target)
   _vesmar_flags(${target})
   target_precompile_headers(${target} REUSE_FROM vesmar_pch)
@@ -173,7 +163,6 @@ function(vesmar_add_program)
   cmake_parse_arguments(A "" "NAME" "SOURCES;DEPENDS" ${ARGN})
   add_executable(${A_NAME} ${A_SOURCES})
   target_link_libraries(${A_NAME} PRIVATE ${A_DEPENDS})
-  _vesmar_sanitizer_links(${A_NAME})
   _vesmar_common(${A_NAME})
   _vesmar_automoc(${A_NAME} ${A_SOURCES})
 endfunction()
@@ -272,7 +261,6 @@ function(vesmar_link_test_programs)
     # Object libraries linked directly bring their objects and their usage requirements.
     add_executable(tests_${folder} ${PROJECT_BINARY_DIR}/generated/vesmar_test_pch.cpp)
     target_link_libraries(tests_${folder} PRIVATE ${sets})
-    _vesmar_sanitizer_links(tests_${folder})
     set_target_properties(tests_${folder} PROPERTIES AUTOMOC OFF)
   endforeach()
 endfunction()
