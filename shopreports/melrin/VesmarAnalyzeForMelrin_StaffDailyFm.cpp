@@ -1,6 +1,7 @@
 #include "shopreports/melrin/VesmarAnalyzeForMelrin_StaffDailyFm.h"
 
 #include "analyses/base/VesmarAnalyzeBaseTools.h"
+#include "analyses/base/VesmarAnalyzeGridCells.h"
 #include "analyses/data/VesmarReturnRateDm.h"
 #include "backoffice/dailylist/DailyTotalRows.h"
 #include "core/model/MenuClasses.h"
