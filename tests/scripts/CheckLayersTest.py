@@ -32,6 +32,7 @@ TABLE = """# Fixture
 # includes the pages of both; every folder's README names what it includes.
 CLEAN = {
     'README.md': TABLE,
+    'CMakeLists.txt': 'set(VESMAR_CODE_FOLDERS\n  core ui people sales shell app)\n',
     'app/README.md': 'May include: `shell/`.\n',
     'app/main.cpp': '#include "shell/Hooks.h"\n',
     'shell/README.md': 'May include: `sales/`, `people/`, `ui/`, `core/`.\n',
@@ -198,6 +199,8 @@ class CheckLayersTest(unittest.TestCase):
             ('README without its line', '', ('ui/README.md', '# ui\n'), 'ui/README.md: has no paragraph "May include'),
             ('table without its marks', '', ('README.md', TABLE.replace('<!-- layers -->', '')),
              'the layer table is not marked'),
+            ('code folder without a row', '', ('CMakeLists.txt', 'set(VESMAR_CODE_FOLDERS core goods ui)\n'),
+             'CMakeLists.txt: the code folder goods/ has no row in the layer table'),
             ('row without its layer', '', ('README.md', TABLE.replace('| `core/` | records | core |', '| `core/` | records |')),
              'README.md:11: the row of core/ names no layer'),
         ]
