@@ -793,6 +793,17 @@ TEST_F(ReturnRateDmTest, TechniqueSheetCountsSlipsOfEachItem) {
   sheets.CountByTechCategory(&grid);
   EXPECT_EQ(grid.Cells(2, TReturnRateSheets::FindTechRow(&grid, 1, 99)), "1");
   EXPECT_EQ(Pair(grid, 4, TReturnRateSheets::FindTechRow(&grid, 1, 1)), "0|");
+  // A staff member's sheet counts the slips he served: slips 1 and 8 are staff 1's.
+  sheets.SexChoice = Sheets().SexChoice;
+  const struct {
+    const TStaff* Member;
+    const char* Count;
+  } members[] = {{nullptr, "2"}, {Staff[0].get(), "2"}, {Staff[1].get(), "0"}};
+  for (const auto& m : members) {
+    sheets.BuildTechWorkTables(m.Member);
+    sheets.CountByTechCategory(&grid);
+    EXPECT_EQ(grid.Cells(2, TReturnRateSheets::FindTechRow(&grid, 1, 99)), m.Count) << (m.Member ? m.Member->ID() : 0);
+  }
 }
 
 }  // namespace
