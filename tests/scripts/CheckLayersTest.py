@@ -157,15 +157,35 @@ class CheckLayersTest(unittest.TestCase):
                                'line of people/README.md does not name')
 
     def test_readme_named_paths_grant_folders_and_single_files(self):
-        # `core/Rec.h` grants that header only, `ui/` the whole folder; a name in plain words
-        # after "never" grants nothing.
-        self.write('people/README.md', 'May include: `ui/`, `core/Rec.h`; never core/Other.h.\n')
-        rc, out = self.run_check()
-        self.assertEqual(rc, 0, out)
+        # `core/Rec.h` grants that header only, `ui/` the whole folder; a name after "never"
+        # or "nothing of" grants nothing up to the end of its clause, and the next clause
+        # grants again.
         self.write('core/Other.h', '#pragma once\n')
-        self.append('people/pages/PeopleFm.h', '#include "core/Other.h"\n')
-        self.assert_fails_with('people/pages/PeopleFm.h:6: includes core/Other.h, which the "May include" '
-                               'line of people/README.md does not name')
+        self.write('core/More.h', '#pragma once\n')
+        cases = [
+            ('a single header', 'May include: `ui/`, `core/Rec.h`.', 'core/Other.h', False),
+            ('a whole folder', 'May include: `ui/`, `core/`.', 'core/Other.h', True),
+            ('after never', 'May include: `ui/`, `core/Rec.h`; never `core/Other.h` or `core/More.h`.',
+             'core/More.h', False),
+            ('after nothing of', 'May include: `ui/`, `core/Rec.h`, nothing of `core/Other.h`.',
+             'core/Other.h', False),
+            ('the clause after never', 'May include: `ui/`, `core/Rec.h`; never `sales/`; also `core/Other.h`.',
+             'core/Other.h', True),
+            ('the sentence after never', 'May include: `ui/`, `core/Rec.h`, never `sales/`. Also `core/Other.h`.',
+             'core/Other.h', True),
+        ]
+        page = CLEAN['people/pages/PeopleFm.h']
+        for name, line, header, allowed in cases:
+            with self.subTest(name):
+                self.write('people/README.md', line + '\n')
+                self.write('people/pages/PeopleFm.h', page + f'#include "{header}"\n')
+                rc, out = self.run_check()
+                if allowed:
+                    self.assertEqual(rc, 0, out)
+                else:
+                    self.assertEqual(rc, 1, out)
+                    self.assertIn(f'people/pages/PeopleFm.h:6: includes {header}, which the "May include" '
+                                  'line of people/README.md does not name', out)
 
     def test_known_violation_is_accepted_and_fails_once_gone(self):
         self.write('core/Rec.cpp', '#include "core/Rec.h"\n#include "ui/pages/PageBase.h"\n')
