@@ -233,6 +233,27 @@ class CheckLayersTest(unittest.TestCase):
                 self.assertEqual(rc, 2, out)
                 self.assertIn(message, out)
 
+    def test_counts_name_the_sideways_includes_the_pages_and_the_loops(self):
+        # The clean tree has one sideways include (sales -> people); plant a page include and a
+        # loop between the two, and a loop between the subfolders of people/.
+        self.write('people/README.md', 'May include: `ui/`, `core/`, `sales/`.\n')
+        self.write('people/data/PeopleDm.cpp', '#include "PeopleDm.h"\n#include "sales/pages/SalesFm.h"\n'
+                   '#include "people/pages/PeopleFm.h"\n')
+        done = subprocess.run([sys.executable, CHECK, '--root', self.root, '--counts'],
+                              capture_output=True, text=True, timeout=60)
+        self.assertEqual(done.returncode, 0, done.stderr)
+        out = done.stdout
+        for line in ['sideways includes between folders of one layer: 2',
+                     '     1  people -> sales', '     1  sales -> people',
+                     'page includes from another folder: 1 includes of 1 page headers',
+                     '  people/data/PeopleDm.cpp:2 -> sales/pages/SalesFm.h',
+                     'upward includes: 0',
+                     'loops between top folders: 1 tangles, 2 steps on a loop, 1 pairs that include each other both ways',
+                     '  tangle of 2: people, sales',
+                     'loops between subfolders: 1 tangles, 2 steps on a loop, 1 pairs that include each other both ways',
+                     '  tangle of 2: people/data, people/pages']:
+            self.assertIn(line + '\n', out)
+
     def test_tests_and_benchmarks_are_not_checked(self):
         self.write('tests/core/RecTest.cpp', '#include "core/Rec.h"\n#include "shell/Hooks.h"\n')
         rc, out = self.run_check()
