@@ -3,7 +3,8 @@
 
 The layer table is the marked table of the top README.md (between the lines
 "<!-- layers -->" and "<!-- /layers -->"): one row a folder, its last cell the layer; the
-layers rank in the order they first appear, the top row's layer highest. The check reads
+layers rank in the order they first appear, the top row's layer highest. Every code folder of
+the build (VESMAR_CODE_FOLDERS of the top CMakeLists.txt) has a row. The check reads
 every #include "..." of the .h and .cpp files of the table's folders and fails, naming file
 and line, on
 
@@ -17,8 +18,8 @@ and line, on
   may   an include of another folder that the "May include:" paragraph of the including
         folder's README.md does not name: each path in backticks there whose first part is a
         folder of the table (`slips/`, `scores/model`, `goods/VesmarItemsDm.h`) is one that
-        the folder may include; what it may not is said in plain words. A README without
-        that paragraph fails too.
+        the folder may include, but for those after "never" or "nothing of" up to the end of
+        their clause (";" or "."). A README without that paragraph fails too.
 
 The file of known violations (scripts/layers-known.txt) lists what is still to be mended, one
 a line with the reason after a "#":
@@ -84,6 +85,16 @@ def read_layer_table(root):
     return rows
 
 
+def code_folders(root):
+    """The folders that VESMAR_CODE_FOLDERS of the top CMakeLists.txt names (none without one)."""
+    try:
+        text = open(os.path.join(root, 'CMakeLists.txt'), encoding='utf-8').read()
+    except OSError:
+        return []
+    m = re.search(r'set\(\s*VESMAR_CODE_FOLDERS\s+([^)]*)\)', text)
+    return m.group(1).split() if m else []
+
+
 def source_files(root, folder):
     for dirpath, dirnames, filenames in os.walk(os.path.join(root, folder)):
         dirnames.sort()
@@ -108,6 +119,9 @@ class Tree:
             if layer not in ranks:
                 ranks.append(layer)
             self.layer[folder] = layer
+        for folder in code_folders(root):
+            if folder not in self.layer:
+                raise Failure(f'CMakeLists.txt: the code folder {folder}/ has no row in the layer table of README.md')
         # Higher layers get higher numbers.
         self.rank = {folder: len(ranks) - ranks.index(layer) for folder, layer in self.rows}
         self.includes = []  # (file, line, target), target resolved from the top of the tree
@@ -138,8 +152,17 @@ class Tree:
                 break
             text.append(line)
         grants = []
-        for name in re.findall(r'`([^`]+)`', ' '.join(text)):
-            name = name.strip()
+        refused = False  # after "never" or "nothing of", up to the end of the clause
+        for m in re.finditer(r'`([^`]+)`|\b(never|nothing of)\b|(;|\.(?=\s|$))', ' '.join(text)):
+            if m.group(2):
+                refused = True
+                continue
+            if m.group(3):
+                refused = False
+                continue
+            name = m.group(1).strip()
+            if refused:
+                continue
             first = name.split('/')[0]
             if '/' not in name or first == folder or first not in self.layer:
                 continue

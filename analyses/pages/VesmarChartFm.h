@@ -22,8 +22,8 @@
 // (SetChartMonthlyDataListPage); until that page is built the button is disabled and its
 // hint says so.
 
-#include "analyses/base/VesmarCustomTermAnalyzeFm.h"
 #include "analyses/pages/VesmarChartPicture.h"
+#include "reports/VesmarCustomTermAnalyzeFm.h"
 
 #include <QPicture>
 #include <QStringList>

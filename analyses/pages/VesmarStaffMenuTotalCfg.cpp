@@ -1,9 +1,9 @@
 #include "analyses/pages/VesmarStaffMenuTotalCfg.h"
 #include "analyses/pages/StaffMenuTotalEntry.h"
 
-#include "analyses/base/VesmarAnalyzeGridCells.h"
 #include "core/model/MenuClasses.h"
 #include "core/settings/VesmarEnvironments.h"
+#include "reports/VesmarAnalyzeGridCells.h"
 #include "slips/editor/SlipDialogsEntry.h"
 #include "ui/controls/StringGrid.h"
 #include "ui/controls/VesmarDialogs.h"

@@ -1,6 +1,5 @@
 #include "frontdesk/today/VesmarTodayOfficeFm.h"
 
-#include "analyses/base/VesmarAnalyzes.h"
 #include "core/model/ShopClasses.h"
 #include "core/model/TaxRules.h"
 #include "core/settings/VesmarEnvironments.h"
@@ -9,6 +8,7 @@
 #include "platform/inifile/IniFiles.h"
 #include "platform/rtl/Colors.h"
 #include "platform/rtl/Formats.h"
+#include "reports/VesmarAnalyzes.h"
 #include "ui/forms/FormUtility.h"
 
 #include <QHBoxLayout>
