@@ -1,13 +1,13 @@
-#include "customers/lists/CustomerDeleteDlg.h"
+#include "customerlists/CustomerDeleteDlg.h"
 
 #include "core/model/CustomerClasses.h"
 #include "core/model/ShopClasses.h"
 #include "core/model/VesmarSlipClasses.h"
 #include "customers/data/VesmarCustomerDm.h"
-#include "customers/lists/CustomerDeletion.h"
-#include "customers/lists/CustomerListQueries.h"
+#include "customerlists/CustomerDeletion.h"
+#include "customerlists/CustomerListQueries.h"
 #include "customers/quicksearch/CustomerMask.h"
-#include "customers/quicksearch/EasySearchCustomerDlg.h"
+#include "customers/quicksearch/EasySearchEntry.h"
 #include "platform/rtl/Formats.h"
 #include "slips/storage/VesmarSlipDm.h"
 #include "ui/controls/StringGrid.h"
@@ -175,10 +175,9 @@ bool TCustomerDeleteDlg::SetTarget(const TCustomer* target) {
 }
 
 void TCustomerDeleteDlg::ButtonBrowseCustomerClick() {
-  TEasySearchCustomerDlg* search = EasySearchCustomerDlg();
-  if (!search->Execute() || !search->SelectedCustomer) return;
-  TCustomer* chosen = search->SelectedCustomer;
-  if (SetTarget(chosen)) search->Customers()->ExtractCustomer(chosen);  // kept in ExtractedCustomers
+  TCustomer* chosen = PickCustomerInQuickSearch();
+  if (!chosen) return;
+  if (SetTarget(chosen)) TakeCustomerOutOfQuickSearch(chosen);  // kept in ExtractedCustomers
 }
 
 void TCustomerDeleteDlg::ButtonShowSlipListClick() {

@@ -1,9 +1,9 @@
-#include "customers/lists/CustomerDeletion.h"
+#include "customerlists/CustomerDeletion.h"
 
 #include "core/model/CustomerClasses.h"
 #include "customers/data/CustomerDmSupport.h"
 #include "customers/data/VesmarCustomerDm.h"
-#include "customers/lists/CustomerListQueries.h"
+#include "customerlists/CustomerListQueries.h"
 #include "customers/search/SearchCopy.h"
 #include "platform/db/DbSession.h"
 #include "platform/db/DbTable.h"

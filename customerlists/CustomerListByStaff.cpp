@@ -1,4 +1,4 @@
-#include "customers/lists/CustomerListByStaff.h"
+#include "customerlists/CustomerListByStaff.h"
 
 #include "core/model/CustomerExInfoClasses.h"
 #include "core/model/MenuClasses.h"
@@ -6,8 +6,8 @@
 #include "core/settings/VesmarEnvironments.h"
 #include "customers/data/DModuleLastVisit.h"
 #include "customers/data/VesmarCustomerDm.h"
-#include "customers/lists/CustomerListHooks.h"
-#include "customers/lists/CustomerListQueries.h"
+#include "customerlists/CustomerListHooks.h"
+#include "customerlists/CustomerListQueries.h"
 #include "platform/rtl/Cp932.h"
 #include "platform/rtl/DateUtils.h"
 #include "platform/rtl/Formats.h"

@@ -1,18 +1,17 @@
-#include "customers/lists/CustomerListForm.h"
+#include "customerlists/CustomerListForm.h"
 
 #include "core/model/CustomerClasses.h"
 #include "core/model/ShopClasses.h"
 #include "core/model/TaxRules.h"
 #include "core/settings/VesmarEnvironments.h"
-#include "customers/address/VesmarvCardDlgfm.h"
+#include "customers/address/vCardImportEntry.h"
 #include "customers/data/VesmarCustomerDm.h"
-#include "customers/editor/VesmarRegistCustomerDlg.h"
-#include "customers/lists/CustomerDeleteDlg.h"
-#include "customers/lists/CustomerListHooks.h"
-#include "customers/lists/CustomerListQueries.h"
-#include "customers/quicksearch/CustomerIDDlg.h"
+#include "customers/editor/CustomerEditorEntry.h"
+#include "customerlists/CustomerDeleteDlg.h"
+#include "customerlists/CustomerListHooks.h"
+#include "customerlists/CustomerListQueries.h"
 #include "customers/quicksearch/CustomerMask.h"
-#include "customers/quicksearch/EasySearchCustomerDlg.h"
+#include "customers/quicksearch/EasySearchEntry.h"
 #include "platform/rtl/Formats.h"
 #include "ui/controls/StringGrid.h"
 #include "ui/controls/VesmarDialogs.h"
@@ -362,7 +361,7 @@ void TFormCustomerList::EditAndSave(TCustomer* customer, TStringGrid* grid, int 
 
 void TFormCustomerList::ButtonAddCustomerClick() {
   auto customer = TCustomer::New();
-  if (!RegistCustomerDlg()->Execute(customer.get())) return;
+  if (!RegisterNewCustomer(customer.get())) return;
   if (!CustomerListHooks().EditCustomer || !CustomerListHooks().EditCustomer(customer.get())) {
     GetDModuleCustomer()->ReleaseNewCustomerID(customer->ID());
     return;
@@ -392,19 +391,16 @@ void TFormCustomerList::ButtonDelCustomerClick() {
 }
 
 void TFormCustomerList::ButtonEasySearchCustomerClick() {
-  TEasySearchCustomerDlg* search = EasySearchCustomerDlg();
-  if (!search->Execute() || !search->SelectedCustomer) return;
-  TCustomer* chosen = search->SelectedCustomer;
-  search->Customers()->ExtractCustomer(chosen);
+  TCustomer* chosen = TakeCustomerFromQuickSearch();
+  if (!chosen) return;
   GetDModuleCustomer()->LoadCustomer(chosen->Shop ? chosen->Shop->ID() : 0, chosen->ID(), chosen);
   EditAndSave(chosen, nullptr, 0);
 }
 
 void TFormCustomerList::ButtonSearchIDClick() {
   int number = 0;
-  TCustomerIDDlg* dlg = GetCustomerIDDlg();
-  if (!dlg->Execute(number, FShop)) return;
-  TShop* shop = dlg->SelectedShop;
+  TShop* shop = nullptr;
+  if (!AskCustomerNumber(number, FShop, shop)) return;
   auto customer = TCustomer::New();
   if (!GetDModuleCustomer()->LoadCustomer(shop ? shop->ID() : 0, number, customer.get())) {
     ShowMessage(QStringLiteral("指定した顧客は見つかりませんでした\r\n店舗：") +
@@ -424,32 +420,29 @@ void TFormCustomerList::ButtonSearchCustomerClick() {
 void TFormCustomerList::popImportClick() {
   QString fileName;
   if (!Dialogs().OpenFileDialog(QString(), QStringLiteral("名刺ファイル(*.vcf)|*.vcf"), fileName)) return;
-  TvCardDlg dlg;
-  dlg.Init();
-  dlg.SetStep(1);
+  TvCardImportChoice choice;
   try {
-    if (!dlg.ExecuteFile(fileName)) return;
+    if (!RunvCardImport(fileName, choice)) return;
   } catch (const std::exception& e) {
     ShowError(QString::fromUtf8(e.what()));
     return;
   }
   auto customer = TCustomer::New();
-  if (dlg.TargetIsNew() && dlg.NewCustomer())
-    customer->Assign(dlg.NewCustomer());
-  else if (dlg.TargetCustomer())
-    GetDModuleCustomer()->LoadCustomer(dlg.TargetCustomer()->Shop ? dlg.TargetCustomer()->Shop->ID() : 0,
-                                       dlg.TargetCustomer()->ID(), customer.get());
+  if (choice.TargetIsNew && choice.NewCustomer)
+    customer->Assign(choice.NewCustomer.get());
+  else if (choice.HasTarget)
+    GetDModuleCustomer()->LoadCustomer(choice.TargetShopID, choice.TargetID, customer.get());
   else
     return;
-  const TvCardImportData& d = dlg.ImportData();
+  const TvCardImportData& d = choice.Data;
   if (!d.Tel1.isEmpty()) customer->Address()->Tel1 = d.Tel1;
   if (!d.Tel2.isEmpty()) customer->Address()->Tel2 = d.Tel2;
   if (!d.Mail1.isEmpty()) customer->Address()->Email1 = d.Mail1;
   if (!d.Mail2.isEmpty()) customer->Address()->Email2 = d.Mail2;
-  if (dlg.OpenCustomer() &&
+  if (choice.OpenCustomer &&
       (!CustomerListHooks().EditCustomer || !CustomerListHooks().EditCustomer(customer.get())))
     return;
-  if (GetDModuleCustomer()->SaveCustomer(customer.get(), false, dlg.TargetIsNew()) < 1)
+  if (GetDModuleCustomer()->SaveCustomer(customer.get(), false, choice.TargetIsNew) < 1)
     ShowError(QStringLiteral("保存に失敗しました"));
 }
 

@@ -1,4 +1,4 @@
-#include "customers/lists/CustomerListPrint.h"
+#include "customerlists/CustomerListPrint.h"
 
 #include "core/model/CustomerClasses.h"
 #include "core/settings/VesmarEnvironments.h"

@@ -1,4 +1,4 @@
-#include "customers/lists/CustomerListQueries.h"
+#include "customerlists/CustomerListQueries.h"
 
 #include "core/model/CustomerExInfoClasses.h"
 #include "core/model/CustomerMasters.h"

@@ -1,4 +1,4 @@
-#include "customers/lists/CustomerRanking.h"
+#include "customerlists/CustomerRanking.h"
 
 #include "core/model/CustomerExInfoClasses.h"
 #include "core/model/CustomerMasters.h"
@@ -7,9 +7,9 @@
 #include "core/model/TaxRules.h"
 #include "core/settings/VesmarEnvironments.h"
 #include "customers/data/VesmarCustomerDm.h"
-#include "customers/lists/CustomerListHooks.h"
-#include "customers/lists/CustomerListPrint.h"
-#include "customers/lists/CustomerRankingPrint.h"
+#include "customerlists/CustomerListHooks.h"
+#include "customerlists/CustomerListPrint.h"
+#include "customerlists/CustomerRankingPrint.h"
 #include "customers/quicksearch/CustomerMask.h"
 #include "customers/search/VesmarSearch.h"
 #include "platform/db/DbSession.h"

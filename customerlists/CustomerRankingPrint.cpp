@@ -1,8 +1,8 @@
-#include "customers/lists/CustomerRankingPrint.h"
+#include "customerlists/CustomerRankingPrint.h"
 
 #include "core/settings/VesmarEnvironments.h"
-#include "customers/lists/CustomerListPrint.h"
-#include "customers/lists/CustomerRanking.h"
+#include "customerlists/CustomerListPrint.h"
+#include "customerlists/CustomerRanking.h"
 #include "platform/rtl/DateUtils.h"
 #include "platform/rtl/Formats.h"
 #include "ui/controls/StringGrid.h"

@@ -1,4 +1,5 @@
 #include "customers/address/VesmarvCardDlgfm.h"
+#include "customers/address/vCardImportEntry.h"
 
 #include "core/model/CustomerClasses.h"
 #include "core/model/ShopClasses.h"
@@ -304,4 +305,24 @@ void TvCardDlg::ButtonOKClick() {
   FImportData = data;
   SetModalResult(mrOk);
   done(mrOk);
+}
+
+bool RunvCardImport(const QString& fileName, TvCardImportChoice& choice) {
+  TvCardDlg dlg;
+  dlg.Init();
+  dlg.SetStep(1);
+  if (!dlg.ExecuteFile(fileName)) return false;
+  choice.TargetIsNew = dlg.TargetIsNew();
+  if (const TCustomer* fresh = dlg.NewCustomer()) {
+    choice.NewCustomer = TCustomer::New();
+    choice.NewCustomer->Assign(fresh);
+  }
+  if (const TCustomer* target = dlg.TargetCustomer()) {
+    choice.HasTarget = true;
+    choice.TargetShopID = target->Shop ? target->Shop->ID() : 0;
+    choice.TargetID = target->ID();
+  }
+  choice.Data = dlg.ImportData();
+  choice.OpenCustomer = dlg.OpenCustomer();
+  return true;
 }

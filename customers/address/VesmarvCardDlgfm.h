@@ -7,6 +7,7 @@
 // Not yet: the tabs of the customers in the shop now and settled today (the slip lists of
 // the front desk are not built), and the main window's watched-folder import.
 
+#include "customers/address/vCardImportEntry.h"
 #include "customers/address/vCardUtils.h"
 #include "ui/controls/CustomSmallDlg.h"
 
@@ -22,11 +23,6 @@ class QTreeWidget;
 class TCustomer;
 class TCustomerList;
 
-struct TvCardImportData {
-  QString Tel1, Tel2, Mail1, Mail2;
-  bool HasData() const { return !Tel1.isEmpty() || !Tel2.isEmpty() || !Mail1.isEmpty() || !Mail2.isEmpty(); }
-  void Clear() { *this = TvCardImportData(); }
-};
 
 class TvCardDlg : public TCustomSmallDlg {
  public:

@@ -1,4 +1,5 @@
 #include "customers/quicksearch/CustomerIDDlg.h"
+#include "customers/quicksearch/EasySearchEntry.h"
 
 #include "core/model/ShopClasses.h"
 #include "ui/controls/VesmarDialogs.h"
@@ -74,4 +75,11 @@ TCustomerIDDlg* GetCustomerIDDlg() {
       QObject::connect(app, &QCoreApplication::aboutToQuit, dialog.data(), &QObject::deleteLater);
   }
   return dialog;
+}
+
+bool AskCustomerNumber(int& customerID, TShop* shop, TShop*& chosenShop) {
+  TCustomerIDDlg* dlg = GetCustomerIDDlg();
+  if (!dlg->Execute(customerID, shop)) return false;
+  chosenShop = dlg->SelectedShop;
+  return true;
 }

@@ -530,3 +530,13 @@ TCustomer* PickCustomerInQuickSearch() {
   if (!dlg->Execute()) return nullptr;
   return dlg->SelectedCustomer;
 }
+
+TCustomer* TakeCustomerFromQuickSearch() {
+  TEasySearchCustomerDlg* dlg = EasySearchCustomerDlg();
+  if (!dlg->Execute() || !dlg->SelectedCustomer) return nullptr;
+  TCustomer* chosen = dlg->SelectedCustomer;
+  dlg->Customers()->ExtractCustomer(chosen);
+  return chosen;
+}
+
+void TakeCustomerOutOfQuickSearch(TCustomer* customer) { EasySearchCustomerDlg()->Customers()->ExtractCustomer(customer); }

@@ -1,7 +1,7 @@
 #include "shell/original/FormOriginalMenu.h"
 
 #include "core/settings/VesmarEnvironments.h"
-#include "customers/lists/CustomerListByStaff.h"
+#include "customerlists/CustomerListByStaff.h"
 #include "platform/rtl/DateUtils.h"
 #include "platform/rtl/SysUtils.h"
 #include "shell/start/FormBrowser.h"

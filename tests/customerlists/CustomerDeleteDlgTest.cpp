@@ -1,7 +1,7 @@
 // The deletion wizard and the bulk deletion dialog, with scripted answers.
 #include "ListsFolder.h"
 
-#include "customers/lists/CustomerDeleteDlg.h"
+#include "customerlists/CustomerDeleteDlg.h"
 #include "ui/controls/VesmarDialogs.h"
 #include "ui/dates/XvDatePicker.h"
 

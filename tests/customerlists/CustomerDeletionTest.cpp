@@ -1,8 +1,8 @@
 // Deleting one customer with each slip method, and the bulk deletion, on SQLite.
 #include "ListsFolder.h"
 
-#include "customers/lists/CustomerDeletion.h"
-#include "customers/lists/CustomerListQueries.h"
+#include "customerlists/CustomerDeletion.h"
+#include "customerlists/CustomerListQueries.h"
 
 namespace vesmar::test {
 namespace {

@@ -4,8 +4,8 @@
 
 #include "core/model/CustomerExInfoClasses.h"
 #include "customers/data/DModuleLastVisit.h"
-#include "customers/lists/CustomerListByStaff.h"
-#include "customers/lists/CustomerListQueries.h"
+#include "customerlists/CustomerListByStaff.h"
+#include "customerlists/CustomerListQueries.h"
 #include "ui/controls/StringGrid.h"
 
 #include <QComboBox>

@@ -2,14 +2,14 @@
 // customer list.
 #include "ListsFolder.h"
 
-#include "customers/lists/CustomerListForm.h"
-#include "customers/lists/CustomerListPrint.h"
+#include "customerlists/CustomerListForm.h"
+#include "customerlists/CustomerListPrint.h"
 #include "ui/controls/StringGrid.h"
 
 #include <QLabel>
 #include <QTabBar>
 #include <QTabWidget>
-#include "customers/lists/CustomerListQueries.h"
+#include "customerlists/CustomerListQueries.h"
 
 #include "core/settings/VesmarEnvironments.h"
 

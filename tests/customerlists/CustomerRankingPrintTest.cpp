@@ -4,9 +4,9 @@
 
 #include "core/model/CustomerExInfoClasses.h"
 #include "core/settings/VesmarEnvironments.h"
-#include "customers/lists/CustomerListPrint.h"
-#include "customers/lists/CustomerRanking.h"
-#include "customers/lists/CustomerRankingPrint.h"
+#include "customerlists/CustomerListPrint.h"
+#include "customerlists/CustomerRanking.h"
+#include "customerlists/CustomerRankingPrint.h"
 #include "platform/inifile/IniFiles.h"
 #include "platform/rtl/Cp932.h"
 #include "ui/controls/StringGrid.h"

@@ -2,7 +2,7 @@
 // The search folder (slips, customers, shops 1 and 2, visit types 1 and 2, staff 3 and 5,
 // today 2026-03-10) with customer rows carrying names, readings and contact data.
 
-#include "../search/SearchFolder.h"
+#include "customers/search/SearchFolder.h"
 
 #include <QString>
 #include <QVariant>

@@ -3,7 +3,7 @@
 #include "../../master/staff/StaffPagesFixture.h"
 
 #include "customers/admin/FormCustomerAdmin.h"
-#include "customers/lists/CustomerListHooks.h"
+#include "customerlists/CustomerListHooks.h"
 #include "master/admin/FormDataAdmin.h"
 #include "master/discounts/FormDiscountAdmin.h"
 #include "master/menus/MenuDialogHooks.h"

@@ -48,7 +48,7 @@
 #include "customers/data/VesmarCustomerDm.h"
 #include "customers/editor/CustomerEditorSupport.h"
 #include "customers/frames/VesmarCustomerFrame.h"
-#include "customers/lists/CustomerListHooks.h"
+#include "customerlists/CustomerListHooks.h"
 #include "customers/quicksearch/EasySearchCustomerDlg.h"
 #include "customers/searchpages/FormCustomerSearchResult.h"
 #include "database/exchange/FormCommunicate.h"

@@ -6,7 +6,7 @@
 
 #include "core/settings/VesmarEnvironments.h"
 #include "core/support/DModuleCustom.h"
-#include "customers/lists/CustomerListByStaff.h"
+#include "customerlists/CustomerListByStaff.h"
 #include "database/DModuleNew.h"
 #include "platform/db/DbSession.h"
 #include "platform/rtl/DateUtils.h"

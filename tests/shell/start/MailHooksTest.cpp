@@ -6,7 +6,7 @@
 #include "core/model/ShopClasses.h"
 #include "customers/admin/MailAddressCheckWizard.h"
 #include "customers/editor/CustomerEditorSupport.h"
-#include "customers/lists/CustomerListHooks.h"
+#include "customerlists/CustomerListHooks.h"
 #include "customers/search/VesmarSearch.h"
 #include "customers/searchpages/FormCustomerSearchResult.h"
 #include "mail/campaigns/VesmarDMActionEditorFm.h"
