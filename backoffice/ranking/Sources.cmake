@@ -3,3 +3,6 @@
 # tables and return rates).
 list(APPEND VESMAR_BACKOFFICE_SOURCES ranking/VesmarRankingDm.cpp ranking/VesmarRankingDmTech.cpp
      ranking/VesmarRankingDmStaff.cpp ranking/VesmarRankingDmGlobal.cpp)
+# The ranking pages of the analysis menu (the period rankings and the monthly ones), over the
+# data module; the shell puts them on the menu at start.
+list(APPEND VESMAR_BACKOFFICE_SOURCES ranking/VesmarRankingFm.cpp ranking/VesmarRankingGlobalFm.cpp)

@@ -1,4 +1,4 @@
-#include "analyses/pages/VesmarRankingFm.h"
+#include "backoffice/ranking/VesmarRankingFm.h"
 
 #include "analyses/data/VesmarAnalyzeDm.h"
 #include "backoffice/ranking/VesmarRankingDm.h"

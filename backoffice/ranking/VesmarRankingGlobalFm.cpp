@@ -1,5 +1,5 @@
 // The monthly rankings from the stored date-wise tables (see VesmarRankingFm.h).
-#include "analyses/pages/VesmarRankingFm.h"
+#include "backoffice/ranking/VesmarRankingFm.h"
 
 #include "backoffice/ranking/VesmarRankingDm.h"
 #include "core/model/TaxRules.h"

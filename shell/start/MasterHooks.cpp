@@ -75,7 +75,7 @@
 #include "shopreports/melrin/VesmarAnalyzeForMelrin_YearTotalFm.h"
 #include "shell/start/AnalysisHooks.h"
 #include "analyses/pages/VesmarAnalyzeFm.h"
-#include "analyses/pages/VesmarRankingFm.h"
+#include "backoffice/ranking/VesmarRankingFm.h"
 #include "shell/start/GoodsHooks.h"
 #include "shell/start/TeamHooks.h"
 #include "backoffice/cost/VesmarCostListFm.h"

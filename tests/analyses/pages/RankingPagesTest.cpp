@@ -4,7 +4,7 @@
 // of equal values, the print of both shop grids), and the monthly pages on stored rows
 // (aggregates by type and name, a column added to the table, ranks, the descending text sort,
 // each row's own tax).
-#include "analyses/pages/VesmarRankingFm.h"
+#include "backoffice/ranking/VesmarRankingFm.h"
 
 #include "backoffice/ranking/RankingFolder.h"
 

@@ -19,7 +19,7 @@
 #include "analyses/pages/VesmarPrepaidSummaryFm.h"
 #include "analyses/pages/VesmarPrepaidSummaryPrintFm.h"
 #include "analyses/pages/VesmarRangeEditorDlg.h"
-#include "analyses/pages/VesmarRankingFm.h"
+#include "backoffice/ranking/VesmarRankingFm.h"
 #include "analyses/pages/VesmarReturnRateConfigDlg.h"
 #include "analyses/pages/VesmarReturnRateFm.h"
 #include "analyses/pages/VesmarStaffMenuTotalCfg.h"

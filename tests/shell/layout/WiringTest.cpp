@@ -26,7 +26,7 @@
 #include "analyses/pages/VesmarDailyTotalListStaffFm.h"
 #include "analyses/pages/VesmarMoveCarteFm.h"
 #include "analyses/pages/VesmarPrepaidSummaryFm.h"
-#include "analyses/pages/VesmarRankingFm.h"
+#include "backoffice/ranking/VesmarRankingFm.h"
 #include "analyses/pages/VesmarReturnRateFm.h"
 #include "analyses/pages/VesmarStaffMenuTotalFm.h"
 #include "analyses/pages/VesmarTechCategoryTotalByStaffFm.h"

@@ -9,7 +9,7 @@
 #include "shell/layout/SalonStart.h"
 #include "support/TestSupport.h"
 
-#include "analyses/pages/VesmarRankingFm.h"
+#include "backoffice/ranking/VesmarRankingFm.h"
 #include "core/model/CustomerClasses.h"
 #include "core/model/MenuClasses.h"
 #include "core/model/ShopClasses.h"
