@@ -9,6 +9,7 @@
 #include "platform/rtl/Formats.h"
 #include "platform/rtl/StringList.h"
 #include "reports/VesmarAnalyzeBaseTools.h"
+#include "reports/VesmarAnalyzeGridCells.h"
 #include "reports/VesmarOriginalSheet.h"
 #include "shopreports/original/VesmarOriginalDm.h"
 #include "ui/controls/BasisLine.h"
