@@ -1,4 +1,4 @@
-#include "analyses/pages/VesmarChartGeometry.h"
+#include "reports/VesmarChartGeometry.h"
 
 #include "platform/rtl/SysUtils.h"
 

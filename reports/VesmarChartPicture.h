@@ -1,7 +1,6 @@
 #pragma once
-// The score chart's picture, shared by the chart page and the team score chart: the widget
-// that shows the 1300 × 1000 picture and the radar drawn into it (both made in
-// VesmarChartFm.cpp, with the chart page's colours).
+// The score chart's picture, shared by the chart page of the analyses and the team score
+// chart: the widget that shows the 1300 × 1000 picture and the radar drawn into it.
 
 #include <QPicture>
 #include <QStringList>

@@ -1,4 +1,4 @@
-#include "analyses/data/VesmarReturnRateDm.h"
+#include "reports/VesmarReturnRateDm.h"
 
 #include "core/model/MenuClasses.h"
 #include "core/settings/VesmarEnvironments.h"

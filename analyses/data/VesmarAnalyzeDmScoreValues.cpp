@@ -12,7 +12,7 @@
 // that range leaves its item at 0.
 #include "analyses/data/VesmarAnalyzeDm.h"
 
-#include "analyses/data/VesmarReturnRateDm.h"
+#include "reports/VesmarReturnRateDm.h"
 #include "core/settings/VesmarEnvironments.h"
 #include "scores/model/VesmarScores.h"
 

@@ -1,6 +1,6 @@
 #include "analyses/data/VesmarReturnRateSheets.h"
 
-#include "analyses/data/VesmarReturnRateDm.h"
+#include "reports/VesmarReturnRateDm.h"
 #include "core/model/MenuClasses.h"
 #include "core/model/TaxRules.h"
 #include "core/model/ValueTables.h"

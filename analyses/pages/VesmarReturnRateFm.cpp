@@ -1,7 +1,7 @@
 #include "analyses/pages/VesmarReturnRateFm.h"
 
 #include "analyses/data/VesmarAnalyzeDm.h"
-#include "analyses/data/VesmarReturnRateDm.h"
+#include "reports/VesmarReturnRateDm.h"
 #include "analyses/pages/VesmarReturnRateConfigDlg.h"
 #include "core/model/CustomerMasters.h"
 #include "core/model/MenuClasses.h"

@@ -1,6 +1,6 @@
 #include "analyses/pages/VesmarReturnRateLists.h"
 
-#include "analyses/data/VesmarReturnRateDm.h"
+#include "reports/VesmarReturnRateDm.h"
 #include "analyses/data/VesmarReturnRateSheets.h"
 #include "core/model/CustomerMasters.h"
 #include "core/model/TaxRules.h"

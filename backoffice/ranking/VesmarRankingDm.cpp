@@ -3,7 +3,7 @@
 // period ("~Ranking_Shop.db").
 #include "backoffice/ranking/VesmarRankingDm.h"
 
-#include "analyses/data/VesmarReturnRateDm.h"
+#include "reports/VesmarReturnRateDm.h"
 #include "backoffice/ranking/RankingRows.h"
 #include "core/model/ShopClasses.h"
 #include "core/model/TaxRules.h"

@@ -20,7 +20,7 @@
 #include "backoffice/ranking/VesmarRankingDm.h"
 
 #include "analyses/data/VesmarAnalyzeDm.h"
-#include "analyses/data/VesmarReturnRateDm.h"
+#include "reports/VesmarReturnRateDm.h"
 #include "backoffice/ranking/RankingRows.h"
 #include "core/model/ShopClasses.h"
 #include "core/settings/VesmarEnvironments.h"

@@ -19,7 +19,7 @@
 //     type and those with a later visit of the same visit type.
 // Rows are "|"-joined as the shell prints them, in the statement's order.
 
-#include "analyses/data/VesmarReturnRateDm.h"
+#include "reports/VesmarReturnRateDm.h"
 #include "analyses/data/VesmarReturnRateSheets.h"
 #include "analyses/pages/VesmarReturnRateFm.h"
 #include "bench/common/BenchArgs.h"

@@ -6,7 +6,7 @@
 #include "salary/model/QaScoreXML.h"
 #include "salary/storage/VesmarSalaryForNelva.h"
 
-#include "analyses/data/VesmarReturnRateDm.h"
+#include "reports/VesmarReturnRateDm.h"
 #include "core/model/MenuClasses.h"
 #include "core/model/ShopClasses.h"
 #include "core/model/TaxRules.h"

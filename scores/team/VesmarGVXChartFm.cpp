@@ -1,7 +1,7 @@
 #include "scores/team/VesmarGVXChartFm.h"
 
-#include "analyses/pages/VesmarChartGeometry.h"
-#include "analyses/pages/VesmarChartPicture.h"
+#include "reports/VesmarChartGeometry.h"
+#include "reports/VesmarChartPicture.h"
 #include "core/support/StoreChanges.h"
 #include "platform/rtl/Formats.h"
 #include "reports/VesmarAnalyzeBaseTools.h"

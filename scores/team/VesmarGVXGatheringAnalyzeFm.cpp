@@ -1,6 +1,6 @@
 #include "scores/team/VesmarGVXGatheringAnalyzeFm.h"
 
-#include "analyses/data/VesmarReturnRateDm.h"
+#include "reports/VesmarReturnRateDm.h"
 #include "core/model/CustomerMasters.h"
 #include "core/model/MenuClasses.h"
 #include "core/settings/VesmarEnvironments.h"

@@ -1,6 +1,6 @@
 #include "scores/team/VesmarGVXMonthlyReportFm.h"
 
-#include "analyses/data/VesmarReturnRateDm.h"
+#include "reports/VesmarReturnRateDm.h"
 #include "core/model/CustomerMasters.h"
 #include "core/model/MenuClasses.h"
 #include "core/model/ShopClasses.h"

@@ -1,7 +1,7 @@
 // The staff workload table of the Carnow data module (BuildStaffWorkload).
 #include "shopreports/carnow/VesmarAnalyzeForCarnowDm.h"
 
-#include "analyses/data/VesmarReturnRateDm.h"
+#include "reports/VesmarReturnRateDm.h"
 #include "core/model/ShopClasses.h"
 #include "core/settings/VesmarEnvironments.h"
 #include "frontdesk/attendance/VesmarDailyDm.h"

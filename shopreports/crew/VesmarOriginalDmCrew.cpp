@@ -30,7 +30,7 @@
 // goes on; any other error passes to the caller with the table closed. The table is this
 // connection's own work table, so two PCs building at once never mix their rows.
 
-#include "analyses/data/VesmarReturnRateDm.h"
+#include "reports/VesmarReturnRateDm.h"
 #include "core/model/ShopClasses.h"
 #include "core/settings/VesmarEnvironments.h"
 #include "reports/VesmarOriginalSheet.h"

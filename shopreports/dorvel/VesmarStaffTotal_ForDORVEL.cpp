@@ -1,7 +1,7 @@
 #include "shopreports/dorvel/VesmarStaffTotal_ForDORVEL.h"
 
 #include "analyses/data/VesmarAnalyzeDm.h"
-#include "analyses/data/VesmarReturnRateDm.h"
+#include "reports/VesmarReturnRateDm.h"
 #include "core/model/ShopClasses.h"
 #include "core/settings/VesmarEnvironments.h"
 #include "core/support/DModuleCustom.h"

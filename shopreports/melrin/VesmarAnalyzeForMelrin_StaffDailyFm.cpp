@@ -1,6 +1,6 @@
 #include "shopreports/melrin/VesmarAnalyzeForMelrin_StaffDailyFm.h"
 
-#include "analyses/data/VesmarReturnRateDm.h"
+#include "reports/VesmarReturnRateDm.h"
 #include "backoffice/dailylist/DailyTotalRows.h"
 #include "core/model/MenuClasses.h"
 #include "core/model/ShopClasses.h"

@@ -1,6 +1,6 @@
 #include "shopreports/original/VesmarOriginalDm.h"
 
-#include "analyses/data/VesmarReturnRateDm.h"
+#include "reports/VesmarReturnRateDm.h"
 #include "core/model/ShopClasses.h"
 #include "core/settings/VesmarEnvironments.h"
 #include "platform/rtl/Formats.h"

@@ -1,6 +1,6 @@
 #include "shopreports/tarvik/VesmarAnalyzeForTarvikDm.h"
 
-#include "analyses/data/VesmarReturnRateDm.h"
+#include "reports/VesmarReturnRateDm.h"
 #include "core/settings/VesmarEnvironments.h"
 #include "reports/VesmarCustomTermAnalyzeFm.h"
 #include "reports/VesmarOriginalSheet.h"

@@ -1,7 +1,7 @@
 #include "shopreports/tulu/VesmarAnalyzeForTuluDm.h"
 
 #include "analyses/data/VesmarAnalyzeDm.h"
-#include "analyses/data/VesmarReturnRateDm.h"
+#include "reports/VesmarReturnRateDm.h"
 #include "analyses/data/VesmarTechAnalyzeDm.h"
 #include "core/model/MenuClasses.h"
 #include "core/model/ShopClasses.h"

@@ -1,6 +1,6 @@
 #include "shopreports/vandry/VesmarAnalyzeForVandry2Fm.h"
 
-#include "analyses/data/VesmarReturnRateDm.h"
+#include "reports/VesmarReturnRateDm.h"
 #include "core/model/MenuClasses.h"
 #include "core/model/ShopClasses.h"
 #include "core/model/TaxRules.h"

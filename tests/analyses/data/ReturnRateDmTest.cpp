@@ -7,7 +7,7 @@
 //   c3 (sex code 2): 3/05, 3/06
 //   c4 (female, no birthday): 4/01, 4/15 (fixed customer)
 //   c5 (female, shop 2): 3/12 with visit types 1 and 2 (both staff 1), 3/20 with type 1 only
-#include "analyses/data/VesmarReturnRateDm.h"
+#include "reports/VesmarReturnRateDm.h"
 #include "analyses/data/VesmarReturnRateSheets.h"
 #include "reports/VesmarAnalyzes.h"
 

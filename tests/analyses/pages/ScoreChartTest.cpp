@@ -6,7 +6,7 @@
 #include "analyses/pages/AnalysisPageFolder.h"
 #include "database/DModuleUpgrade.h"
 #include "analyses/pages/VesmarChartFm.h"
-#include "analyses/pages/VesmarChartGeometry.h"
+#include "reports/VesmarChartGeometry.h"
 #include "analyses/pages/VesmarChartScoreItemSelectDlg.h"
 
 #include "scores/model/VesmarScores.h"

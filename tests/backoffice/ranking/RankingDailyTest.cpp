@@ -5,7 +5,7 @@
 // progress reports and the two step logs.
 #include "RankingFolder.h"
 
-#include "analyses/data/VesmarReturnRateDm.h"
+#include "reports/VesmarReturnRateDm.h"
 #include "core/settings/VesmarEnvironments.h"
 #include "platform/db/DbError.h"
 

@@ -7,7 +7,7 @@
 #include "scores/team/GVXTestFolder.h"
 
 #include "analyses/pages/VesmarChartFm.h"
-#include "analyses/pages/VesmarChartGeometry.h"
+#include "reports/VesmarChartGeometry.h"
 #include "scores/model/VesmarGVXClasses.h"
 #include "scores/team/VesmarGVXChartFm.h"
 #include "scores/team/VesmarGVXDm.h"
