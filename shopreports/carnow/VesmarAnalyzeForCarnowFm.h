@@ -51,7 +51,7 @@ class TFormAnalyzeForCarnow : public TFormCustomChild {
   TXvButton* ButtonTarget = nullptr;
   QWidget* PanelTerm = nullptr;
   TDateTimePicker* DBoxDate = nullptr;
-  TXvButton* ButtonPrevDay = nullptr;  // Tag -1
+  TXvButton* ButtonPrevDay = nullptr;  // Tag 0
   TXvButton* ButtonNextDay = nullptr;  // Tag 1
   QComboBox* ComboVisitType = nullptr;
   TXvButton* ButtonRefresh = nullptr;
