@@ -709,6 +709,11 @@ TEST_F(ReturnRateDmTest, LargeCategoryConditionCoversTheSlipColumns00To12) {
             QStringLiteral("((LargeTechCategory_00>=1) OR (1=0)) AND ((LargeTechCategory_12 IS NULL OR "
                            "LargeTechCategory_12<=0))"));
   EXPECT_EQ(TDModuleReturnRate::BuildLargeCategoryCondition(nullptr), QString());
+  // Without "or" every target must be met.
+  auto both = TLargeCategoryAnalyzeItem::New();
+  for (int c : {0, 12}) both->Categories()->Add(TechLargeCategoryList->FindByID(c));
+  EXPECT_EQ(TDModuleReturnRate::BuildLargeCategoryCondition(both.get()),
+            QStringLiteral("((LargeTechCategory_00>=1) AND (LargeTechCategory_12>=1))"));
 }
 
 TEST_F(ReturnRateDmTest, OnlyTechnicalVisitsWithTheSetting) {
