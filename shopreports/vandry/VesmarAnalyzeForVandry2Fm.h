@@ -15,7 +15,8 @@
 //   "スタッフ成績" one row per staff member of the month in the order the figures find them
 //                  (main staff, nominated, introducer, retail, work points): introductions,
 //                  return rates over every shop, nominations and their sales, main-staff and
-//                  retail sales, work points and one column per staff daily-value item.
+//                  retail sales, work points and one column per staff daily-value item
+//                  (TDModuleDaily::SumStaffValues of the front desk).
 //
 // Each load rebuilds the page's own Vandry work tables (the month and the same month a year
 // before), the staff daily values of the month and, twice, the shared next-visit tables of the
@@ -25,7 +26,7 @@
 // Amounts are converted with the tax type and rate the slips of their own month were
 // entered in.
 
-#include "analyses/base/VesmarCustomTermAnalyzeFm.h"
+#include "reports/VesmarCustomTermAnalyzeFm.h"
 
 #include <memory>
 #include <vector>

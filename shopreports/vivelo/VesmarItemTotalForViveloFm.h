@@ -11,9 +11,10 @@
 // that are no whole number are dropped; an empty list means the one menu ID 9999.
 //
 // Without the salary role the retail-pay column is hidden and left empty. Painting,
-// printing with the period line and the CSV export as on the pay score table.
+// printing with the period line and the CSV export as on the pay score table. The statements
+// run on the salary data module's QueryScore.
 
-#include "analyses/base/VesmarCustomTermAnalyzeFm.h"
+#include "reports/VesmarCustomTermAnalyzeFm.h"
 
 #include <QList>
 
