@@ -143,6 +143,38 @@ TEST(GenDataFolder, TheSameSeedAndClockStoreTheSameTextsWhateverTheProcesssHashS
   }
 }
 
+// The smallest folder (one shop, one staff member, one menu, one day) is made; none of them
+// is refused. Without a clock of its own the run takes the program's: the last day record
+// is today's.
+TEST(GenDataFolder, TheSmallestFolderNoneRefusedAndTheProgramsClock) {
+  TGenDataOptions o = GenDataTestOptions(3);
+  o.Shops = 1;
+  o.StaffPerShop = 1;
+  o.TechMenus = 1;
+  o.Days = 1;
+  o.Customers = 5;
+  {
+    TempFolder f;
+    const TGenDataReport r = GenerateSalonFolder(f.Path(), o);
+    EXPECT_EQ(r.Shops, 1);
+    EXPECT_EQ(r.Staff, 1);
+  }
+  for (int TGenDataOptions::*field :
+       {&TGenDataOptions::Shops, &TGenDataOptions::StaffPerShop, &TGenDataOptions::TechMenus, &TGenDataOptions::Days}) {
+    TempFolder f;
+    TGenDataOptions none = o;
+    none.*field = 0;
+    EXPECT_THROW(GenerateSalonFolder(f.Path(), none), std::runtime_error);
+  }
+  TempFolder f;
+  TGenDataOptions clock = o;
+  clock.Now = 0;
+  clock.Days = 3;
+  GenerateSalonFolder(f.Path(), clock);
+  GenDataTestOpen open(f.Path());
+  EXPECT_EQ(open.Int(QStringLiteral("SELECT CAST(MAX(\"Date\") AS INTEGER) FROM D_Shop")), static_cast<int>(std::floor(Date())));
+}
+
 TEST(GenDataFolder, RefusesAFolderThatHoldsData) {
   TempFolder f;
   TGenDataOptions o = GenDataTestOptions(1);
