@@ -212,7 +212,10 @@ TEST(DbDamage, TheBackgroundCheckFindsDamageWithoutAWrite) {
     EXPECT_TRUE(reports[0].Background);
     EXPECT_EQ(reports[0].FileName, DamageDbFile(folder));
     EXPECT_TRUE(reports[0].Message.contains(QStringLiteral("バックアップ")));
-    EXPECT_TRUE(reports[0].Detail.contains(QLatin1String("quick_check"))) << reports[0].Detail.toStdString();
+    // What the check found follows the file's name.
+    const QString found = QStringLiteral("quick_check %1: ").arg(DamageDbFile(folder));
+    EXPECT_TRUE(reports[0].Detail.contains(found)) << reports[0].Detail.toStdString();
+    EXPECT_FALSE(reports[0].Detail.section(found, 1).trimmed().isEmpty()) << reports[0].Detail.toStdString();
   }
   TDbDamageReport known;
   EXPECT_TRUE(TDbSession::KnownDamage(DamageDbFile(folder), &known));
