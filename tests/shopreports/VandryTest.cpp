@@ -503,6 +503,16 @@ TEST_F(VandrySheet, ColoursPrintAndCsv) {
   EXPECT_TRUE(lines[1].startsWith(QStringLiteral("総売上,\"37,000\""))) << lines[1].toStdString();
 }
 
+// Which rows average as a percentage and which have a 年計, on each side of every band's edge.
+TEST(VandryCells, PercentAndTotalRows) {
+  const std::set<int> percent{11, 12, 13, 14, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29};
+  const std::set<int> total{1, 2, 3, 4, 6, 8, 9, 10, 15, 16, 17, 18, 19, 30, 31, 32, 33};
+  for (int row = 0; row <= 34; ++row) {
+    EXPECT_EQ(VandryPercentRow(row), percent.count(row) == 1) << "row " << row;
+    EXPECT_EQ(VandryTotalRow(row), total.count(row) == 1) << "row " << row;
+  }
+}
+
 TEST(VandryCells, RoundedQuotientAHalfAwayFromZero) {
   const struct {
     qint64 Numerator, Denominator, Quotient;
