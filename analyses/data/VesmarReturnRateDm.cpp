@@ -499,6 +499,10 @@ void TDModuleReturnRate::MakePeriodTables(const TReturnPeriodParams& params) {
   FStep = 0;
   FSteps = 4;
 
+  // A nomination is a staff number above 0: a stored 0 (older or converted slips) is a free
+  // visit, on the month's visit as on the return, so that the free block counts its returns.
+  const QString nomination =
+      QStringLiteral("(CASE WHEN V.NamedStaffID>0 THEN V.NamedStaffID ELSE NULL END)");
   // A birthday after the visit date gives no age band either.
   const QString age = ReturnRateAgeSql(QStringLiteral("C.Birthday"), QStringLiteral("V.\"Date\""));
   QString visits =
@@ -508,10 +512,10 @@ void TDModuleReturnRate::MakePeriodTables(const TReturnPeriodParams& params) {
           "C.Sexuality, C.Birthday, "
           "%2 AS Age, (CASE WHEN %2<0 THEN NULL ELSE CAST(%2/10 AS INTEGER) END) AS Age2, C.JobID, "
           "C.BloodType, "
-          "%3.ReasonID, C.ReasonID AS NewReasonID, V.StaffID, V.NamedStaffID, "
+          "%3.ReasonID, C.ReasonID AS NewReasonID, V.StaffID, %4 AS NamedStaffID, "
           "CAST(V.NamedStaffID/V.NamedStaffID AS BOOLEAN) AS IsNamed\r\n")
           .arg(byType ? QStringLiteral("V.VisitTypeID") : QStringLiteral("CAST(0 AS SMALLINT)"), age,
-               byType ? QStringLiteral("R") : QStringLiteral("V"));
+               byType ? QStringLiteral("R") : QStringLiteral("V"), nomination);
   if (byType)
     visits += QStringLiteral(
         "FROM \"Slip_V.db\" V, \"Customer.db\" C, \"Slip_R.db\" R\r\n"
@@ -546,17 +550,18 @@ void TDModuleReturnRate::MakePeriodTables(const TReturnPeriodParams& params) {
           "V.VisitTypeID=R.VisitTypeID AND V.\"Date\" BETWEEN R.\"Date\"+1 AND :END\r\n"
           "GROUP BY R.ShopID, R.SlipID, R.VisitTypeID, R.CustomerShopID, R.CustomerID")
           .arg(shops);
-  // The return slip's own row: its keys renamed, its staff, nomination and type as they are.
+  // The return slip's own row: its keys renamed, its staff and type as they are, its
+  // nomination as above.
   const QString rows =
       QStringLiteral(
           "SELECT R2.ShopID, R2.SlipID, R2.VisitTypeID, R2.CustomerShopID, R2.CustomerID, R2.D, "
           "V.ShopID AS ShopID_1, V.SlipID AS SlipID_1, %1 AS VisitTypeID_1, V.\"Date\", V.CustomerTypeID, "
-          "V.StaffID, V.NamedStaffID, V.TechCount, V.IsClaim, V.IsShopCustomer\r\n"
+          "V.StaffID, %5 AS NamedStaffID, V.TechCount, V.IsClaim, V.IsShopCustomer\r\n"
           "FROM \"~Ret_02.db\" R2, \"~Ret_00.db\" N, %2 V\r\n"
           "WHERE R2.ShopID %3 AND N.CustomerShopID=R2.CustomerShopID AND N.CustomerID=R2.CustomerID AND "
           "N.VisitTypeID=R2.VisitTypeID AND N.\"Date\"=R2.D AND V.ShopID=N.ShopID AND V.SlipID=N.SlipID%4")
           .arg(byType ? QStringLiteral("V.VisitTypeID") : QStringLiteral("CAST(0 AS SMALLINT)"), source,
-               shops, byType ? QStringLiteral(" AND V.VisitTypeID=N.VisitTypeID") : QString());
+               shops, byType ? QStringLiteral(" AND V.VisitTypeID=N.VisitTypeID") : QString(), nomination);
 
   Step(QStringLiteral("来店データを集めています"));
   {

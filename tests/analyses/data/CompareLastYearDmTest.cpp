@@ -373,8 +373,27 @@ TEST_F(CompareLastYearDmTest, SharesAndCountsOfTheItemsOnTheSheets) {
   EXPECT_EQ(april->Items()->FindByCaption(QStringLiteral("なし比率")), nullptr) << "no column: no figures";
   // A month of one customer has its share too.
   EXPECT_EQ(FOUND(list.FindByID(202309))->GetText(QStringLiteral("カット比率")), QStringLiteral("100.0%"));
-  // June: a claim slip only, which no item counts.
+  // June: a claim slip only, which no item counts: neither a share nor a count of 0.
   EXPECT_EQ(FOUND(list.FindByID(202306))->Items()->FindByCaption(QStringLiteral("カット比率")), nullptr);
+  EXPECT_EQ(FOUND(list.FindByID(202306))->Items()->FindByCaption(QStringLiteral("カット")), nullptr);
+}
+
+// The shop level's month sums are read again when the analysis items change; a month whose
+// item met a slip without technique customers has the count and no share.
+TEST_F(CompareLastYearDmTest, TheMonthSumsFollowAChangeOfTheItems) {
+  AddSlip({1, 11, EncodeDate(2023, 10, 2), 2, 1, 0, {}, 1, false, 500, {}, {}, {{2, 1}}});
+  TDModuleCompareLastYear* dm = GetDModuleCompareLastYear();
+  dm->MakeWorkTables(-1, -1, EncodeDate(2022, 4, 1), End(2024, 3), 2);
+  TVesmarScoreList list(true);
+  dm->LoadScores(0, 9999, EncodeDate(2023, 4, 1), End(2024, 3), -1, &list);
+  EXPECT_EQ(FOUND(list.FindByID(202304))->Items()->FindByCaption(QStringLiteral("カット")), nullptr);
+  AddItem(1, QStringLiteral("カット"), {2});
+  dm->LoadScores(0, 9999, EncodeDate(2023, 4, 1), End(2024, 3), -1, &list);
+  EXPECT_DOUBLE_EQ(Figure(FOUND(list.FindByID(202304)), u"カット"), 1);
+  const TVesmarScore* october = FOUND(list.FindByID(202310));
+  EXPECT_DOUBLE_EQ(Figure(october, u"客数"), 0);
+  EXPECT_DOUBLE_EQ(Figure(october, u"カット"), 1);
+  EXPECT_EQ(october->Items()->FindByCaption(QStringLiteral("カット比率")), nullptr) << "no share of 0 customers";
 }
 
 TEST_F(CompareLastYearDmTest, StaffTablesAreReusedInsideTheirSpan) {
@@ -476,6 +495,8 @@ TEST_F(CompareLastYearDmTest, StaffTablesTakeEachMemberAskedFor) {
   const int none = tech->BuildNumber();
   dm->MakeWorkTables(-1, 0, from, to, 2);
   EXPECT_EQ(tech->BuildNumber(), none) << "staff ID 0 is the shop level: no staff tables";
+  EXPECT_EQ(months(0, from), (std::vector<int>{202204, 202302, 202304, 202306, 202402})) << "and the shops' sheets";
+  EXPECT_DOUBLE_EQ(Figure(list.FindByID(202304), u"技術売上"), 17000) << "of both shops";
   dm->MakeWorkTables(-1, 1, from, to, 2);
   const int built = tech->BuildNumber();
   EXPECT_NE(built, none);
@@ -490,6 +511,26 @@ TEST_F(CompareLastYearDmTest, StaffTablesTakeEachMemberAskedFor) {
   EXPECT_EQ(months(1, from), staff1);
   EXPECT_EQ(months(2, from), staff2) << "added again over the new tables";
   EXPECT_EQ(months(3, from), (std::vector<int>{202304})) << "a member of shop 2, asked for through the sheets alone";
+}
+
+// The staff table takes the technique table's categories 1 to 30: a line of 30 is in it, 31
+// has no column.
+TEST_F(CompareLastYearDmTest, TheStaffTableHoldsCategories1To30) {
+  AddSlip({1, 10, EncodeDate(2023, 4, 20), 1, 1, 3000});
+  int no = 0;
+  for (int category : {1, 30, 31})
+    Exec(QStringLiteral("INSERT INTO Slip_T (ShopID, SlipID, No, Status, TechID, SalesWithoutTax, CategoryID, "
+                        "LargeCategoryID, VisitTypeID, StaffID, \"Date\") VALUES (1, 10, ?, 3, 1, 1000, 1, ?, 1, 1, ?)"),
+         {++no, category, EncodeDate(2023, 4, 20)});
+  GetDModuleCompareLastYear()->MakeWorkTables(-1, 1, EncodeDate(2022, 4, 1), End(2024, 3), 2);
+  EXPECT_EQ(Db().SelectValue(QStringLiteral("SELECT LargeTechCategory_01 || ',' || LargeTechCategory_30 FROM "
+                                            "temp.\"~CompareLastYear_02\" WHERE SlipID = 10"))
+                .toString(),
+            QStringLiteral("1,1"));
+  EXPECT_EQ(Db().SelectValue(QStringLiteral("SELECT COUNT(*) FROM pragma_table_info('~CompareLastYear_02', 'temp') "
+                                            "WHERE name LIKE 'LargeTechCategory%'"))
+                .toInt(),
+            30);
 }
 
 }  // namespace

@@ -648,9 +648,10 @@ TEST_F(ReturnRateDmTest, NominatedStaffKindsAndTheCycleGraph) {
 }
 
 // A visit is named when its nominated staff member's number is above 0: staff member 1 is,
-// a stored 0 is not (it counts among the free visits). Each March visit below comes back in
-// April: the named ones with the same nomination, another or none; the free ones nominating
-// the member who served them, or served by another without a nomination.
+// a stored 0 is not, on the month's visit (a free visit, its return among the free returns)
+// as on the return (a named visit back with a 0 comes back free). Each March visit below
+// comes back in April: the named ones with the same nomination, another or none; the free
+// ones nominating the member who served them or another, or not nominated.
 TEST_F(ReturnRateDmTest, NamedVisitsFromStaffMemberOneAndTheirReturns) {
   const QVariant none;
   const struct {
@@ -658,6 +659,7 @@ TEST_F(ReturnRateDmTest, NamedVisitsFromStaffMemberOneAndTheirReturns) {
     QVariant Named, NextNamed;
   } visits[] = {
       {11, 2, 1, 1}, {12, 1, 1, 2}, {13, 1, 1, none},  // named by number 1
+      {20, 1, 1, 0},                                   // named, back with a stored 0
       {19, 1, 2, 2},                                   // named by number 2, the same again
       {14, 1, 0, 0}, {15, 1, 0, 2}, {16, 1, 0, none},  // a stored 0
       {17, 1, none, 1},                                // free, back to the one who served
@@ -673,15 +675,14 @@ TEST_F(ReturnRateDmTest, NamedVisitsFromStaffMemberOneAndTheirReturns) {
   sheets.BuildWorkTables(nullptr);
   TStringGrid grid;
   sheets.CountByNamed(&grid);
-  // March (the fixture's own: one named visit back free, five free visits): the named block,
-  // the free visits (all less the named), and the counts of the free returns by who served
-  // and who was nominated.
-  const char* march[] = {"5|", "5|100.0%", "2|40.0%", "1|20.0%", "2|40.0%", "10|"};
-  for (int i = 0; i < 6; ++i)
+  // March with the fixture's own visits (one named visit back free; five free visits, four
+  // back: none nominating, two to the same member free, one to another nominated, two to
+  // another free): six named, back the same twice, another once, free three times; ten free
+  // (all less the named), nine back.
+  const char* march[] = {"6|",      "6|100.0%", "2|33.3%", "1|16.7%", "3|50.0%", "10|",
+                         "9|90.0%", "1|11.1%",  "4|44.4%", "2|22.2%", "3|33.3%"};
+  for (int i = 0; i < 11; ++i)
     EXPECT_EQ(Pair(grid, 2, 1 + i), march[i]) << grid.Cells(1, 1 + i).toStdString();
-  const char* freeReturns[] = {"1", "2", "1", "3"};  // rows 8 to 11
-  for (int i = 0; i < 4; ++i)
-    EXPECT_EQ(grid.Cells(2, 8 + i).toStdString(), freeReturns[i]) << grid.Cells(1, 8 + i).toStdString();
 }
 
 TEST_F(ReturnRateDmTest, LastDaysOfMonthAndPeriodAreIncluded) {

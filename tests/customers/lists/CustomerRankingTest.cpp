@@ -6,6 +6,7 @@
 #include "core/model/CustomerMasters.h"
 #include "core/model/ShopClasses.h"
 #include "core/settings/VesmarEnvironments.h"
+#include "customers/lists/CustomerListHooks.h"
 #include "customers/lists/CustomerRanking.h"
 #include "platform/rtl/Cp932.h"
 #include "ui/controls/StringGrid.h"
@@ -369,6 +370,8 @@ TEST_F(CustomerRankingPage, StaffFilterRenumbersAndTheTotalRow) {
   EXPECT_EQ(total[12], QStringLiteral("-"));
   page->SelectRange(3, 2, 3);
   EXPECT_EQ(page->PrintRows(false).size(), 3) << "the title row and ranks 2 and 3";
+  page->SelectRange(1, 1, 10);
+  EXPECT_EQ(page->Selected()->Count(), 3) << "the first ten of three shown are the three";
 
   page->ComboStaff->setCurrentIndex(0);
   page->AllItems()->Clear();
@@ -410,6 +413,132 @@ TEST_F(CustomerRankingPage, ExportsHoldTheChosenRowsMasked) {
   EXPECT_EQ(session->SelectValue(QStringLiteral("SELECT COUNT(*) FROM rank")).toInt(), 2);
   EXPECT_EQ(session->SelectValue(QStringLiteral("SELECT \"住所\" FROM rank LIMIT 1")).toString(),
             QStringLiteral("**********"));
+  EXPECT_EQ(session->SelectValue(QStringLiteral("SELECT COUNT(*) FROM pragma_table_info('rank')")).toInt(),
+            TFormCustomerRanking::ColCount)
+      << "every shown column and no more";
+  session.reset();
+  // A column hidden in the field list is left out of the table.
+  page->CLBox1->item(5)->setCheckState(Qt::Unchecked);
+  const QString masked = tmp.File(QStringLiteral("masked.db"));
+  ASSERT_TRUE(page->ExportRange(masked));
+  auto hidden = TDbSession::OpenFile(masked, false);
+  EXPECT_EQ(hidden->SelectValue(QStringLiteral("SELECT COUNT(*) FROM pragma_table_info('masked')")).toInt(),
+            TFormCustomerRanking::ColCount - 1);
+  EXPECT_EQ(hidden->SelectValue(QStringLiteral("SELECT COUNT(*) FROM pragma_table_info('masked') WHERE name = ?"),
+                                {TFormCustomerRanking::ColumnTitle(5)})
+                .toInt(),
+            0);
+}
+
+// The figure handed on with each customer follows the sort column: none for the rank, the ID
+// and the name, the grid's text from column 3, the dates of columns 13 (in the period) and 15
+// (of all visits) written out, the age of column 20.
+TEST_F(CustomerRankingPage, TheValueHandedOnFollowsTheSortColumn) {
+  page->ButtonRunClick();
+  TCustomerRankingItem* one = nullptr;
+  for (int k = 0; k < page->AllItems()->Count(); ++k)
+    if (page->AllItems()->GetItem(k)->ID() == 1) one = page->AllItems()->GetItem(k);
+  ASSERT_NE(one, nullptr);
+  one->MaxDate = EncodeDate(2026, 2, 3);
+  one->TotalMaxDate = EncodeDate(2026, 3, 5);
+  const struct {
+    int Column;
+    QString Value;
+  } rows[] = {{1, QString()},
+              {2, QString()},
+              {3, QStringLiteral("3")},
+              {13, QStringLiteral("2026年02月03日")},
+              {15, QStringLiteral("2026年03月05日")},
+              {20, one->GetAgeText(1)}};
+  for (const auto& r : rows) {
+    page->SortByColumn(r.Column);
+    page->ShowRanking();
+    EXPECT_EQ(one->ListValue, r.Value) << r.Column;
+  }
+  EXPECT_FALSE(page->CellText(one, 2).isEmpty()) << "the name column has a text to hand on";
+}
+
+// Commands on the current row: the first data row is a customer's (the editor opens on it and a
+// save of one row refills it); a rank for a range needs one chosen customer, no more.
+TEST_F(CustomerRankingPage, TheFirstRowsCustomerAndARangeOfOne) {
+  CustomerRankList->Add(TNumberedObject::NewWithID(1, QStringLiteral("A")));
+  struct TRestore {
+    TCustomerListHooks Saved = CustomerListHooks();
+    ~TRestore() {
+      CustomerListHooks() = Saved;
+      CustomerRankList->Clear();
+    }
+  } restore;
+  page->ButtonRunClick();
+  TScriptedDialogs dialogs;
+  dialogs.OnUnscripted = [](const QString& q) { ADD_FAILURE() << "unexpected " << q.toStdString(); };
+  QList<int> edited;
+  CustomerListHooks().EditCustomer = [&](TCustomer* c) {
+    edited << c->ID();
+    c->FamilyName = QStringLiteral("客一");
+    return true;
+  };
+  page->GridRanking->SetRow(1);
+  page->ButtonEditCustomerClick();
+  EXPECT_EQ(edited, QList<int>{1});
+  EXPECT_EQ(page->GridRanking->Cells(2, 1).left(2), QStringLiteral("客一")) << "saved and shown again";
+  EXPECT_TRUE(dialogs.Log().isEmpty()) << "no error after a save of one row";
+
+  // The first one of the ranking: the question, then the stored rank.
+  GetRankingSelectDlg()->SetMode(1);
+  GetRankingSelectDlg()->SBoxCount->setValue(1);
+  dialogs.Push(TDialogAnswer::Form(mrOk));
+  dialogs.Push(TDialogAnswer::Message(mrYes));
+  page->ApplyCustomerRank(1);
+  EXPECT_EQ(dialogs.Pending(), 0);
+  EXPECT_EQ(dialogs.Last().Text, QStringLiteral("選択された1人の顧客ランクを「A」に設定します。\r\nよろしいですか？"));
+  EXPECT_EQ(f.Value(QStringLiteral("SELECT COUNT(*) FROM Customer WHERE RankID = 1")).toInt(), 1);
+  EXPECT_EQ(f.Value(QStringLiteral("SELECT RankID FROM Customer WHERE CustomerID = 1")).toInt(), 1);
+  // Ranks past the list choose nobody: no question.
+  GetRankingSelectDlg()->SetMode(3);
+  GetRankingSelectDlg()->SBoxStart->setValue(9);
+  GetRankingSelectDlg()->SBoxEnd->setValue(12);
+  const qsizetype asked = dialogs.Log().size();
+  dialogs.Push(TDialogAnswer::Form(mrOk));
+  page->ApplyCustomerRank(1);
+  EXPECT_EQ(dialogs.Log().size(), asked + 1) << "the range dialog only";
+
+  // Clearing: every loaded customer loses the rank, in the list and stored.
+  for (int k = 0; k < page->AllItems()->Count(); ++k) page->AllItems()->GetItem(k)->Rank = CustomerRankList->GetItem(0);
+  dialogs.Push(TDialogAnswer::Message(mrYes));
+  page->ButtonClearCustomerRankClick();
+  for (int k = 0; k < page->AllItems()->Count(); ++k) EXPECT_EQ(page->AllItems()->GetItem(k)->Rank, nullptr) << k;
+  EXPECT_EQ(f.Value(QStringLiteral("SELECT COUNT(*) FROM Customer WHERE RankID IS NOT NULL")).toInt(), 0);
+}
+
+// The direct mail gets the sort figure as a number from column 3 on, as a text below.
+TEST_F(CustomerRankingPage, TheMailCampaignsValueKindFollowsTheSortColumn) {
+  struct TRestore {
+    TCustomerListHooks Saved = CustomerListHooks();
+    ~TRestore() { CustomerListHooks() = Saved; }
+  } restore;
+  page->ButtonRunClick();
+  TScriptedDialogs dialogs;
+  dialogs.OnUnscripted = [](const QString& q) { ADD_FAILURE() << "unexpected " << q.toStdString(); };
+  int kind = 0, count = 0;
+  CustomerListHooks().CreateDM = [&](TCustomerList* customers, const QString&, const QString&, int valueKind, TStaff*,
+                                     bool) {
+    kind = valueKind;
+    count = customers->Count();
+    return true;
+  };
+  GetRankingSelectDlg()->SetMode(0);
+  const struct {
+    int Column, Kind;
+  } rows[] = {{2, 2}, {3, 1}};
+  for (const auto& r : rows) {
+    page->SortByColumn(r.Column);
+    page->ShowRanking();
+    dialogs.Push(TDialogAnswer::Form(mrOk));
+    page->ButtonDMClick();
+    EXPECT_EQ(kind, r.Kind) << r.Column;
+    EXPECT_EQ(count, 4) << r.Column;
+  }
 }
 
 }  // namespace

@@ -494,7 +494,11 @@ TEST_F(OrderListTest, AStepAnotherPcTookMeanwhileIsRefused) {
     const int rowsBefore = f.Value(F("SELECT COUNT(*) FROM Stock")).toInt();
     f.Dialogs.Push(TDialogAnswer::Message(mrYes));
     f.Dialogs.Push(TDialogAnswer::Message(mrOk));
-    (page->*step.Click)();
+    // The click through a local: on a member of the fixture's base in a call through a
+    // member pointer, GCC 12's vptr check (-fsanitize=vptr) tests a wrong address and reports
+    // an object of no type, though the call goes to the page.
+    TFormOrderList* const shown = page;
+    (shown->*step.Click)();
     EXPECT_EQ(f.Dialogs.Last().Text, QString::fromUtf16(step.Message));
     EXPECT_EQ(f.Dialogs.Last().Type, TMsgDlgType::mtError);
     EXPECT_EQ(f.Value(F("SELECT COUNT(*) FROM Stock")).toInt(), rowsBefore) << "nothing written";
