@@ -18,8 +18,8 @@ and line, on
   may   an include of another folder that the "May include:" paragraph of the including
         folder's README.md does not name: each path in backticks there whose first part is a
         folder of the table (`slips/`, `scores/model`, `goods/VesmarItemsDm.h`) is one that
-        the folder may include; what it may not is said in plain words. A README without
-        that paragraph fails too.
+        the folder may include, but for those after "never" or "nothing of" up to the end of
+        their clause (";" or "."). A README without that paragraph fails too.
 
 The file of known violations (scripts/layers-known.txt) lists what is still to be mended, one
 a line with the reason after a "#":
@@ -152,8 +152,17 @@ class Tree:
                 break
             text.append(line)
         grants = []
-        for name in re.findall(r'`([^`]+)`', ' '.join(text)):
-            name = name.strip()
+        refused = False  # after "never" or "nothing of", up to the end of the clause
+        for m in re.finditer(r'`([^`]+)`|\b(never|nothing of)\b|(;|\.(?=\s|$))', ' '.join(text)):
+            if m.group(2):
+                refused = True
+                continue
+            if m.group(3):
+                refused = False
+                continue
+            name = m.group(1).strip()
+            if refused:
+                continue
             first = name.split('/')[0]
             if '/' not in name or first == folder or first not in self.layer:
                 continue

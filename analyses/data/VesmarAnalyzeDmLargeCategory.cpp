@@ -1,12 +1,12 @@
 // The large-category analysis items of "Ana_LC" (one row per item and target category) and
 // the counts per staff member of the slips that match them.
-#include "analyses/base/VesmarAnalyzes.h"
 #include "analyses/data/VesmarAnalyzeDm.h"
 #include "analyses/data/VesmarTechAnalyzeDm.h"
 #include "core/model/MenuClasses.h"
 #include "core/settings/VesmarEnvironments.h"
 #include "platform/rtl/StringList.h"
 #include "platform/rtl/SysUtils.h"
+#include "reports/VesmarAnalyzes.h"
 
 #include <algorithm>
 

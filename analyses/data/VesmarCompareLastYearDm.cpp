@@ -1,8 +1,8 @@
 #include "analyses/data/VesmarCompareLastYearDm.h"
 
-#include "analyses/base/VesmarAnalyzes.h"
 #include "analyses/data/VesmarTechAnalyzeDm.h"
 #include "platform/db/DbError.h"
+#include "reports/VesmarAnalyzes.h"
 #include "scores/model/VesmarScores.h"
 
 #include <QStringList>

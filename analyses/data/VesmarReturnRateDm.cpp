@@ -1,10 +1,10 @@
 #include "analyses/data/VesmarReturnRateDm.h"
 
-#include "analyses/base/VesmarAnalyzes.h"
 #include "core/model/MenuClasses.h"
 #include "core/settings/VesmarEnvironments.h"
 #include "platform/rtl/Formats.h"
 #include "platform/rtl/StringList.h"
+#include "reports/VesmarAnalyzes.h"
 
 #include <QDir>
 

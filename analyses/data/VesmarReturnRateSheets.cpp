@@ -1,6 +1,5 @@
 #include "analyses/data/VesmarReturnRateSheets.h"
 
-#include "analyses/base/VesmarAnalyzes.h"
 #include "analyses/data/VesmarReturnRateDm.h"
 #include "core/model/MenuClasses.h"
 #include "core/model/TaxRules.h"
@@ -8,6 +7,7 @@
 #include "core/settings/VesmarEnvironments.h"
 #include "platform/db/DbQuery.h"
 #include "platform/rtl/Formats.h"
+#include "reports/VesmarAnalyzes.h"
 #include "ui/controls/StringGrid.h"
 #include "ui/controls/XvWaitDialog.h"
 

@@ -13,13 +13,13 @@
 // target categories are joined by AND or by OR. A category above 36 has no column: as a target
 // it is met by no slip, as an exclusion by every slip.
 
-#include "analyses/base/VesmarAnalyzes.h"
 #include "core/model/MenuClasses.h"
 #include "core/model/ShopClasses.h"
 #include "core/support/DModuleCustom.h"
 #include "platform/db/BatchMove.h"
 #include "platform/db/DbQuery.h"
 #include "platform/db/DbTable.h"
+#include "reports/VesmarAnalyzes.h"
 
 #include <memory>
 #include <vector>

@@ -1,6 +1,5 @@
 #include "analyses/data/VesmarTransitionDm.h"
 
-#include "analyses/base/VesmarAnalyzes.h"
 #include "core/model/CustomerMasters.h"
 #include "core/model/MenuClasses.h"
 #include "core/model/ShopClasses.h"
@@ -9,6 +8,7 @@
 #include "customers/postal/PostNoDm.h"
 #include "master/VesmarMasterDm.h"
 #include "platform/rtl/Formats.h"
+#include "reports/VesmarAnalyzes.h"
 
 #include <QHash>
 

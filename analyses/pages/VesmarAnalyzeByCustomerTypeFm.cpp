@@ -1,12 +1,12 @@
 #include "analyses/pages/VesmarAnalyzeByCustomerTypeFm.h"
 
-#include "analyses/base/VesmarAnalyzeBaseTools.h"
 #include "analyses/data/VesmarAnalyzeDm.h"
 #include "core/model/CustomerMasters.h"
 #include "core/model/MenuClasses.h"
 #include "core/model/ShopClasses.h"
 #include "core/model/ValueTables.h"
 #include "platform/rtl/Formats.h"
+#include "reports/VesmarAnalyzeBaseTools.h"
 #include "ui/controls/StringGrid.h"
 #include "ui/forms/FormUtility.h"
 #include "ui/printing/CellPaint.h"

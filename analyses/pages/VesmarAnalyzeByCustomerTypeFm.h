@@ -7,8 +7,8 @@
 // staff of the period's visits and every member of the shop's staff (the whole staff for all
 // shops), sorted by staff ID. A cell the load did not fill stays empty.
 
-#include "analyses/base/VesmarCustomTermAnalyzeFm.h"
-#include "analyses/base/VesmarAnalyzeGridCells.h"
+#include "reports/VesmarAnalyzeGridCells.h"
+#include "reports/VesmarCustomTermAnalyzeFm.h"
 
 #include <memory>
 

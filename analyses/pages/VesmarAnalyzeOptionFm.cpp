@@ -1,10 +1,10 @@
 #include "analyses/pages/VesmarAnalyzeOptionFm.h"
 
-#include "analyses/base/VesmarAnalyzeBaseTools.h"
-#include "analyses/base/VesmarAnalyzes.h"
 #include "analyses/data/VesmarAnalyzeDm.h"
 #include "analyses/pages/VesmarLargeCategoryAnalyzeItemDlg.h"
 #include "core/settings/VesmarEnvironments.h"
+#include "reports/VesmarAnalyzeBaseTools.h"
+#include "reports/VesmarAnalyzes.h"
 #include "ui/controls/StringGrid.h"
 #include "ui/controls/VesmarDialogs.h"
 #include "ui/forms/FormUtility.h"

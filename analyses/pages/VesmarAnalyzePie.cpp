@@ -1,6 +1,6 @@
 #include "analyses/pages/VesmarAnalyzePie.h"
 
-#include "analyses/base/VesmarAnalyzeBaseTools.h"
+#include "reports/VesmarAnalyzeBaseTools.h"
 #include "ui/controls/ChartNumbers.h"
 #include "ui/controls/XvButton.h"
 #include "ui/pages/FormCustomChild.h"

@@ -1,7 +1,5 @@
 #include "analyses/pages/VesmarChartFm.h"
 
-#include "analyses/base/VesmarAnalyzeBaseTools.h"
-#include "analyses/base/VesmarAnalyzeGridCells.h"
 #include "analyses/data/VesmarAnalyzeDm.h"
 #include "analyses/pages/VesmarChartGeometry.h"
 #include "analyses/pages/VesmarChartScoreItemSelectDlg.h"
@@ -10,6 +8,8 @@
 #include "core/support/StoreChanges.h"
 #include "platform/rtl/Formats.h"
 #include "platform/rtl/StringList.h"
+#include "reports/VesmarAnalyzeBaseTools.h"
+#include "reports/VesmarAnalyzeGridCells.h"
 #include "scores/model/VesmarScores.h"
 #include "scores/targets/VesmarMonthlyDm.h"
 #include "ui/controls/StringGrid.h"

@@ -22,7 +22,7 @@
 // (SetChartMonthlyDataListPage); until that page is built the button is disabled and its
 // hint says so.
 
-#include "analyses/base/VesmarCustomTermAnalyzeFm.h"
+#include "reports/VesmarCustomTermAnalyzeFm.h"
 
 #include <QPicture>
 #include <QStringList>

@@ -1,10 +1,10 @@
 #include "analyses/pages/VesmarClaimAnalyzeFm.h"
 
-#include "analyses/base/VesmarAnalyzeBaseTools.h"
 #include "analyses/data/VesmarTechAnalyzeDm.h"
 #include "core/model/MenuClasses.h"
 #include "core/model/ShopClasses.h"
 #include "platform/rtl/Formats.h"
+#include "reports/VesmarAnalyzeBaseTools.h"
 #include "ui/controls/StringGrid.h"
 #include "ui/forms/FormUtility.h"
 #include "ui/printing/CellPaint.h"

@@ -15,8 +15,8 @@
 // whose kind is not in the master list, or whose staff member is not known, is not counted.
 // Print: both grids one below the other on one page; Export: the grid of the sheet in front.
 
-#include "analyses/base/VesmarCustomTransitionFm.h"
-#include "analyses/base/VesmarAnalyzeGridCells.h"
+#include "reports/VesmarAnalyzeGridCells.h"
+#include "reports/VesmarCustomTransitionFm.h"
 
 #include <memory>
 

@@ -1,8 +1,5 @@
 #include "analyses/pages/VesmarCompareLastYearFm.h"
 
-#include "analyses/base/VesmarAnalyzeBaseTools.h"
-#include "analyses/base/VesmarAnalyzes.h"
-#include "analyses/base/VesmarCustomTermAnalyzeFm.h"
 #include "analyses/data/VesmarAnalyzeDm.h"
 #include "analyses/data/VesmarCompareLastYearDm.h"
 #include "analyses/pages/VesmarTransitionSheet.h"
@@ -11,6 +8,9 @@
 #include "core/settings/VesmarEnvironments.h"
 #include "platform/rtl/Formats.h"
 #include "platform/rtl/StringList.h"
+#include "reports/VesmarAnalyzeBaseTools.h"
+#include "reports/VesmarAnalyzes.h"
+#include "reports/VesmarCustomTermAnalyzeFm.h"
 #include "ui/controls/ChartNumbers.h"
 #include "ui/controls/StringGrid.h"
 #include "ui/forms/FormUtility.h"

@@ -21,7 +21,7 @@
 // Figures come from the compare-with-last-year module, which builds its work tables once per
 // load over both years; the shop list reuses them for a month inside the loaded range.
 
-#include "analyses/base/VesmarCustomTransitionFm.h"
+#include "reports/VesmarCustomTransitionFm.h"
 #include "scores/model/VesmarScores.h"
 
 #include <QString>

@@ -1,6 +1,5 @@
 #include "analyses/pages/VesmarCustomerCategorizeFm.h"
 
-#include "analyses/base/VesmarAnalyzeBaseTools.h"
 #include "analyses/data/VesmarAnalyzeDm.h"
 #include "analyses/pages/VesmarRangeEditorDlg.h"
 #include "core/model/NumberedObjects.h"
@@ -11,6 +10,7 @@
 #include "customers/searchpages/FormCustomerSearchResult.h"
 #include "master/VesmarMasterDm.h"
 #include "platform/rtl/Formats.h"
+#include "reports/VesmarAnalyzeBaseTools.h"
 #include "ui/controls/StringGrid.h"
 #include "ui/controls/VesmarDialogs.h"
 #include "ui/forms/FormUtility.h"

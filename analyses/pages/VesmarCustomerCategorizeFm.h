@@ -16,8 +16,8 @@
 // The work tables ("~cust_list_" and "~cust_cate_" + "cur", "lm", "ly") are built when the
 // period or the shop changes, inside the load; a tab change only counts again.
 
-#include "analyses/base/VesmarCustomTermAnalyzeFm.h"
-#include "analyses/base/VesmarAnalyzeGridCells.h"
+#include "reports/VesmarAnalyzeGridCells.h"
+#include "reports/VesmarCustomTermAnalyzeFm.h"
 
 #include <memory>
 

@@ -1,7 +1,5 @@
 #include "analyses/pages/VesmarCycleAndSalesFm.h"
 
-#include "analyses/base/VesmarAnalyzeBaseTools.h"
-#include "analyses/base/VesmarCustomTermAnalyzeFm.h"
 #include "core/model/MenuClasses.h"
 #include "core/model/ShopClasses.h"
 #include "core/model/TaxRules.h"
@@ -9,6 +7,8 @@
 #include "customers/search/VesmarSearch.h"
 #include "customers/searchpages/FormCustomerSearchResult.h"
 #include "platform/rtl/Formats.h"
+#include "reports/VesmarAnalyzeBaseTools.h"
+#include "reports/VesmarCustomTermAnalyzeFm.h"
 #include "ui/controls/ChartNumbers.h"
 #include "ui/controls/VesmarDialogs.h"
 #include "ui/forms/FormUtility.h"

@@ -15,8 +15,8 @@
 // list compares each customer's spend in that same basis, so the list holds the customers
 // plotted in the area.
 
-#include "analyses/base/VesmarCustomTransitionFm.h"
 #include "analyses/data/VesmarCustomerAnalyzeDm.h"
+#include "reports/VesmarCustomTransitionFm.h"
 
 #include <QChartView>
 #include <QRect>

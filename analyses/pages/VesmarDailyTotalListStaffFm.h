@@ -12,8 +12,8 @@
 // and closed again: the slips of the member and those he introduced in one pass
 // (QueryDailyTotalSales), the approaches (QueryTool3).
 
-#include "analyses/base/VesmarCustomTermAnalyzeFm.h"
-#include "analyses/base/VesmarAnalyzeGridCells.h"
+#include "reports/VesmarAnalyzeGridCells.h"
+#include "reports/VesmarCustomTermAnalyzeFm.h"
 
 class QComboBox;
 class QLabel;

@@ -1,7 +1,7 @@
 #include "analyses/pages/VesmarLargeCategoryAnalyzeItemDlg.h"
 
-#include "analyses/base/VesmarAnalyzes.h"
 #include "core/model/MenuClasses.h"
+#include "reports/VesmarAnalyzes.h"
 #include "ui/controls/VesmarDialogs.h"
 #include "ui/forms/ListDialog.h"
 

@@ -1,6 +1,5 @@
 #include "analyses/pages/VesmarMoveCarteFm.h"
 
-#include "analyses/base/VesmarAnalyzeBaseTools.h"
 #include "analyses/data/VesmarAnalyzeDm.h"
 #include "core/model/ShopClasses.h"
 #include "core/settings/VesmarEnvironments.h"
@@ -8,6 +7,7 @@
 #include "customers/search/VesmarSearch.h"
 #include "customers/searchpages/FormCustomerSearchResult.h"
 #include "platform/rtl/Formats.h"
+#include "reports/VesmarAnalyzeBaseTools.h"
 #include "ui/controls/StringGrid.h"
 #include "ui/controls/VesmarDialogs.h"
 #include "ui/forms/FormUtility.h"

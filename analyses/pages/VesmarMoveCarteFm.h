@@ -13,8 +13,8 @@
 // change of staff only counts again. A build that fails is reported once and leaves the grids
 // without figures.
 
-#include "analyses/base/VesmarCustomTermAnalyzeFm.h"
-#include "analyses/base/VesmarAnalyzeGridCells.h"
+#include "reports/VesmarAnalyzeGridCells.h"
+#include "reports/VesmarCustomTermAnalyzeFm.h"
 
 #include <QStringList>
 

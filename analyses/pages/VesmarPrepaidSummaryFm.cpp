@@ -1,8 +1,8 @@
 #include "analyses/pages/VesmarPrepaidSummaryFm.h"
 
-#include "analyses/base/VesmarAnalyzeBaseTools.h"
 #include "analyses/pages/VesmarPrepaidSummaryPrintFm.h"
 #include "platform/rtl/Formats.h"
+#include "reports/VesmarAnalyzeBaseTools.h"
 #include "slips/storage/VesmarSlipDm.h"
 #include "ui/controls/ColumnFit.h"
 #include "ui/controls/StringGrid.h"

@@ -9,8 +9,8 @@
 // flag round (whichever column was sorted before). Amounts and values are shown as entered
 // (no tax display). Print: the sheet in front through the print form, 50 rows a page.
 
-#include "analyses/base/VesmarCustomTermAnalyzeFm.h"
-#include "analyses/base/VesmarAnalyzeGridCells.h"
+#include "reports/VesmarAnalyzeGridCells.h"
+#include "reports/VesmarCustomTermAnalyzeFm.h"
 
 #include "platform/rtl/Currency.h"
 

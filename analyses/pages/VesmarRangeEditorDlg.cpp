@@ -1,9 +1,9 @@
 #include "analyses/pages/VesmarRangeEditorDlg.h"
 
-#include "analyses/base/VesmarAnalyzeGridCells.h"
-#include "analyses/base/VesmarAnalyzeBaseTools.h"
 #include "core/model/NumberedObjects.h"
 #include "platform/rtl/Formats.h"
+#include "reports/VesmarAnalyzeBaseTools.h"
+#include "reports/VesmarAnalyzeGridCells.h"
 #include "ui/controls/StringGrid.h"
 #include "ui/controls/VesmarDialogs.h"
 

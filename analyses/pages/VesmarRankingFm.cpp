@@ -1,6 +1,5 @@
 #include "analyses/pages/VesmarRankingFm.h"
 
-#include "analyses/base/VesmarAnalyzeBaseTools.h"
 #include "analyses/data/VesmarAnalyzeDm.h"
 #include "backoffice/ranking/VesmarRankingDm.h"
 #include "core/model/MenuClasses.h"
@@ -11,6 +10,7 @@
 #include "platform/db/DbSession.h"
 #include "platform/rtl/Colors.h"
 #include "platform/rtl/Formats.h"
+#include "reports/VesmarAnalyzeBaseTools.h"
 #include "ui/controls/BasisLine.h"
 #include "ui/controls/StringGrid.h"
 #include "ui/forms/FormUtility.h"

@@ -33,8 +33,8 @@
 //
 // The [Ranking] section is written when a page is left and when it is destroyed.
 
-#include "analyses/base/VesmarCustomTermAnalyzeFm.h"
 #include "platform/db/DbField.h"
+#include "reports/VesmarCustomTermAnalyzeFm.h"
 
 #include <QString>
 #include <QStringList>

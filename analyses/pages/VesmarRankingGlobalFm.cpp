@@ -1,7 +1,6 @@
 // The monthly rankings from the stored date-wise tables (see VesmarRankingFm.h).
 #include "analyses/pages/VesmarRankingFm.h"
 
-#include "analyses/base/VesmarAnalyzeBaseTools.h"
 #include "backoffice/ranking/VesmarRankingDm.h"
 #include "core/model/TaxRules.h"
 #include "core/settings/VesmarEnvironments.h"
@@ -9,6 +8,7 @@
 #include "platform/db/DbSession.h"
 #include "platform/rtl/Colors.h"
 #include "platform/rtl/Formats.h"
+#include "reports/VesmarAnalyzeBaseTools.h"
 #include "ui/controls/BasisLine.h"
 #include "ui/controls/StringGrid.h"
 #include "ui/forms/FormUtility.h"

@@ -1,7 +1,7 @@
 #include "analyses/pages/VesmarReturnRateConfigDlg.h"
 
-#include "analyses/base/VesmarAnalyzes.h"
 #include "core/settings/VesmarEnvironments.h"
+#include "reports/VesmarAnalyzes.h"
 #include "ui/controls/ColorBox.h"
 #include "ui/controls/VesmarDialogs.h"
 #include "ui/forms/FormUtility.h"

@@ -1,8 +1,5 @@
 #include "analyses/pages/VesmarReturnRateFm.h"
 
-#include "analyses/base/VesmarAnalyzeBaseTools.h"
-#include "analyses/base/VesmarAnalyzes.h"
-#include "analyses/base/XvMonthEdit.h"
 #include "analyses/data/VesmarAnalyzeDm.h"
 #include "analyses/data/VesmarReturnRateDm.h"
 #include "analyses/pages/VesmarReturnRateConfigDlg.h"
@@ -17,6 +14,9 @@
 #include "platform/db/BatchMove.h"
 #include "platform/db/DbQuery.h"
 #include "platform/rtl/StringList.h"
+#include "reports/VesmarAnalyzeBaseTools.h"
+#include "reports/VesmarAnalyzes.h"
+#include "reports/XvMonthEdit.h"
 #include "ui/controls/BasisLine.h"
 #include "ui/controls/ChartNumbers.h"
 #include "ui/controls/StringGrid.h"

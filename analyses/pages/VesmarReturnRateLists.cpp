@@ -1,10 +1,10 @@
 #include "analyses/pages/VesmarReturnRateLists.h"
 
-#include "analyses/base/VesmarAnalyzes.h"
 #include "analyses/data/VesmarReturnRateDm.h"
 #include "analyses/data/VesmarReturnRateSheets.h"
 #include "core/model/CustomerMasters.h"
 #include "core/model/TaxRules.h"
+#include "reports/VesmarAnalyzes.h"
 #include "ui/controls/StringGrid.h"
 
 namespace {

@@ -1,12 +1,12 @@
 #include "analyses/pages/VesmarSlipList2Fm.h"
 
-#include "analyses/base/VesmarAnalyzeBaseTools.h"
 #include "core/model/CustomerMasters.h"
 #include "core/model/MenuClasses.h"
 #include "core/model/ShopClasses.h"
 #include "core/model/TaxRules.h"
 #include "platform/db/DbQuery.h"
 #include "platform/rtl/Formats.h"
+#include "reports/VesmarAnalyzeBaseTools.h"
 #include "slips/storage/VesmarSlipDm.h"
 #include "ui/controls/StringGrid.h"
 #include "ui/controls/VesmarDialogs.h"

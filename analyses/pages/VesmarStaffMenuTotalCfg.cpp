@@ -1,8 +1,8 @@
 #include "analyses/pages/VesmarStaffMenuTotalCfg.h"
 
-#include "analyses/base/VesmarAnalyzeGridCells.h"
 #include "core/model/MenuClasses.h"
 #include "core/settings/VesmarEnvironments.h"
+#include "reports/VesmarAnalyzeGridCells.h"
 #include "slips/editor/MenuSelectDlg.h"
 #include "ui/controls/StringGrid.h"
 #include "ui/controls/VesmarDialogs.h"

@@ -12,8 +12,8 @@
 // and a total row "合計", the corner holding the grand total. Counts only: no tax display.
 // "設定" opens the settings dialog and reloads when it is confirmed.
 
-#include "analyses/base/VesmarCustomTermAnalyzeFm.h"
-#include "analyses/base/VesmarAnalyzeGridCells.h"
+#include "reports/VesmarAnalyzeGridCells.h"
+#include "reports/VesmarCustomTermAnalyzeFm.h"
 
 #include <memory>
 

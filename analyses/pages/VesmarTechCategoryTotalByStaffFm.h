@@ -8,8 +8,8 @@
 // rows are sorted by staff ID. Lines of a category that is disabled (or unknown) show nowhere.
 // Sales are converted from the way the period was entered to the tax display.
 
-#include "analyses/base/VesmarCustomTermAnalyzeFm.h"
-#include "analyses/base/VesmarAnalyzeGridCells.h"
+#include "reports/VesmarAnalyzeGridCells.h"
+#include "reports/VesmarCustomTermAnalyzeFm.h"
 
 #include <memory>
 

@@ -12,8 +12,8 @@
 // The staff filter counts the slips of the staff member on the weekday sheet and the slips
 // on which he served visit type 1 on the time sheet.
 
-#include "analyses/base/VesmarCustomTermAnalyzeFm.h"
 #include "core/model/ValueTables.h"
+#include "reports/VesmarCustomTermAnalyzeFm.h"
 
 #include <QSet>
 

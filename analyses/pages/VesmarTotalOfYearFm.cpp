@@ -1,7 +1,5 @@
 #include "analyses/pages/VesmarTotalOfYearFm.h"
 
-#include "analyses/base/VesmarAnalyzeBaseTools.h"
-#include "analyses/base/VesmarCustomTermAnalyzeFm.h"
 #include "analyses/data/VesmarAnalyzeDm.h"
 #include "core/model/MenuClasses.h"
 #include "core/model/ShopClasses.h"
@@ -9,6 +7,8 @@
 #include "core/settings/VesmarEnvironments.h"
 #include "platform/rtl/Formats.h"
 #include "platform/rtl/StringList.h"
+#include "reports/VesmarAnalyzeBaseTools.h"
+#include "reports/VesmarCustomTermAnalyzeFm.h"
 #include "ui/controls/StringGrid.h"
 #include "ui/forms/FormUtility.h"
 #include "ui/printing/CellPaint.h"

@@ -15,8 +15,8 @@
 
 #include "ui/pages/FormCustomChild.h"
 
-#include "analyses/base/VesmarAnalyzeGridCells.h"
 #include "platform/rtl/DateUtils.h"
+#include "reports/VesmarAnalyzeGridCells.h"
 
 #include <QString>
 

@@ -1,7 +1,5 @@
 #include "analyses/pages/VesmarTransitionOfCustomerFm.h"
 
-#include "analyses/base/VesmarAnalyzeBaseTools.h"
-#include "analyses/base/VesmarCustomTermAnalyzeFm.h"
 #include "analyses/pages/VesmarSlipList2Fm.h"
 #include "core/model/CustomerMasters.h"
 #include "core/model/MenuClasses.h"
@@ -13,6 +11,8 @@
 #include "customers/searchpages/FormCustomerSearchResult.h"
 #include "platform/inifile/IniFiles.h"
 #include "platform/rtl/Formats.h"
+#include "reports/VesmarAnalyzeBaseTools.h"
+#include "reports/VesmarCustomTermAnalyzeFm.h"
 #include "ui/controls/StringGrid.h"
 #include "ui/controls/VesmarDialogs.h"
 #include "ui/controls/XvSpinEdit.h"

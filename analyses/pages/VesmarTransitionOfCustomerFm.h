@@ -20,11 +20,11 @@
 // 6); [TransitionOfCustomer_ListItems] <kind> the values chosen for display (comma text,
 // empty for all).
 
-#include "analyses/base/VesmarAnalyzes.h"
-#include "analyses/base/VesmarCustomTransitionFm.h"
 #include "analyses/data/VesmarTransitionDm.h"
 #include "analyses/pages/VesmarAnalyzePie.h"
 #include "core/support/VesmarUtils.h"
+#include "reports/VesmarAnalyzes.h"
+#include "reports/VesmarCustomTransitionFm.h"
 
 #include <QStringList>
 

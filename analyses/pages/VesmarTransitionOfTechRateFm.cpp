@@ -1,8 +1,5 @@
 #include "analyses/pages/VesmarTransitionOfTechRateFm.h"
 
-#include "analyses/base/VesmarAnalyzeBaseTools.h"
-#include "analyses/base/VesmarAnalyzes.h"
-#include "analyses/base/VesmarCustomTermAnalyzeFm.h"
 #include "analyses/data/VesmarAnalyzeDm.h"
 #include "analyses/data/VesmarTechAnalyzeDm.h"
 #include "analyses/pages/VesmarAnalyzeOptionFm.h"
@@ -10,6 +7,9 @@
 #include "core/model/ShopClasses.h"
 #include "core/settings/VesmarEnvironments.h"
 #include "platform/rtl/Formats.h"
+#include "reports/VesmarAnalyzeBaseTools.h"
+#include "reports/VesmarAnalyzes.h"
+#include "reports/VesmarCustomTermAnalyzeFm.h"
 #include "ui/controls/StringGrid.h"
 #include "ui/controls/VesmarDialogs.h"
 #include "ui/forms/FormUtility.h"

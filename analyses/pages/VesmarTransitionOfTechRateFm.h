@@ -9,10 +9,10 @@
 // When the work table cannot be built the page says so once and shows no figures until a
 // later build succeeds (never the counts of a table left from an earlier range).
 
-#include "analyses/base/VesmarCustomTransitionFm.h"
 #include "analyses/pages/VesmarTransitionSheet.h"
 #include "platform/rtl/Colors.h"
 #include "platform/rtl/SysUtils.h"
+#include "reports/VesmarCustomTransitionFm.h"
 
 #include <functional>
 #include <memory>

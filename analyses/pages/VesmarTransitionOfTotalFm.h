@@ -6,8 +6,8 @@
 // which holds every shop, staff member and visit type of the month range and is rebuilt only
 // when that range changes; a change of shop, staff, visit type or tax display reads it again.
 
-#include "analyses/base/VesmarCustomTransitionFm.h"
 #include "analyses/pages/VesmarTransitionSheet.h"
+#include "reports/VesmarCustomTransitionFm.h"
 
 #include <functional>
 

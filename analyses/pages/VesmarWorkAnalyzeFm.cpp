@@ -1,6 +1,5 @@
 #include "analyses/pages/VesmarWorkAnalyzeFm.h"
 
-#include "analyses/base/VesmarAnalyzeBaseTools.h"
 #include "analyses/data/VesmarAnalyzeDm.h"
 #include "core/model/MenuClasses.h"
 #include "core/model/ShopClasses.h"
@@ -8,6 +7,7 @@
 #include "core/model/WorkClasses.h"
 #include "core/settings/VesmarEnvironments.h"
 #include "platform/rtl/Formats.h"
+#include "reports/VesmarAnalyzeBaseTools.h"
 #include "ui/controls/StringGrid.h"
 #include "ui/forms/FormUtility.h"
 #include "ui/printing/CellPaint.h"

@@ -15,8 +15,8 @@
 // A tab switch only redraws the work sheet; a change of the quantity or the period reloads
 // every sheet. [WorkAnalyze] is written at every load and every change of the sharing basis.
 
-#include "analyses/base/VesmarAnalyzeGridCells.h"
-#include "analyses/base/VesmarCustomTermAnalyzeFm.h"
+#include "reports/VesmarAnalyzeGridCells.h"
+#include "reports/VesmarCustomTermAnalyzeFm.h"
 
 #include <QString>
 

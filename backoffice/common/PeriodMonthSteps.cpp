@@ -1,6 +1,6 @@
 #include "backoffice/common/PeriodMonthSteps.h"
 
-#include "analyses/base/VesmarAnalyzeBaseTools.h"
+#include "reports/VesmarAnalyzeBaseTools.h"
 #include "ui/controls/XvButton.h"
 #include "ui/pages/FormCustomChild.h"
 

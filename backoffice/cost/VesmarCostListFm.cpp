@@ -1,6 +1,5 @@
 #include "backoffice/cost/VesmarCostListFm.h"
 
-#include "analyses/base/VesmarAnalyzeBaseTools.h"
 #include "backoffice/cost/DModuleCost.h"
 #include "backoffice/cost/VesmarCostDlg.h"
 #include "backoffice/cost/VesmarMoneyDlg.h"
@@ -8,6 +7,7 @@
 #include "core/settings/VesmarEnvironments.h"
 #include "platform/rtl/Colors.h"
 #include "platform/rtl/Formats.h"
+#include "reports/VesmarAnalyzeBaseTools.h"
 #include "ui/controls/StringGrid.h"
 #include "ui/controls/VesmarDialogs.h"
 #include "ui/forms/FormUtility.h"

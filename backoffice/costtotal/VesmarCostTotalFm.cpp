@@ -1,12 +1,12 @@
 #include "backoffice/costtotal/VesmarCostTotalFm.h"
 
-#include "analyses/base/VesmarAnalyzeBaseTools.h"
 #include "backoffice/cost/DModuleCost.h"
 #include "backoffice/cost/VesmarCostClasses.h"
 #include "core/model/CustomerMasters.h"
 #include "core/model/ShopClasses.h"
 #include "platform/db/DbQuery.h"
 #include "platform/rtl/Formats.h"
+#include "reports/VesmarAnalyzeBaseTools.h"
 #include "ui/controls/StringGrid.h"
 #include "ui/forms/FormUtility.h"
 #include "ui/printing/CellPaint.h"

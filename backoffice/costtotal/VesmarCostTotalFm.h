@@ -10,8 +10,8 @@
 // Amounts show as their absolute values. The active tab prints (landscape for the day table,
 // portrait for the list) and exports as CSV; the other tab is rebuilt when it is shown.
 
-#include "analyses/base/VesmarCustomTermAnalyzeFm.h"
 #include "backoffice/shopdaily/FormShopDailyTotal.h"
+#include "reports/VesmarCustomTermAnalyzeFm.h"
 
 #include <memory>
 

@@ -1,6 +1,5 @@
 #include "backoffice/costtotal/VesmarIncomeStatementFm.h"
 
-#include "analyses/base/VesmarAnalyzeBaseTools.h"
 #include "backoffice/cost/DModuleCost.h"
 #include "backoffice/cost/VesmarCostClasses.h"
 #include "backoffice/costtotal/VesmarIncomeStatementEditor.h"
@@ -9,6 +8,7 @@
 #include "core/settings/VesmarEnvironments.h"
 #include "platform/db/DbQuery.h"
 #include "platform/rtl/Formats.h"
+#include "reports/VesmarAnalyzeBaseTools.h"
 #include "ui/controls/StringGrid.h"
 #include "ui/controls/VesmarDialogs.h"
 #include "ui/forms/FormUtility.h"

@@ -6,7 +6,7 @@
 // stores it in one transaction, and a statement that could not be stored is told and the
 // month keeps what is stored. Editing needs the master-administration role and one shop.
 
-#include "analyses/base/VesmarCustomTermAnalyzeFm.h"
+#include "reports/VesmarCustomTermAnalyzeFm.h"
 
 class QLabel;
 class TStringGrid;

@@ -1,8 +1,5 @@
 #include "backoffice/dailylist/FormDailyTotalList.h"
 
-#include "analyses/base/VesmarAnalyzeBaseTools.h"
-#include "analyses/base/VesmarAnalyzes.h"
-#include "analyses/base/VesmarCustomTermAnalyzeFm.h"
 #include "analyses/data/VesmarAnalyzeDm.h"
 #include "backoffice/common/PeriodMonthSteps.h"
 #include "backoffice/cost/DModuleCost.h"
@@ -13,6 +10,9 @@
 #include "platform/db/DbQuery.h"
 #include "platform/rtl/Formats.h"
 #include "platform/rtl/StringList.h"
+#include "reports/VesmarAnalyzeBaseTools.h"
+#include "reports/VesmarAnalyzes.h"
+#include "reports/VesmarCustomTermAnalyzeFm.h"
 #include "slips/queries/VesmarSlipQueries.h"
 #include "slips/storage/VesmarSlipDm.h"
 #include "ui/controls/StringGrid.h"

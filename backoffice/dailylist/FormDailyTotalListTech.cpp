@@ -4,12 +4,12 @@
 // with technique lines; a slip is counted once, by shop and number).
 #include "backoffice/dailylist/FormDailyTotalList.h"
 
-#include "analyses/base/VesmarAnalyzeBaseTools.h"
-#include "analyses/base/VesmarAnalyzes.h"
 #include "analyses/data/VesmarAnalyzeDm.h"
 #include "analyses/data/VesmarTechAnalyzeDm.h"
 #include "platform/db/DbQuery.h"
 #include "platform/rtl/Formats.h"
+#include "reports/VesmarAnalyzeBaseTools.h"
+#include "reports/VesmarAnalyzes.h"
 #include "ui/controls/StringGrid.h"
 
 #include <QHash>

@@ -35,12 +35,12 @@
 // with the milliseconds of each step on TickCount, and "BuildGlobalRanking_Shop.log",
 // "BuildGlobalRanking_Staff.log" with the time-stamped lines of AddLog.
 
-#include "analyses/base/VesmarAnalyzes.h"
 #include "core/support/DModuleCustom.h"
 #include "platform/db/DbQuery.h"
 #include "platform/db/DbTable.h"
 #include "platform/rtl/DateUtils.h"
 #include "platform/rtl/StringList.h"
+#include "reports/VesmarAnalyzes.h"
 
 #include <QHash>
 #include <QString>

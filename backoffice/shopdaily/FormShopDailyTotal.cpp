@@ -1,6 +1,5 @@
 #include "backoffice/shopdaily/FormShopDailyTotal.h"
 
-#include "analyses/base/VesmarAnalyzeBaseTools.h"
 #include "analyses/data/VesmarAnalyzeDm.h"
 #include "analyses/data/VesmarTechAnalyzeDm.h"
 #include "backoffice/common/PeriodMonthSteps.h"
@@ -15,6 +14,7 @@
 #include "core/settings/VesmarEnvironments.h"
 #include "platform/rtl/Formats.h"
 #include "platform/rtl/StringList.h"
+#include "reports/VesmarAnalyzeBaseTools.h"
 #include "slips/queries/VesmarSlipQueries.h"
 #include "slips/storage/VesmarSlipDm.h"
 #include "ui/controls/BasisLine.h"

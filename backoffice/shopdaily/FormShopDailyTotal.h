@@ -21,8 +21,8 @@
 
 #include "ui/pages/FormCustomChild.h"
 
-#include "analyses/base/VesmarAnalyzeGridCells.h"
 #include "backoffice/shopdaily/ShopDailySalesData.h"
+#include "reports/VesmarAnalyzeGridCells.h"
 
 #include "platform/rtl/Currency.h"
 #include "platform/rtl/DateUtils.h"

@@ -13,8 +13,6 @@
 // master's staff records (or to the analysis module's records of deleted staff), which stay.
 #include "backoffice/shopdaily/FormShopDailyTotal.h"
 
-#include "analyses/base/VesmarAnalyzeBaseTools.h"
-#include "analyses/base/VesmarAnalyzes.h"
 #include "analyses/data/VesmarAnalyzeDm.h"
 #include "analyses/data/VesmarTechAnalyzeDm.h"
 #include "core/model/MenuClasses.h"
@@ -23,6 +21,8 @@
 #include "core/model/ValueTables.h"
 #include "core/model/WorkClasses.h"
 #include "platform/rtl/Formats.h"
+#include "reports/VesmarAnalyzeBaseTools.h"
+#include "reports/VesmarAnalyzes.h"
 #include "ui/controls/StringGrid.h"
 #include "ui/forms/FormUtility.h"
 

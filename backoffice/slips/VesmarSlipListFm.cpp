@@ -1,6 +1,5 @@
 #include "backoffice/slips/VesmarSlipListFm.h"
 
-#include "analyses/base/VesmarAnalyzeBaseTools.h"
 #include "backoffice/slips/VesmarSlipListPrintFm.h"
 #include "cards/panel/VesmarFrameCardSystemIntf.h"
 #include "core/model/CustomerClasses.h"
@@ -13,6 +12,7 @@
 #include "customers/data/VesmarCustomerDm.h"
 #include "platform/rtl/Formats.h"
 #include "platform/rtl/WidthMap.h"
+#include "reports/VesmarAnalyzeBaseTools.h"
 #include "slips/editor/FormSlip.h"
 #include "slips/queries/VesmarSlipQueries.h"
 #include "slips/settle/CounterHandOver.h"

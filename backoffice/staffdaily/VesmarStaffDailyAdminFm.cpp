@@ -1,12 +1,12 @@
 #include "backoffice/staffdaily/VesmarStaffDailyAdminFm.h"
 
-#include "analyses/base/VesmarAnalyzeBaseTools.h"
 #include "core/model/TaxRules.h"
 #include "core/model/VesmarValueItems.h"
 #include "core/settings/VesmarEnvironments.h"
 #include "frontdesk/attendance/VesmarDailyDm.h"
 #include "master/VesmarMasterDm.h"
 #include "platform/rtl/Colors.h"
+#include "reports/VesmarAnalyzeBaseTools.h"
 #include "ui/controls/JrelStringGrid.h"
 #include "ui/controls/VesmarDialogs.h"
 #include "ui/forms/FormUtility.h"

@@ -2,12 +2,12 @@
 
 #include "backoffice/staffdaily/VesmarStaffDailyAdminFm.h"
 #include "backoffice/staffdaily/VesmarStaffDailyTotalFm.h"
-#include "analyses/base/VesmarAnalyzeBaseTools.h"
 #include "core/model/ShopClasses.h"
 #include "core/model/VesmarValueItems.h"
 #include "frontdesk/attendance/VesmarDailyDm.h"
 #include "frontdesk/attendance/VesmarStaffDailyDlg.h"
 #include "platform/rtl/Colors.h"
+#include "reports/VesmarAnalyzeBaseTools.h"
 #include "ui/controls/JrelStringGrid.h"
 #include "ui/forms/FormUtility.h"
 

@@ -1,9 +1,7 @@
 #include "backoffice/staffdaily/VesmarStaffDailyTotalFm.h"
 
-#include "analyses/base/VesmarAnalyzes.h"
 #include "backoffice/staffdaily/VesmarStaffDailyAdminFm.h"
 #include "backoffice/staffdaily/VesmarStaffDailyFm.h"
-#include "analyses/base/VesmarAnalyzeBaseTools.h"
 #include "core/model/ShopClasses.h"
 #include "core/model/VesmarValueItems.h"
 #include "frontdesk/attendance/VesmarDailyDm.h"
@@ -11,6 +9,8 @@
 #include "platform/rtl/DateUtils.h"
 #include "platform/rtl/Formats.h"
 #include "platform/rtl/SysUtils.h"
+#include "reports/VesmarAnalyzeBaseTools.h"
+#include "reports/VesmarAnalyzes.h"
 #include "ui/controls/JrelStringGrid.h"
 #include "ui/forms/FormUtility.h"
 

@@ -8,7 +8,7 @@
 // its caption (and, for the day table, the staff member) in the title and file name. Without
 // items, or without values in the period, a line above the tables says what to enter where.
 
-#include "analyses/base/VesmarCustomTermAnalyzeFm.h"
+#include "reports/VesmarCustomTermAnalyzeFm.h"
 
 #include <memory>
 

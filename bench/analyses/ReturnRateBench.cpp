@@ -19,10 +19,8 @@
 //     type and those with a later visit of the same visit type.
 // Rows are "|"-joined as the shell prints them, in the statement's order.
 
-#include "analyses/base/VesmarAnalyzes.h"
 #include "analyses/data/VesmarReturnRateDm.h"
 #include "analyses/data/VesmarReturnRateSheets.h"
-#include "analyses/base/XvMonthEdit.h"
 #include "analyses/pages/VesmarReturnRateFm.h"
 #include "bench/common/BenchArgs.h"
 #include "bench/common/BenchSalon.h"
@@ -34,6 +32,8 @@
 #include "customers/search/VesmarSearch.h"
 #include "master/VesmarMasterDm.h"
 #include "platform/db/DbSession.h"
+#include "reports/VesmarAnalyzes.h"
+#include "reports/XvMonthEdit.h"
 #include "shell/start/AnalysisHooks.h"
 #include "ui/controls/StringGrid.h"
 

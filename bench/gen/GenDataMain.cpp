@@ -116,9 +116,11 @@ int main(int argc, char** argv) {
     std::printf("masters %.1f s, customers %.1f s (%.0f /s), slips %.1f s (%.0f slips/s, %.0f lines/s)\n",
                 r.MasterSeconds, r.CustomerSeconds, r.Customers / std::max(0.001, r.CustomerSeconds), r.SlipSeconds,
                 r.Slips / std::max(0.001, r.SlipSeconds), r.SlipLines / std::max(0.001, r.SlipSeconds));
+    std::printf("slips' CPU time %.1f s (%.0f slips per CPU second, %.3f ms a slip)\n", r.SlipCpuSeconds,
+                r.Slips / std::max(0.001, r.SlipCpuSeconds), 1000.0 * r.SlipCpuSeconds / std::max(1, r.Slips));
     std::printf("staff day values, monthly averages and evaluations %d rows in %.1f s\n", r.SheetRows, r.SheetSeconds);
-    std::printf("%lld rows in %.1f s: %.0f rows/s\n", static_cast<long long>(r.Rows), r.TotalSeconds,
-                r.Rows / std::max(0.001, r.TotalSeconds));
+    std::printf("%lld rows in %.1f s: %.0f rows/s (CPU time %.1f s)\n", static_cast<long long>(r.Rows), r.TotalSeconds,
+                r.Rows / std::max(0.001, r.TotalSeconds), r.TotalCpuSeconds);
   } catch (const std::exception& e) {
     std::fprintf(stderr, "vesmar_gendata: %s\n", e.what());
     return 1;

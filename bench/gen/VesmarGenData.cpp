@@ -35,10 +35,12 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QHashFunctions>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <ctime>
 #include <map>
 #include <memory>
 #include <stdexcept>
@@ -978,13 +980,32 @@ void WriteGenDataInstallation(const QString& folder) {
 
 namespace {
 
+// The process's CPU time, every thread's.
+double GenDataCpuSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
+}
+
 // A generated folder is thrown away when its run fails, so the run's commits need not wait
-// for the disk, and a page cache of 1 GB keeps the growing slip indexes in memory. Both are
-// settings of this run's connection only: the program opens the folder with its own.
+// for the disk, and a page cache of 1 GB keeps the growing slip indexes in memory. Every save
+// of a batch is a savepoint inside the batch's transaction, which copies each page it changes
+// first: those copies stay in memory too (temp_store), instead of going to a temporary file.
+// All of them are settings of this run's connection only: the program opens the folder with
+// its own.
+//
+// The new file is checked for damage here, while it holds only its empty tables: the check
+// that opening the file starts in the background waits for a moment without a writer, which
+// the run's long transactions seldom leave, and until it has run every write of the
+// connection asks after it again (a file's path made and looked up on disk per statement).
 void GenDataWriteWithoutWaiting() {
   std::shared_ptr<TDbSession> session = TDbSession::ForFolder(Environment->DatabaseDir);
   session->ExecNative(QStringLiteral("PRAGMA synchronous=OFF"));
   session->ExecNative(QStringLiteral("PRAGMA main.cache_size=-1048576"));
+  // A change of temp_store drops the work tables made so far: the catalogue is read again.
+  session->ExecNative(QStringLiteral("PRAGMA temp_store=MEMORY"));
+  session->SchemaChanged();
+  session->CheckForDamage();
 }
 
 }  // namespace
@@ -994,6 +1015,7 @@ TGenDataReport GenerateSalonFolder(const QString& folder, const TGenDataOptions&
   TGenDataReport report;
   QElapsedTimer total;
   total.start();
+  const double cpuAtStart = GenDataCpuSeconds();
   if (options.Shops < 1 || options.StaffPerShop < 1 || options.TechMenus < 1 || options.Days < 1)
     GenDataFail(QStringLiteral("店舗・スタッフ・メニュー・日数は1以上にしてください。"));
   WriteGenDataInstallation(folder);
@@ -1001,8 +1023,15 @@ TGenDataReport GenerateSalonFolder(const QString& folder, const TGenDataOptions&
   if (fixedClock) TVesmarClock::SetFixedNow(options.Now);
   SetRemoteSessionProbe([] { return false; });
   InitializeEnvironments({}, QDir(folder).absolutePath());
+  // The XML texts the run stores (the salary slips and templates) list an element's
+  // attributes in the order of Qt's hash tables, whose seed is random for each process: the
+  // run's tables are made with the fixed seed, so that the same seed and clock store the
+  // same texts in every process. A random seed of the caller comes back at the end.
+  const bool randomHashSeed = QHashSeed::globalSeed() != 0;
+  QHashSeed::setDeterministicGlobalSeed();
   struct TEnd {
     bool Fixed;
+    bool RandomHashSeed;
     ~TEnd() {
       ResetDataModules();
       TDbSession::ReleaseThreadSessions();
@@ -1010,8 +1039,9 @@ TGenDataReport GenerateSalonFolder(const QString& folder, const TGenDataOptions&
       FinalizeEnvironments();
       SetRemoteSessionProbe(nullptr);
       if (Fixed) TVesmarClock::ClearFixedNow();
+      if (RandomHashSeed) QHashSeed::resetRandomGlobalSeed();
     }
-  } end{fixedClock};
+  } end{fixedClock, randomHashSeed};
   report.DataFolder = Environment->DatabaseDir;
   if (QFile::exists(QDir(Environment->DatabaseDir).filePath(QStringLiteral("Vesmar.sqlite"))))
     GenDataFail(QStringLiteral("%1 にはすでにデータがあります。空のフォルダを指定してください。").arg(Environment->DatabaseDir));
@@ -1038,6 +1068,7 @@ TGenDataReport GenerateSalonFolder(const QString& folder, const TGenDataOptions&
   run.WriteCustomers(report);
   report.CustomerSeconds = t.elapsed() / 1000.0;
   t.start();
+  const double cpuAtSlips = GenDataCpuSeconds();
   run.PlanVisits(report);
   run.WriteSlips(report);
   run.WriteInShopSlips(report);
@@ -1050,6 +1081,7 @@ TGenDataReport GenerateSalonFolder(const QString& folder, const TGenDataOptions&
   GenDataWriteSalary(Date());
   GenDataWriteEvaluations(Date());
   report.SlipSeconds = t.elapsed() / 1000.0;
+  report.SlipCpuSeconds = GenDataCpuSeconds() - cpuAtSlips;
   t.start();
   report.SheetRows = GenDataWriteSheetFigures(Date() - (options.Days - 1), Date(), options.Seed);
   report.SheetSeconds = t.elapsed() / 1000.0;
@@ -1060,6 +1092,7 @@ TGenDataReport GenerateSalonFolder(const QString& folder, const TGenDataOptions&
   for (const QString& table : session->TableNames(false))
     report.Rows += session->SelectValue(QStringLiteral("SELECT COUNT(*) FROM \"%1\"").arg(table)).toLongLong();
   report.TotalSeconds = total.elapsed() / 1000.0;
+  report.TotalCpuSeconds = GenDataCpuSeconds() - cpuAtStart;
   return report;
 }
 

@@ -75,6 +75,10 @@ struct TGenDataReport {
   double SlipSeconds = 0;
   double SheetSeconds = 0;
   double TotalSeconds = 0;
+  // The process's CPU time (every thread) over the slips' phase and the whole run: on a
+  // machine shared with other work the wall times above carry the waits for a core.
+  double SlipCpuSeconds = 0;
+  double TotalCpuSeconds = 0;
   QString DataFolder;
 };
 

@@ -19,7 +19,6 @@
 // The period shop build shows the amounts in the display that leaves the salon's slips as
 // stored (their tax type decides it), so the statements need not convert them.
 
-#include "analyses/base/VesmarAnalyzes.h"
 #include "backoffice/ranking/VesmarRankingDm.h"
 #include "bench/common/BenchArgs.h"
 #include "bench/common/BenchSalon.h"
@@ -31,6 +30,7 @@
 #include "platform/db/DbSession.h"
 #include "platform/rtl/Cp932.h"
 #include "platform/rtl/SysUtils.h"
+#include "reports/VesmarAnalyzes.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -21,13 +21,13 @@
 // The page shows its amounts in the tax display of the range's slips, so that the figures
 // are the stored amounts.
 
-#include "analyses/base/VesmarCustomTermAnalyzeFm.h"
 #include "bench/common/BenchSalon.h"
 #include "core/model/MenuClasses.h"
 #include "core/model/ShopClasses.h"
 #include "core/model/TaxRules.h"
 #include "core/settings/VesmarEnvironments.h"
 #include "platform/db/DbSession.h"
+#include "reports/VesmarCustomTermAnalyzeFm.h"
 #include "shell/start/AnalysisHooks.h"
 #include "shopreports/grenna/VesmarAnalyzeForGrennaFm.h"
 #include "shopreports/queno/VesmarAnalyzeForQUENOFm.h"

@@ -18,7 +18,6 @@
 // the analyses) is left out: the cases time the fills, but for the large-category table,
 // which is timed as a change of the range on its tab (the page builds its work table then).
 
-#include "analyses/base/VesmarAnalyzes.h"
 #include "analyses/data/VesmarTechAnalyzeDm.h"
 #include "backoffice/shopdaily/FormShopDailyTotal.h"
 #include "bench/common/BenchArgs.h"
@@ -28,6 +27,7 @@
 #include "core/model/MenuClasses.h"
 #include "core/settings/VesmarEnvironments.h"
 #include "platform/db/DbSession.h"
+#include "reports/VesmarAnalyzes.h"
 #include "shell/start/AnalysisHooks.h"
 #include "ui/controls/StringGrid.h"
 

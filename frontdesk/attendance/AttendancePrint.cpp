@@ -1,6 +1,6 @@
 #include "frontdesk/attendance/AttendancePrint.h"
 
-#include "analyses/base/VesmarCustomTermAnalyzeFm.h"
+#include "reports/VesmarCustomTermAnalyzeFm.h"
 #include "ui/printing/VesmarPrintDlg.h"
 
 #include <QPainter>

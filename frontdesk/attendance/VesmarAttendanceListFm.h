@@ -14,8 +14,8 @@
 // from the month and the closing day shows beside the closing-day choice (LabelMonth). Print
 // and export through the base's buttons, of the sheet shown.
 
-#include "analyses/base/VesmarCustomTermAnalyzeFm.h"
 #include "frontdesk/staffplan/VesmarTimeCards.h"
+#include "reports/VesmarCustomTermAnalyzeFm.h"
 #include "ui/controls/StringGrid.h"
 
 #include <QComboBox>

@@ -11,8 +11,8 @@
 // display: the month and the shop are the base's (its bands, SetMonth); print and export
 // through the base's buttons.
 
-#include "analyses/base/VesmarCustomTermAnalyzeFm.h"
 #include "frontdesk/staffplan/VesmarTimeCards.h"
+#include "reports/VesmarCustomTermAnalyzeFm.h"
 #include "ui/controls/StringGrid.h"
 
 #include <QComboBox>

@@ -1,6 +1,5 @@
 #include "frontdesk/today/VesmarTodayDm.h"
 
-#include "analyses/base/VesmarAnalyzes.h"
 #include "core/model/ShopClasses.h"
 #include "core/model/ShopDailyClasses.h"
 #include "core/model/ValueTables.h"
@@ -8,6 +7,7 @@
 #include "frontdesk/staffplan/VesmarScheduleDm.h"
 #include "frontdesk/staffplan/VesmarTimeCards.h"
 #include "platform/db/DbSession.h"
+#include "reports/VesmarAnalyzes.h"
 
 #include <cmath>
 #include <exception>

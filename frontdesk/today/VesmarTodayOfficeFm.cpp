@@ -1,14 +1,14 @@
 #include "frontdesk/today/VesmarTodayOfficeFm.h"
 
-#include "analyses/base/VesmarAnalyzes.h"
+#include "backoffice/cost/DModuleCost.h"
 #include "core/model/ShopClasses.h"
 #include "core/model/TaxRules.h"
 #include "core/settings/VesmarEnvironments.h"
-#include "backoffice/cost/DModuleCost.h"
 #include "frontdesk/today/VesmarTodayDm.h"
 #include "platform/inifile/IniFiles.h"
 #include "platform/rtl/Colors.h"
 #include "platform/rtl/Formats.h"
+#include "reports/VesmarAnalyzes.h"
 #include "ui/forms/FormUtility.h"
 
 #include <QHBoxLayout>

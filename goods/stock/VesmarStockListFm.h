@@ -17,7 +17,7 @@
 //
 // "注文書一覧" shows the order list, "入出庫集計" the item in/out totals.
 
-#include "analyses/base/VesmarCustomTermAnalyzeFm.h"
+#include "reports/VesmarCustomTermAnalyzeFm.h"
 
 #include <QString>
 

@@ -7,7 +7,7 @@
 // み表示" lists only the items that moved in the period. "設定" edits [ItemTotal]
 // (TItemTotalConfigDlg). The print copies the grid (TFormItemTotal2Print).
 
-#include "analyses/base/VesmarCustomTermAnalyzeFm.h"
+#include "reports/VesmarCustomTermAnalyzeFm.h"
 
 #include <QString>
 

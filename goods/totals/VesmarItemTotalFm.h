@@ -6,7 +6,7 @@
 // adds the slip sales (kept in [ItemTotal] IncludeSales). The print goes through its own
 // dialog (TItemTotalPrintDlg); the page has no CSV of its own.
 
-#include "analyses/base/VesmarCustomTermAnalyzeFm.h"
+#include "reports/VesmarCustomTermAnalyzeFm.h"
 
 #include <QString>
 

@@ -10,7 +10,7 @@
 // kind; every out kind but sales, which come from the slip lines) and joins them to the
 // items; an item disabled in the master or for the shop is never listed.
 
-#include "analyses/base/VesmarCustomTermAnalyzeFm.h"
+#include "reports/VesmarCustomTermAnalyzeFm.h"
 
 #include <QString>
 

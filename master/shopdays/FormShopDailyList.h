@@ -12,7 +12,7 @@
 // the all-shops role; no all-shops entry), print and export. The page shows no amounts, so
 // the tax display is not offered.
 
-#include "analyses/base/VesmarCustomTermAnalyzeFm.h"
+#include "reports/VesmarCustomTermAnalyzeFm.h"
 
 #include <functional>
 #include <memory>

@@ -1,10 +1,10 @@
 #include "salary/ledger/VesmarSalaryLedgerFm.h"
 
-#include "analyses/base/VesmarAnalyzeBaseTools.h"
-#include "analyses/base/VesmarAnalyzeGridCells.h"
-#include "analyses/base/VesmarCustomTermAnalyzeFm.h"
 #include "core/model/ShopClasses.h"
 #include "platform/rtl/Formats.h"
+#include "reports/VesmarAnalyzeBaseTools.h"
+#include "reports/VesmarAnalyzeGridCells.h"
+#include "reports/VesmarCustomTermAnalyzeFm.h"
 #include "salary/storage/VesmarSalaryDm.h"
 #include "ui/controls/StringGrid.h"
 #include "ui/forms/FormUtility.h"

@@ -10,7 +10,7 @@
 // offers no whole-shop entry (a ledger is always one member's), and the tax display is
 // hidden (salary amounts carry no tax display). Opened by the salary menu's "給与台帳".
 
-#include "analyses/base/VesmarCustomTransitionFm.h"
+#include "reports/VesmarCustomTransitionFm.h"
 #include "salary/model/VesmarSalaryClasses.h"
 
 #include "platform/rtl/Currency.h"

@@ -10,7 +10,7 @@
 // A month-by-month page on the transition base: its month range only (the totals sheet, the
 // selectors, print and export are hidden). Opened by the salary menu's "月データ確認".
 
-#include "analyses/base/VesmarCustomTransitionFm.h"
+#include "reports/VesmarCustomTransitionFm.h"
 
 class QPainter;
 class TShopList;

@@ -1,8 +1,8 @@
 #include "salary/ledger/VesmarStaffSalaryListFm.h"
 
-#include "analyses/base/VesmarAnalyzeBaseTools.h"
-#include "analyses/base/VesmarAnalyzeGridCells.h"
 #include "platform/rtl/Formats.h"
+#include "reports/VesmarAnalyzeBaseTools.h"
+#include "reports/VesmarAnalyzeGridCells.h"
 #include "salary/storage/VesmarSalaryDm.h"
 #include "ui/controls/StringGrid.h"
 #include "ui/forms/FormUtility.h"

@@ -17,7 +17,7 @@
 // A period page fixed to one month, without shop selector or tax display; it reads the
 // month afresh each time it is shown. Opened by the salary menu's "明細一覧".
 
-#include "analyses/base/VesmarCustomTermAnalyzeFm.h"
+#include "reports/VesmarCustomTermAnalyzeFm.h"
 #include "salary/model/VesmarSalaryClasses.h"
 
 #include "platform/rtl/Currency.h"

@@ -10,7 +10,7 @@
 // one-month mode without the all-shops entry; reached from the data-administration hub
 // (ButtonEstimate).
 
-#include "analyses/base/VesmarCustomTermAnalyzeFm.h"
+#include "reports/VesmarCustomTermAnalyzeFm.h"
 
 #include <memory>
 

@@ -10,7 +10,7 @@
 // A period page in one-month mode without the all-shops entry; reached from the
 // data-administration hub (ButtonEstimateTotal).
 
-#include "analyses/base/VesmarCustomTermAnalyzeFm.h"
+#include "reports/VesmarCustomTermAnalyzeFm.h"
 
 #include <memory>
 

@@ -12,10 +12,10 @@
 //
 // Leaders refer to staff members of the global staff list and are never owned.
 
-#include "analyses/base/VesmarAnalyzes.h"
 #include "core/model/NumberedObjects.h"
 #include "platform/rtl/Currency.h"
 #include "platform/rtl/SysUtils.h"
+#include "reports/VesmarAnalyzes.h"
 
 #include <QString>
 

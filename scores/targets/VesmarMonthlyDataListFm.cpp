@@ -1,6 +1,5 @@
 #include "scores/targets/VesmarMonthlyDataListFm.h"
 
-#include "analyses/base/VesmarAnalyzeBaseTools.h"
 #include "core/model/ShopClasses.h"
 #include "core/settings/VesmarEnvironments.h"
 #include "core/support/DModuleCustom.h"
@@ -8,6 +7,7 @@
 #include "platform/rtl/DateUtils.h"
 #include "platform/rtl/Formats.h"
 #include "platform/rtl/StringList.h"
+#include "reports/VesmarAnalyzeBaseTools.h"
 #include "scores/model/VesmarScores.h"
 #include "scores/targets/VesmarMonthlyDm.h"
 #include "scores/targets/VesmarScoreSettingDlg.h"

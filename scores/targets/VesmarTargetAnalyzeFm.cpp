@@ -1,7 +1,5 @@
 #include "scores/targets/VesmarTargetAnalyzeFm.h"
 
-#include "analyses/base/VesmarAnalyzeBaseTools.h"
-#include "analyses/base/VesmarAnalyzeGridCells.h"
 #include "core/model/ShopClasses.h"
 #include "core/model/TaxRules.h"
 #include "core/settings/VesmarEnvironments.h"
@@ -9,6 +7,8 @@
 #include "frontdesk/staffplan/VesmarTimeCards.h"
 #include "frontdesk/today/VesmarTodayDm.h"
 #include "platform/rtl/Formats.h"
+#include "reports/VesmarAnalyzeBaseTools.h"
+#include "reports/VesmarAnalyzeGridCells.h"
 #include "scores/model/VesmarScores.h"
 #include "scores/targets/VesmarMonthlyDataListFm.h"
 #include "scores/targets/VesmarMonthlyDm.h"

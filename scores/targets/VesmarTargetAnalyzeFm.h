@@ -22,7 +22,7 @@
 // 31. Print: the summary and the day grid in two halves (days 1 to 15, 16 on) under the chart;
 // CSV: the day grid.
 
-#include "analyses/base/VesmarCustomTermAnalyzeFm.h"
+#include "reports/VesmarCustomTermAnalyzeFm.h"
 
 #include "core/model/ShopDailyClasses.h"
 #include "platform/rtl/Currency.h"

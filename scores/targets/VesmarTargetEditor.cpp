@@ -1,6 +1,5 @@
 #include "scores/targets/VesmarTargetEditor.h"
 
-#include "analyses/base/VesmarAnalyzeBaseTools.h"
 #include "core/model/ShopClasses.h"
 #include "core/model/TaxRules.h"
 #include "core/settings/VesmarEnvironments.h"
@@ -8,6 +7,7 @@
 #include "platform/rtl/Formats.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/rtl/WidthMap.h"
+#include "reports/VesmarAnalyzeBaseTools.h"
 #include "scores/model/VesmarScores.h"
 #include "scores/targets/VesmarMonthlyDm.h"
 #include "scores/targets/VesmarScoreSettingDlg.h"

@@ -1,11 +1,11 @@
 #include "scores/team/VesmarGVXChartFm.h"
 
-#include "analyses/base/VesmarAnalyzeBaseTools.h"
-#include "analyses/base/VesmarAnalyzeGridCells.h"
 #include "analyses/pages/VesmarChartFm.h"
 #include "analyses/pages/VesmarChartGeometry.h"
 #include "core/support/StoreChanges.h"
 #include "platform/rtl/Formats.h"
+#include "reports/VesmarAnalyzeBaseTools.h"
+#include "reports/VesmarAnalyzeGridCells.h"
 #include "scores/model/VesmarGVXClasses.h"
 #include "scores/team/VesmarGVXDm.h"
 #include "ui/controls/StringGrid.h"

@@ -18,7 +18,7 @@
 // looks up shop 0, which has none, so every point lies at the centre while the grid shows the
 // results of all shops. On the period base in one-month mode, without CSV export.
 
-#include "analyses/base/VesmarCustomTermAnalyzeFm.h"
+#include "reports/VesmarCustomTermAnalyzeFm.h"
 
 #include <QPicture>
 

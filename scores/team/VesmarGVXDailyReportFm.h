@@ -12,7 +12,7 @@
 // their divisor is not above 0. Print: the four grids (summary first) through the grid
 // printer. No CSV export. "日集計一覧" opens the daily-total list of the period.
 
-#include "analyses/base/VesmarCustomTermAnalyzeFm.h"
+#include "reports/VesmarCustomTermAnalyzeFm.h"
 
 #include <memory>
 

@@ -3,11 +3,11 @@
 
 #include "scores/team/VesmarGVXDm.h"
 
-#include "analyses/base/VesmarAnalyzes.h"
 #include "core/model/CustomerMasters.h"
 #include "core/model/MenuClasses.h"
 #include "core/model/ShopClasses.h"
 #include "core/settings/VesmarEnvironments.h"
+#include "reports/VesmarAnalyzes.h"
 #include "scores/model/QaScoreClasses.h"
 #include "scores/model/VesmarGVXClasses.h"
 #include "scores/team/VesmarGVXDmColumns.h"

@@ -14,7 +14,7 @@
 // averages row shows and compares none. Print: portrait, the three grids, the pies right of
 // the first one and the advice below. No tax display, no export.
 
-#include "analyses/base/VesmarCustomTermAnalyzeFm.h"
+#include "reports/VesmarCustomTermAnalyzeFm.h"
 
 #include <functional>
 #include <memory>

@@ -1,7 +1,5 @@
 #include "scores/team/VesmarGVXMonthlyReportFm.h"
 
-#include "analyses/base/VesmarAnalyzeBaseTools.h"
-#include "analyses/base/VesmarAnalyzeGridCells.h"
 #include "analyses/data/VesmarReturnRateDm.h"
 #include "core/model/CustomerMasters.h"
 #include "core/model/MenuClasses.h"
@@ -10,6 +8,8 @@
 #include "core/settings/VesmarEnvironments.h"
 #include "frontdesk/attendance/VesmarDailyDm.h"
 #include "platform/rtl/Formats.h"
+#include "reports/VesmarAnalyzeBaseTools.h"
+#include "reports/VesmarAnalyzeGridCells.h"
 #include "scores/model/QaScoreClasses.h"
 #include "scores/model/VesmarGVXClasses.h"
 #include "scores/team/VesmarGVXDm.h"

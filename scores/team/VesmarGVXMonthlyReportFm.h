@@ -21,8 +21,8 @@
 // A change of period or shop reads everything again. Print: portrait, the summary first, then
 // the grids of the active tab with their captions. No CSV export.
 
-#include "analyses/base/VesmarCustomTermAnalyzeFm.h"
 #include "platform/rtl/Colors.h"
+#include "reports/VesmarCustomTermAnalyzeFm.h"
 
 #include <QList>
 #include <QPair>

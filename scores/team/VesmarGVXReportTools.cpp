@@ -1,10 +1,10 @@
 #include "scores/team/VesmarGVXReportTools.h"
 
-#include "analyses/base/VesmarAnalyzeBaseTools.h"
-#include "analyses/base/VesmarAnalyzeGridCells.h"
 #include "core/settings/VesmarEnvironments.h"
 #include "platform/inifile/IniFiles.h"
 #include "platform/rtl/StringList.h"
+#include "reports/VesmarAnalyzeBaseTools.h"
+#include "reports/VesmarAnalyzeGridCells.h"
 #include "ui/controls/ChartNumbers.h"
 #include "ui/controls/StringGrid.h"
 #include "ui/forms/FormUtility.h"

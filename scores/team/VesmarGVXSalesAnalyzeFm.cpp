@@ -1,9 +1,9 @@
 #include "scores/team/VesmarGVXSalesAnalyzeFm.h"
 
-#include "analyses/base/VesmarAnalyzeBaseTools.h"
-#include "analyses/base/VesmarAnalyzeGridCells.h"
 #include "core/settings/VesmarEnvironments.h"
 #include "platform/rtl/Formats.h"
+#include "reports/VesmarAnalyzeBaseTools.h"
+#include "reports/VesmarAnalyzeGridCells.h"
 #include "scores/model/QaScoreClasses.h"
 #include "scores/model/VesmarGVXClasses.h"
 #include "scores/team/VesmarGVXDm.h"

@@ -12,7 +12,7 @@
 // month without an averages row shows and compares none. Print: portrait, the two grids, the
 // pie and the advice below them. No export.
 
-#include "analyses/base/VesmarCustomTermAnalyzeFm.h"
+#include "reports/VesmarCustomTermAnalyzeFm.h"
 
 #include <memory>
 

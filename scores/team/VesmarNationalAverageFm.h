@@ -15,8 +15,8 @@
 // no averages and grades every figure 0 ("評価なし"). "全店合計" takes every shop's figures
 // and location -1. Print: landscape, the grid alone with its faces. No tax display, no export.
 
-#include "analyses/base/VesmarCustomTermAnalyzeFm.h"
 #include "platform/rtl/Colors.h"
+#include "reports/VesmarCustomTermAnalyzeFm.h"
 
 #include <QList>
 #include <QPixmap>

@@ -8,8 +8,8 @@
 // The log page is a period page (free range, no tax display): shop and period are the
 // base's; "全店合計" lists the mails of every shop. It prints and exports its grid.
 
-#include "analyses/base/VesmarCustomTermAnalyzeFm.h"
 #include "core/settings/EnvironmentRecords.h"
+#include "reports/VesmarCustomTermAnalyzeFm.h"
 #include "ui/controls/CustomSmallDlg.h"
 
 class QCheckBox;

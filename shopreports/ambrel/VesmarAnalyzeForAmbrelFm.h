@@ -15,7 +15,7 @@
 // again. Sales take claim slips in, every count leaves them out; a nomination of staff 0 is a
 // nomination.
 
-#include "analyses/base/VesmarCustomTransitionFm.h"
+#include "reports/VesmarCustomTransitionFm.h"
 
 #include <QMap>
 #include <QStringList>

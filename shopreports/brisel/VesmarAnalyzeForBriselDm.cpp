@@ -1,12 +1,12 @@
 #include "shopreports/brisel/VesmarAnalyzeForBriselDm.h"
 
-#include "analyses/base/VesmarAnalyzes.h"
 #include "core/model/MenuClasses.h"
 #include "core/model/ValueTables.h"
 #include "platform/db/DbError.h"
 #include "platform/db/DbSession.h"
 #include "platform/rtl/Formats.h"
-#include "shopreports/common/VesmarOriginalSheet.h"
+#include "reports/VesmarAnalyzes.h"
+#include "reports/VesmarOriginalSheet.h"
 
 #include <cmath>
 

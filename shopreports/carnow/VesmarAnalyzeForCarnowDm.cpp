@@ -1,6 +1,5 @@
 #include "shopreports/carnow/VesmarAnalyzeForCarnowDm.h"
 
-#include "analyses/base/VesmarCustomTermAnalyzeFm.h"
 #include "analyses/data/VesmarAnalyzeDm.h"
 #include "backoffice/shopdaily/ShopDailySalesData.h"
 #include "core/model/ShopClasses.h"
@@ -12,9 +11,10 @@
 #include "frontdesk/attendance/VesmarDailyDm.h"
 #include "frontdesk/today/VesmarTodayDm.h"
 #include "platform/db/DbSession.h"
+#include "reports/VesmarCustomTermAnalyzeFm.h"
+#include "reports/VesmarOriginalSheet.h"
 #include "scores/model/VesmarScores.h"
 #include "scores/targets/VesmarMonthlyDm.h"
-#include "shopreports/common/VesmarOriginalSheet.h"
 
 #include <cmath>
 

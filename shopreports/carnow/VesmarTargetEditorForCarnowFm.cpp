@@ -1,9 +1,9 @@
 #include "shopreports/carnow/VesmarTargetEditorForCarnowFm.h"
 
-#include "analyses/base/VesmarAnalyzeBaseTools.h"
 #include "core/model/MenuClasses.h"
 #include "core/model/ShopClasses.h"
 #include "platform/rtl/Formats.h"
+#include "reports/VesmarAnalyzeBaseTools.h"
 #include "shopreports/carnow/VesmarAnalyzeForCarnowDm.h"
 #include "ui/controls/NValEdit.h"
 #include "ui/controls/NValEditC.h"

@@ -14,7 +14,7 @@
 // (visits rows always). Settled figures are drawn in [ReturnRate] FixedFontColor, the others in
 // UnFixedFontColor; on paper the others are grey.
 
-#include "analyses/base/VesmarCustomTermAnalyzeFm.h"
+#include "reports/VesmarCustomTermAnalyzeFm.h"
 
 class QTabWidget;
 class TStringGrid;

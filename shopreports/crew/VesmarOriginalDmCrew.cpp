@@ -33,7 +33,7 @@
 #include "analyses/data/VesmarReturnRateDm.h"
 #include "core/model/ShopClasses.h"
 #include "core/settings/VesmarEnvironments.h"
-#include "shopreports/common/VesmarOriginalSheet.h"
+#include "reports/VesmarOriginalSheet.h"
 #include "shopreports/original/VesmarOriginalDm.h"
 
 namespace {

@@ -26,8 +26,8 @@
 // ceil(groups / 3) groups each, the third the rest), with the overall ranking drawn right of
 // them. Export: the grid of the shown tab (GridMVP is not exported).
 
-#include "analyses/base/VesmarCustomTermAnalyzeFm.h"
 #include "platform/db/DbField.h"
+#include "reports/VesmarCustomTermAnalyzeFm.h"
 
 #include <QStringList>
 

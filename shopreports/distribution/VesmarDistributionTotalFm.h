@@ -16,7 +16,7 @@
 // The shares are stored without tax: both tabs add the tax at the legal rate of the period's
 // first day when the display is with tax. Print and export take the grid of the shown tab.
 
-#include "analyses/base/VesmarCustomTermAnalyzeFm.h"
+#include "reports/VesmarCustomTermAnalyzeFm.h"
 
 #include <memory>
 

@@ -15,7 +15,7 @@
 //
 // No data module of its own: the sales run on the analysis module's spare queries.
 
-#include "analyses/base/VesmarCustomTermAnalyzeFm.h"
+#include "reports/VesmarCustomTermAnalyzeFm.h"
 
 class TQuery;
 class TStringGrid;

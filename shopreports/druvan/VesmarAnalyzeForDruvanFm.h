@@ -22,7 +22,7 @@
 // ascending; score items descending, differences below one half equal, staff without a score
 // last) and keeps that order until the next click. A press outside every cell sorts nothing.
 
-#include "analyses/base/VesmarCustomTermAnalyzeFm.h"
+#include "reports/VesmarCustomTermAnalyzeFm.h"
 
 #include <memory>
 #include <vector>

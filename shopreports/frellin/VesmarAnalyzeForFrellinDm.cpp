@@ -1,7 +1,7 @@
 #include "shopreports/frellin/VesmarAnalyzeForFrellinDm.h"
 
 #include "core/model/ShopClasses.h"
-#include "shopreports/common/VesmarOriginalSheet.h"
+#include "reports/VesmarOriginalSheet.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include "shopreports/frellin/VesmarAnalyzeForFrellinFm.h"
 
-#include "analyses/base/VesmarAnalyzeBaseTools.h"
-#include "shopreports/common/VesmarOriginalSheet.h"
+#include "reports/VesmarAnalyzeBaseTools.h"
+#include "reports/VesmarOriginalSheet.h"
 #include "shopreports/frellin/VesmarAnalyzeForFrellinDm.h"
 #include "ui/controls/BasisLine.h"
 #include "ui/controls/StringGrid.h"

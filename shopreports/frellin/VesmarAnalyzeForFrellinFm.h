@@ -6,7 +6,7 @@
 // TDModuleAnalyzeForFrellin for what is counted). Built when the page is made and whenever
 // the period or the shop changes; printed with the page title, exported as CSV.
 
-#include "analyses/base/VesmarCustomTermAnalyzeFm.h"
+#include "reports/VesmarCustomTermAnalyzeFm.h"
 
 class QLabel;
 class QTabWidget;

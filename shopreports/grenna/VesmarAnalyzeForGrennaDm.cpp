@@ -1,7 +1,7 @@
 #include "shopreports/grenna/VesmarAnalyzeForGrennaDm.h"
 
-#include "analyses/base/VesmarCustomTermAnalyzeFm.h"
-#include "shopreports/common/VesmarOriginalSheet.h"
+#include "reports/VesmarCustomTermAnalyzeFm.h"
+#include "reports/VesmarOriginalSheet.h"
 
 #include <QStringList>
 

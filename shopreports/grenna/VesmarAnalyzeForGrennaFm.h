@@ -17,9 +17,9 @@
 // visit) again on a fill when the database changed. A category group counts its slips by shop
 // and number. A build that fails leaves the grid as it was.
 
-#include "analyses/base/VesmarCustomTransitionFm.h"
 #include "platform/rtl/Currency.h"
-#include "shopreports/common/SheetMonthFigures.h"
+#include "reports/SheetMonthFigures.h"
+#include "reports/VesmarCustomTransitionFm.h"
 
 #include <map>
 #include <tuple>

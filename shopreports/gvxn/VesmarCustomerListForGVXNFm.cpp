@@ -1,6 +1,5 @@
 #include "shopreports/gvxn/VesmarCustomerListForGVXNFm.h"
 
-#include "analyses/base/VesmarAnalyzeBaseTools.h"
 #include "core/model/CustomerExInfoClasses.h"
 #include "core/model/MenuClasses.h"
 #include "core/model/ShopClasses.h"
@@ -8,7 +7,8 @@
 #include "customers/editor/VesmarCustomerEditorFm.h"
 #include "customers/quicksearch/CustomerMask.h"
 #include "platform/rtl/Formats.h"
-#include "shopreports/common/VesmarOriginalSheet.h"
+#include "reports/VesmarAnalyzeBaseTools.h"
+#include "reports/VesmarOriginalSheet.h"
 #include "ui/controls/StringGrid.h"
 #include "ui/controls/VesmarDialogs.h"
 #include "ui/dates/XvDatePicker.h"

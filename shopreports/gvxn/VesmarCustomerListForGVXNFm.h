@@ -13,7 +13,7 @@
 // list while the customer details are hidden, and the CSV export asks for the function
 // password first (as the other customer lists do), so it writes what the grid shows.
 
-#include "analyses/base/VesmarCustomTermAnalyzeFm.h"
+#include "reports/VesmarCustomTermAnalyzeFm.h"
 
 #include <memory>
 

@@ -1,10 +1,10 @@
 #include "shopreports/kelvo/VesmarAnalyzeForKelvoDm.h"
 
-#include "analyses/base/VesmarCustomTermAnalyzeFm.h"
 #include "core/model/ShopClasses.h"
 #include "core/model/TaxRules.h"
 #include "platform/db/DbError.h"
-#include "shopreports/common/VesmarOriginalSheet.h"
+#include "reports/VesmarCustomTermAnalyzeFm.h"
+#include "reports/VesmarOriginalSheet.h"
 
 #include <functional>
 

@@ -1,7 +1,7 @@
 #include "shopreports/kelvo/VesmarAnalyzeForKelvoFm.h"
 
-#include "analyses/base/VesmarAnalyzeBaseTools.h"
-#include "shopreports/common/VesmarOriginalSheet.h"
+#include "reports/VesmarAnalyzeBaseTools.h"
+#include "reports/VesmarOriginalSheet.h"
 #include "shopreports/kelvo/VesmarAnalyzeForKelvoDm.h"
 #include "ui/controls/StringGrid.h"
 #include "ui/printing/VesmarPrintDlg.h"

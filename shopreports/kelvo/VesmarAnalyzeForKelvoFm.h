@@ -5,7 +5,7 @@
 // TDModuleAnalyzeForKelvo's CDSStaff (see there for the figures). Printed with the page
 // title, exported as CSV.
 
-#include "analyses/base/VesmarCustomTermAnalyzeFm.h"
+#include "reports/VesmarCustomTermAnalyzeFm.h"
 
 class QTabWidget;
 class TStringGrid;

@@ -5,7 +5,7 @@
 #include "core/settings/VesmarEnvironments.h"
 #include "core/support/DModuleCustom.h"
 #include "platform/rtl/Formats.h"
-#include "shopreports/common/VesmarOriginalSheet.h"
+#include "reports/VesmarOriginalSheet.h"
 #include "ui/controls/StringGrid.h"
 #include "ui/printing/VesmarPrintDlg.h"
 

@@ -11,7 +11,7 @@
 // No data module of its own: three statements on the analysis module's spare queries. They run
 // before the grid is cleared, so a failing statement leaves the grid as it was.
 
-#include "analyses/base/VesmarCustomTermAnalyzeFm.h"
+#include "reports/VesmarCustomTermAnalyzeFm.h"
 
 class TCellParam;
 class TStringGrid;

@@ -1,6 +1,5 @@
 #include "shopreports/melrin/VesmarAnalyzeForMelrin_StaffDailyFm.h"
 
-#include "analyses/base/VesmarAnalyzeBaseTools.h"
 #include "analyses/data/VesmarReturnRateDm.h"
 #include "backoffice/dailylist/FormDailyTotalList.h"
 #include "core/model/MenuClasses.h"
@@ -9,7 +8,8 @@
 #include "core/settings/VesmarEnvironments.h"
 #include "platform/rtl/Formats.h"
 #include "platform/rtl/StringList.h"
-#include "shopreports/common/VesmarOriginalSheet.h"
+#include "reports/VesmarAnalyzeBaseTools.h"
+#include "reports/VesmarOriginalSheet.h"
 #include "shopreports/original/VesmarOriginalDm.h"
 #include "ui/controls/BasisLine.h"
 #include "ui/controls/StringGrid.h"

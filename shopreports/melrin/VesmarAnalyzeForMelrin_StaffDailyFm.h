@@ -37,7 +37,7 @@
 //     total, "前回担当新規再来数"), so that nothing shown is cut.
 // Printed in portrait, both grids stacked under the title; the CSV file holds the day table.
 
-#include "analyses/base/VesmarCustomTermAnalyzeFm.h"
+#include "reports/VesmarCustomTermAnalyzeFm.h"
 
 #include <QVector>
 

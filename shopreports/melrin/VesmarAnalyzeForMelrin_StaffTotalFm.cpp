@@ -1,10 +1,10 @@
 #include "shopreports/melrin/VesmarAnalyzeForMelrin_StaffTotalFm.h"
 
-#include "analyses/base/VesmarAnalyzeBaseTools.h"
 #include "core/model/MenuClasses.h"
 #include "core/model/TaxRules.h"
 #include "core/settings/VesmarEnvironments.h"
-#include "shopreports/common/VesmarOriginalSheet.h"
+#include "reports/VesmarAnalyzeBaseTools.h"
+#include "reports/VesmarOriginalSheet.h"
 #include "shopreports/original/VesmarOriginalDm.h"
 #include "ui/controls/BasisLine.h"
 #include "ui/controls/ColumnFit.h"

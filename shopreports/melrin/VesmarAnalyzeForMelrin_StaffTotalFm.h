@@ -17,7 +17,7 @@
 // DecMonthsForReturnRate months before the period's end, DaysOfReturnRate days, every shop),
 // and that they are all 0.0 % when that month had no customer.
 
-#include "analyses/base/VesmarCustomTermAnalyzeFm.h"
+#include "reports/VesmarCustomTermAnalyzeFm.h"
 
 class QLabel;
 class QTabWidget;

@@ -1,9 +1,9 @@
 #include "shopreports/melrin/VesmarAnalyzeForMelrin_YearTotalFm.h"
 
-#include "analyses/base/VesmarAnalyzeBaseTools.h"
 #include "core/model/TaxRules.h"
 #include "platform/rtl/Formats.h"
-#include "shopreports/common/VesmarOriginalSheet.h"
+#include "reports/VesmarAnalyzeBaseTools.h"
+#include "reports/VesmarOriginalSheet.h"
 #include "shopreports/original/VesmarOriginalDm.h"
 #include "ui/controls/StringGrid.h"
 #include "ui/printing/CellPaint.h"

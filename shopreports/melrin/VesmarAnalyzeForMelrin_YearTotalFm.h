@@ -12,7 +12,7 @@
 // show as stored; type 1 rows get the tax added, type 2 rows taken off, four decimals kept
 // (ties to even). A row without customer records shows "-" in the turnover and LTV columns.
 
-#include "analyses/base/VesmarCustomTermAnalyzeFm.h"
+#include "reports/VesmarCustomTermAnalyzeFm.h"
 
 #include "platform/rtl/Currency.h"
 

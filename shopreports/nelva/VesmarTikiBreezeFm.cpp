@@ -1,10 +1,10 @@
 #include "shopreports/nelva/VesmarTikiBreezeFm.h"
 
-#include "analyses/base/VesmarAnalyzeBaseTools.h"
 #include "core/model/ShopClasses.h"
 #include "core/settings/VesmarEnvironments.h"
 #include "platform/rtl/Formats.h"
-#include "shopreports/common/VesmarOriginalSheet.h"
+#include "reports/VesmarAnalyzeBaseTools.h"
+#include "reports/VesmarOriginalSheet.h"
 #include "shopreports/nelva/VesmarNelvaDm.h"
 #include "shopreports/nelva/VesmarTikiBreezePointEditor.h"
 #include "ui/controls/StringGrid.h"

@@ -11,7 +11,7 @@
 // month on a PC with the master-administration role and reloads after a save. The sheet
 // has no print or CSV output, so both tool buttons are hidden.
 
-#include "analyses/base/VesmarCustomTermAnalyzeFm.h"
+#include "reports/VesmarCustomTermAnalyzeFm.h"
 
 class QCheckBox;
 class QTabBar;

@@ -12,7 +12,7 @@
 // (1 and 0 for a claim, 0 and 1 otherwise; an empty claim flag is no claim). The primary key
 // is ShopID;SlipID;VisitTypeID, so a slip with two visit types keeps both of its rows.
 
-#include "shopreports/common/VesmarOriginalSheet.h"
+#include "reports/VesmarOriginalSheet.h"
 #include "shopreports/original/VesmarOriginalDm.h"
 
 namespace {

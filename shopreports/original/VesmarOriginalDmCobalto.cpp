@@ -10,7 +10,7 @@
 // Every reason's visits are kept; the sheet picks its reason when it reads them. The days and
 // the shop IDs travel as parameters.
 
-#include "shopreports/common/VesmarOriginalSheet.h"
+#include "reports/VesmarOriginalSheet.h"
 #include "shopreports/original/VesmarOriginalDm.h"
 
 void TDModuleOriginal::BuildReasonReturnTables(int startShopID, int endShopID, TDateTime startDate,

@@ -15,7 +15,7 @@
 // shop-customer flag left empty (rows older than the flag) counts as not set, as in the
 // analyses.
 
-#include "shopreports/common/VesmarOriginalSheet.h"
+#include "reports/VesmarOriginalSheet.h"
 #include "shopreports/original/VesmarOriginalDm.h"
 
 namespace {

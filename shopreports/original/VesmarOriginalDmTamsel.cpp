@@ -19,7 +19,7 @@
 // LastStaffSales is the sum of the current slips' technique sales by LastStaffID: a previous
 // day with two slips credits the current sales to both staff members.
 
-#include "shopreports/common/VesmarOriginalSheet.h"
+#include "reports/VesmarOriginalSheet.h"
 #include "shopreports/original/VesmarOriginalDm.h"
 
 namespace {

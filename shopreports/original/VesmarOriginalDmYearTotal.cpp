@@ -11,7 +11,7 @@
 //                             family and first name)
 // Slips whose shop or staff member has no master row have no row.
 
-#include "shopreports/common/VesmarOriginalSheet.h"
+#include "reports/VesmarOriginalSheet.h"
 #include "shopreports/original/VesmarOriginalDm.h"
 
 namespace {

@@ -5,7 +5,7 @@
 // export writes no file (the staff are told so rather than shown a success), and a line in
 // the page's area says so.
 
-#include "analyses/base/VesmarCustomTermAnalyzeFm.h"
+#include "reports/VesmarCustomTermAnalyzeFm.h"
 
 class QLabel;
 

@@ -1,7 +1,7 @@
 #include "shopreports/ostavia/VesmarAnalyzeForOstaviaDm.h"
 
 #include "platform/db/DbError.h"
-#include "shopreports/common/VesmarOriginalSheet.h"
+#include "reports/VesmarOriginalSheet.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 // The rows: the active staff of the shop (or of all shops), then everyone with visit or
 // approach lines of the period in the shop range, by staff ID.
 
-#include "analyses/base/VesmarCustomTermAnalyzeFm.h"
+#include "reports/VesmarCustomTermAnalyzeFm.h"
 
 class QTabBar;
 class TStaffList;

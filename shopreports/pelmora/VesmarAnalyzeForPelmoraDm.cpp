@@ -1,7 +1,7 @@
 #include "shopreports/pelmora/VesmarAnalyzeForPelmoraDm.h"
 
 #include "core/settings/VesmarEnvironments.h"
-#include "shopreports/common/VesmarOriginalSheet.h"
+#include "reports/VesmarOriginalSheet.h"
 
 namespace {
 

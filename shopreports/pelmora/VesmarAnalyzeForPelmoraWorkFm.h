@@ -9,7 +9,7 @@
 // entered to the tax display. "再集計" builds again; "作業項目" (only with [Original_7]
 // WorkPointFromMaster) opens the work-items page.
 
-#include "analyses/base/VesmarCustomTermAnalyzeFm.h"
+#include "reports/VesmarCustomTermAnalyzeFm.h"
 
 class QTabWidget;
 class TStringGrid;

@@ -1,7 +1,7 @@
 #include "shopreports/queno/VesmarAnalyzeForQUENODm.h"
 
-#include "analyses/base/VesmarCustomTermAnalyzeFm.h"
-#include "shopreports/common/VesmarOriginalSheet.h"
+#include "reports/VesmarCustomTermAnalyzeFm.h"
+#include "reports/VesmarOriginalSheet.h"
 
 TDModuleQUENO::TDModuleQUENO()
     : QueryTool(AddComponent<TQuery>(QStringLiteral("QueryTool"))),

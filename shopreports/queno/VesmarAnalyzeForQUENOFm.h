@@ -20,10 +20,10 @@
 // database changed. A category counts its slips by shop and number. A build that fails leaves
 // the grid as it was.
 
-#include "analyses/base/VesmarCustomTransitionFm.h"
+#include "reports/VesmarCustomTransitionFm.h"
 
 #include "platform/rtl/Currency.h"
-#include "shopreports/common/SheetMonthFigures.h"
+#include "reports/SheetMonthFigures.h"
 
 #include <map>
 #include <tuple>

@@ -1,11 +1,11 @@
 #include "shopreports/solvane/VesmarAnalyzeForSolvaneFm.h"
 
-#include "analyses/base/VesmarAnalyzeBaseTools.h"
 #include "core/model/TaxRules.h"
 #include "core/settings/VesmarEnvironments.h"
 #include "platform/db/DbError.h"
 #include "platform/rtl/Formats.h"
-#include "shopreports/common/VesmarOriginalSheet.h"
+#include "reports/VesmarAnalyzeBaseTools.h"
+#include "reports/VesmarOriginalSheet.h"
 #include "shopreports/solvane/VesmarAnalyzeForSolvaneDm.h"
 #include "ui/controls/ColumnFit.h"
 #include "ui/controls/StringGrid.h"

@@ -11,7 +11,7 @@
 // stores the shown columns' indexes in [Original_13] DisplayCols (empty: every column);
 // hidden columns are neither printed on screen nor written to the CSV file.
 
-#include "analyses/base/VesmarCustomTermAnalyzeFm.h"
+#include "reports/VesmarCustomTermAnalyzeFm.h"
 
 class QLabel;
 class QListWidget;

@@ -2,7 +2,7 @@
 
 #include "core/settings/VesmarEnvironments.h"
 #include "platform/db/DbSession.h"
-#include "shopreports/common/VesmarOriginalSheet.h"
+#include "reports/VesmarOriginalSheet.h"
 
 TDModuleNo1OfToday::TDModuleNo1OfToday()
     : QueryFirst(AddComponent<TQuery>(QStringLiteral("QueryFirst"))),

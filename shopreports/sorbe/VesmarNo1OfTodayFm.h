@@ -19,7 +19,7 @@
 // scaling when StretchGraphic is on, else at its own size), and the retail No.1. Exported:
 // the grid of the active tab, under the title and the tab's name.
 
-#include "analyses/base/VesmarCustomTermAnalyzeFm.h"
+#include "reports/VesmarCustomTermAnalyzeFm.h"
 
 #include <memory>
 

@@ -1,8 +1,8 @@
 #include "shopreports/tamsel/VesmarAnalyzeForTamselFm.h"
 
-#include "analyses/base/VesmarAnalyzeBaseTools.h"
 #include "platform/rtl/Formats.h"
-#include "shopreports/common/VesmarOriginalSheet.h"
+#include "reports/VesmarAnalyzeBaseTools.h"
+#include "reports/VesmarOriginalSheet.h"
 #include "shopreports/original/VesmarOriginalDm.h"
 #include "ui/controls/StringGrid.h"
 #include "ui/printing/VesmarPrintDlg.h"

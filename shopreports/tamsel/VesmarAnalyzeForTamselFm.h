@@ -8,7 +8,7 @@
 // (TDModuleOriginal::BuildStaffSalesSplit). Amounts are converted for the tax display.
 // Printed with the page title, exported as CSV.
 
-#include "analyses/base/VesmarCustomTermAnalyzeFm.h"
+#include "reports/VesmarCustomTermAnalyzeFm.h"
 
 class QTabWidget;
 class TStringGrid;

@@ -1,9 +1,9 @@
 #include "shopreports/tarvik/VesmarAnalyzeForTarvikDm.h"
 
-#include "analyses/base/VesmarCustomTermAnalyzeFm.h"
 #include "analyses/data/VesmarReturnRateDm.h"
 #include "core/settings/VesmarEnvironments.h"
-#include "shopreports/common/VesmarOriginalSheet.h"
+#include "reports/VesmarCustomTermAnalyzeFm.h"
+#include "reports/VesmarOriginalSheet.h"
 
 #include <QHash>
 

@@ -1,9 +1,9 @@
 #include "shopreports/tarvik/VesmarAnalyzeForTarvikFm.h"
 
-#include "analyses/base/VesmarAnalyzeBaseTools.h"
 #include "core/support/DModuleCustom.h"
 #include "platform/rtl/Formats.h"
-#include "shopreports/common/VesmarOriginalSheet.h"
+#include "reports/VesmarAnalyzeBaseTools.h"
+#include "reports/VesmarOriginalSheet.h"
 #include "shopreports/tarvik/VesmarAnalyzeForTarvikDm.h"
 #include "ui/controls/StringGrid.h"
 #include "ui/printing/CellPaint.h"

@@ -7,7 +7,7 @@
 // ",#" (zero or empty: an empty cell), the rate "0.0%". A build that fails leaves the grid
 // and the stored month as they were.
 
-#include "analyses/base/VesmarCustomTermAnalyzeFm.h"
+#include "reports/VesmarCustomTermAnalyzeFm.h"
 
 class QPainter;
 class TCellParam;

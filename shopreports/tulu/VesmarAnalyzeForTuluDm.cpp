@@ -1,6 +1,5 @@
 #include "shopreports/tulu/VesmarAnalyzeForTuluDm.h"
 
-#include "analyses/base/VesmarAnalyzes.h"
 #include "analyses/data/VesmarAnalyzeDm.h"
 #include "analyses/data/VesmarReturnRateDm.h"
 #include "analyses/data/VesmarTechAnalyzeDm.h"
@@ -10,7 +9,8 @@
 #include "core/settings/VesmarEnvironments.h"
 #include "platform/rtl/Formats.h"
 #include "platform/rtl/SysUtils.h"
-#include "shopreports/common/VesmarOriginalSheet.h"
+#include "reports/VesmarAnalyzes.h"
+#include "reports/VesmarOriginalSheet.h"
 
 #include <QSaveFile>
 

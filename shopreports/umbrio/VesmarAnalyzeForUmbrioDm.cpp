@@ -1,7 +1,7 @@
 #include "shopreports/umbrio/VesmarAnalyzeForUmbrioDm.h"
 
-#include "analyses/base/VesmarCustomTermAnalyzeFm.h"
-#include "shopreports/common/VesmarOriginalSheet.h"
+#include "reports/VesmarCustomTermAnalyzeFm.h"
+#include "reports/VesmarOriginalSheet.h"
 
 TDModuleUmbrio::TDModuleUmbrio()
     : QueryTool(AddComponent<TQuery>(QStringLiteral("QueryTool"))),

@@ -18,9 +18,9 @@
 // months read once with its next visit) again on a fill only when the database changed. The
 // grid is exported as CSV as the other sheets' grids are.
 
-#include "analyses/base/VesmarCustomTransitionFm.h"
 #include "platform/rtl/Currency.h"
-#include "shopreports/common/SheetMonthFigures.h"
+#include "reports/SheetMonthFigures.h"
+#include "reports/VesmarCustomTransitionFm.h"
 
 #include <map>
 #include <utility>

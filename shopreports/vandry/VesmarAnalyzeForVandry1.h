@@ -28,9 +28,9 @@
 //
 // A range whose first month lies after its last shows the row captions alone.
 
-#include "analyses/base/VesmarCustomTransitionFm.h"
 #include "platform/rtl/Currency.h"
-#include "shopreports/common/SheetMonthFigures.h"
+#include "reports/SheetMonthFigures.h"
+#include "reports/VesmarCustomTransitionFm.h"
 
 #include <array>
 #include <map>

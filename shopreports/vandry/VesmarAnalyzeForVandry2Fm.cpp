@@ -1,6 +1,5 @@
 #include "shopreports/vandry/VesmarAnalyzeForVandry2Fm.h"
 
-#include "analyses/base/VesmarAnalyzeBaseTools.h"
 #include "analyses/data/VesmarReturnRateDm.h"
 #include "core/model/MenuClasses.h"
 #include "core/model/ShopClasses.h"
@@ -8,7 +7,8 @@
 #include "core/settings/VesmarEnvironments.h"
 #include "frontdesk/attendance/VesmarDailyDm.h"
 #include "platform/rtl/Formats.h"
-#include "shopreports/common/VesmarOriginalSheet.h"
+#include "reports/VesmarAnalyzeBaseTools.h"
+#include "reports/VesmarOriginalSheet.h"
 #include "shopreports/vandry/VesmarAnalyzeForVandryDm.h"
 #include "ui/controls/StringGrid.h"
 #include "ui/printing/CellPaint.h"

@@ -25,7 +25,7 @@
 // Amounts are converted with the tax type and rate the slips of their own month were
 // entered in.
 
-#include "analyses/base/VesmarCustomTermAnalyzeFm.h"
+#include "reports/VesmarCustomTermAnalyzeFm.h"
 
 #include <memory>
 #include <vector>

@@ -19,7 +19,7 @@
 // rebuilt when the range changes, not when the shop, staff member or tax display changes.
 // Amounts are converted with the tax type and rate each month's slips were entered in.
 
-#include "analyses/base/VesmarCustomTransitionFm.h"
+#include "reports/VesmarCustomTransitionFm.h"
 
 #include <vector>
 

@@ -1,6 +1,6 @@
 #include "shopreports/vandry/VesmarAnalyzeForVandryDm.h"
 
-#include "analyses/base/VesmarCustomTermAnalyzeFm.h"
+#include "reports/VesmarCustomTermAnalyzeFm.h"
 
 namespace {
 

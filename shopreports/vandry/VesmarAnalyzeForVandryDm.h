@@ -32,7 +32,7 @@
 #include "platform/db/DbQuery.h"
 #include "platform/db/DbTable.h"
 #include "platform/rtl/DateUtils.h"
-#include "shopreports/common/VesmarOriginalSheet.h"
+#include "reports/VesmarOriginalSheet.h"
 
 #include <QString>
 

@@ -1,6 +1,5 @@
 #include "shopreports/vantro/VesmarSlipListForVantroFm.h"
 
-#include "analyses/base/VesmarAnalyzeBaseTools.h"
 #include "core/model/CustomerMasters.h"
 #include "core/model/MenuClasses.h"
 #include "core/model/ShopClasses.h"
@@ -10,7 +9,8 @@
 #include "core/support/SharedLockFile.h"
 #include "platform/db/DbQuery.h"
 #include "platform/rtl/Formats.h"
-#include "shopreports/common/VesmarOriginalSheet.h"
+#include "reports/VesmarAnalyzeBaseTools.h"
+#include "reports/VesmarOriginalSheet.h"
 #include "shopreports/vantro/VesmarSlipListForVantroPrintFm.h"
 #include "slips/editor/FormSlip.h"
 #include "slips/queries/VesmarSlipQueries.h"

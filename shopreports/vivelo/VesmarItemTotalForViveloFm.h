@@ -13,7 +13,7 @@
 // Without the salary role the retail-pay column is hidden and left empty. Painting,
 // printing with the period line and the CSV export as on the pay score table.
 
-#include "analyses/base/VesmarCustomTermAnalyzeFm.h"
+#include "reports/VesmarCustomTermAnalyzeFm.h"
 
 #include <QList>
 

@@ -16,7 +16,7 @@
 //
 // The statements run on the salary data module's QueryScore.
 
-#include "analyses/base/VesmarCustomTermAnalyzeFm.h"
+#include "reports/VesmarCustomTermAnalyzeFm.h"
 
 class QLabel;
 class QPainter;

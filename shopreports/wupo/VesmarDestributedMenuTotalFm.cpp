@@ -1,6 +1,6 @@
 #include "shopreports/wupo/VesmarDestributedMenuTotalFm.h"
 
-#include "analyses/base/VesmarAnalyzeBaseTools.h"
+#include "reports/VesmarAnalyzeBaseTools.h"
 
 #include <QBoxLayout>
 #include <QComboBox>

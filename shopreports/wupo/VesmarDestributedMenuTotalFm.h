@@ -4,7 +4,7 @@
 // range of days, this month at first, the shop and tax selectors) with a staff selector
 // PanelStaff / ComboStaff in the option band that holds no entries yet.
 
-#include "analyses/base/VesmarCustomTermAnalyzeFm.h"
+#include "reports/VesmarCustomTermAnalyzeFm.h"
 
 class QComboBox;
 class QLabel;

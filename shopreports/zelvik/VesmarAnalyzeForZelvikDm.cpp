@@ -4,7 +4,7 @@
 #include "core/model/ShopClasses.h"
 #include "core/settings/VesmarEnvironments.h"
 #include "platform/db/DbError.h"
-#include "shopreports/common/VesmarOriginalSheet.h"
+#include "reports/VesmarOriginalSheet.h"
 
 #include <QStringList>
 

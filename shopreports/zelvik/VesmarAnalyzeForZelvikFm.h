@@ -6,7 +6,7 @@
 // "再来率" (",0.0%"), "再来売上", "技術AP売上", "商品AP売上", "カード売上". Every amount is
 // converted from the way the period's slips were entered to the tax display.
 
-#include "analyses/base/VesmarCustomTermAnalyzeFm.h"
+#include "reports/VesmarCustomTermAnalyzeFm.h"
 
 class QTabWidget;
 class TStringGrid;

@@ -157,15 +157,35 @@ class CheckLayersTest(unittest.TestCase):
                                'line of people/README.md does not name')
 
     def test_readme_named_paths_grant_folders_and_single_files(self):
-        # `core/Rec.h` grants that header only, `ui/` the whole folder; a name in plain words
-        # after "never" grants nothing.
-        self.write('people/README.md', 'May include: `ui/`, `core/Rec.h`; never core/Other.h.\n')
-        rc, out = self.run_check()
-        self.assertEqual(rc, 0, out)
+        # `core/Rec.h` grants that header only, `ui/` the whole folder; a name after "never"
+        # or "nothing of" grants nothing up to the end of its clause, and the next clause
+        # grants again.
         self.write('core/Other.h', '#pragma once\n')
-        self.append('people/pages/PeopleFm.h', '#include "core/Other.h"\n')
-        self.assert_fails_with('people/pages/PeopleFm.h:6: includes core/Other.h, which the "May include" '
-                               'line of people/README.md does not name')
+        self.write('core/More.h', '#pragma once\n')
+        cases = [
+            ('a single header', 'May include: `ui/`, `core/Rec.h`.', 'core/Other.h', False),
+            ('a whole folder', 'May include: `ui/`, `core/`.', 'core/Other.h', True),
+            ('after never', 'May include: `ui/`, `core/Rec.h`; never `core/Other.h` or `core/More.h`.',
+             'core/More.h', False),
+            ('after nothing of', 'May include: `ui/`, `core/Rec.h`, nothing of `core/Other.h`.',
+             'core/Other.h', False),
+            ('the clause after never', 'May include: `ui/`, `core/Rec.h`; never `sales/`; also `core/Other.h`.',
+             'core/Other.h', True),
+            ('the sentence after never', 'May include: `ui/`, `core/Rec.h`, never `sales/`. Also `core/Other.h`.',
+             'core/Other.h', True),
+        ]
+        page = CLEAN['people/pages/PeopleFm.h']
+        for name, line, header, allowed in cases:
+            with self.subTest(name):
+                self.write('people/README.md', line + '\n')
+                self.write('people/pages/PeopleFm.h', page + f'#include "{header}"\n')
+                rc, out = self.run_check()
+                if allowed:
+                    self.assertEqual(rc, 0, out)
+                else:
+                    self.assertEqual(rc, 1, out)
+                    self.assertIn(f'people/pages/PeopleFm.h:6: includes {header}, which the "May include" '
+                                  'line of people/README.md does not name', out)
 
     def test_known_violation_is_accepted_and_fails_once_gone(self):
         self.write('core/Rec.cpp', '#include "core/Rec.h"\n#include "ui/pages/PageBase.h"\n')
@@ -212,6 +232,27 @@ class CheckLayersTest(unittest.TestCase):
                 rc, out = self.run_check(known)
                 self.assertEqual(rc, 2, out)
                 self.assertIn(message, out)
+
+    def test_counts_name_the_sideways_includes_the_pages_and_the_loops(self):
+        # The clean tree has one sideways include (sales -> people); plant a page include and a
+        # loop between the two, and a loop between the subfolders of people/.
+        self.write('people/README.md', 'May include: `ui/`, `core/`, `sales/`.\n')
+        self.write('people/data/PeopleDm.cpp', '#include "PeopleDm.h"\n#include "sales/pages/SalesFm.h"\n'
+                   '#include "people/pages/PeopleFm.h"\n')
+        done = subprocess.run([sys.executable, CHECK, '--root', self.root, '--counts'],
+                              capture_output=True, text=True, timeout=60)
+        self.assertEqual(done.returncode, 0, done.stderr)
+        out = done.stdout
+        for line in ['sideways includes between folders of one layer: 2',
+                     '     1  people -> sales', '     1  sales -> people',
+                     'page includes from another folder: 1 includes of 1 page headers',
+                     '  people/data/PeopleDm.cpp:2 -> sales/pages/SalesFm.h',
+                     'upward includes: 0',
+                     'loops between top folders: 1 tangles, 2 steps on a loop, 1 pairs that include each other both ways',
+                     '  tangle of 2: people, sales',
+                     'loops between subfolders: 1 tangles, 2 steps on a loop, 1 pairs that include each other both ways',
+                     '  tangle of 2: people/data, people/pages']:
+            self.assertIn(line + '\n', out)
 
     def test_tests_and_benchmarks_are_not_checked(self):
         self.write('tests/core/RecTest.cpp', '#include "core/Rec.h"\n#include "shell/Hooks.h"\n')

@@ -3,12 +3,12 @@
 // visit types; the work table's rebuilds, the chart's series and the printed chart.
 #include "shopreports/ambrel/VesmarAnalyzeForAmbrelFm.h"
 
+#include "reports/VesmarOriginalSheet.h"
 #include "shopreports/LaterSheetFixture.h"
 #include "shopreports/SheetTestText.h"
-#include "shopreports/common/VesmarOriginalSheet.h"
 #include "shopreports/original/VesmarOriginalDm.h"
-#include "ui/printing/CellPaint.h"
 #include "ui/controls/VesmarDialogs.h"
+#include "ui/printing/CellPaint.h"
 #include "ui/printing/VesmarPrintDlg.h"
 #include "ui/printing/VesmarPrinter.h"
 

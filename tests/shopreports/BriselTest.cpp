@@ -4,11 +4,11 @@
 #include "shopreports/brisel/VesmarAnalyzeForBriselDm.h"
 #include "shopreports/brisel/VesmarAnalyzeForBriselFm.h"
 
-#include "analyses/base/VesmarAnalyzes.h"
 #include "core/model/ValueTables.h"
 #include "platform/db/DbError.h"
 #include "platform/inifile/IniFiles.h"
 #include "platform/rtl/Cp932.h"
+#include "reports/VesmarAnalyzes.h"
 #include "shopreports/ChainSheetFixture.h"
 #include "ui/controls/StringGrid.h"
 #include "ui/dates/XvDatePicker.h"

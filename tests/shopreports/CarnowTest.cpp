@@ -5,14 +5,14 @@
 #include "shopreports/carnow/VesmarAnalyzeForCarnowFm2.h"
 #include "shopreports/carnow/VesmarTargetEditorForCarnowFm.h"
 
-#include "analyses/base/VesmarCustomTermAnalyzeFm.h"
+#include "reports/VesmarCustomTermAnalyzeFm.h"
 #include "scores/model/VesmarScores.h"
 #include "scores/targets/VesmarMonthlyDm.h"
 
 #include "core/model/MenuClasses.h"
-#include "database/DModuleUpgrade.h"
 #include "core/model/ValueTables.h"
 #include "core/model/VesmarValueItems.h"
+#include "database/DModuleUpgrade.h"
 #include "platform/rtl/Colors.h"
 #include "platform/rtl/Cp932.h"
 #include "platform/rtl/Formats.h"

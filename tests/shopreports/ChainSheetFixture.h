@@ -4,9 +4,9 @@
 // small writers for them. Shop 1 is the PC's shop; staff are added to the master table, the
 // program's staff lists and their shop's lists alike.
 
-#include "analyses/base/VesmarAnalyzes.h"
 #include "core/model/CustomerMasters.h"
 #include "core/model/MenuClasses.h"
+#include "reports/VesmarAnalyzes.h"
 #include "shopreports/ShopReportFixture.h"
 
 namespace vesmar::test {

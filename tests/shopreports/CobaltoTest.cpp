@@ -3,9 +3,9 @@
 // after the span; the settled figures and their colours; an unknown reason.
 #include "shopreports/cobalto/VesmarAnalyzeForCobaltoFm.h"
 
+#include "reports/VesmarOriginalSheet.h"
 #include "shopreports/LaterSheetFixture.h"
 #include "shopreports/SheetTestText.h"
-#include "shopreports/common/VesmarOriginalSheet.h"
 #include "ui/printing/CellPaint.h"
 
 #include <QImage>

@@ -8,9 +8,9 @@
 
 #include "platform/inifile/IniFiles.h"
 #include "platform/rtl/Formats.h"
+#include "reports/VesmarOriginalSheet.h"
 #include "shopreports/SheetTestText.h"
 #include "shopreports/SlipRowFixture.h"
-#include "shopreports/common/VesmarOriginalSheet.h"
 #include "ui/controls/StringGrid.h"
 #include "ui/forms/StaffDlg.h"
 #include "ui/printing/CellPaint.h"

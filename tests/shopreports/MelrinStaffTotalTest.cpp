@@ -7,8 +7,8 @@
 #include "shopreports/tamsel/VesmarAnalyzeForTamselFm.h"
 
 #include "platform/db/DbError.h"
+#include "reports/VesmarOriginalSheet.h"
 #include "shopreports/SlipRowFixture.h"
-#include "shopreports/common/VesmarOriginalSheet.h"
 #include "ui/controls/StringGrid.h"
 #include "ui/printing/VesmarPrinter.h"
 

@@ -3,9 +3,9 @@
 // per-row tax conversion and its display types, the tabs and the stored work tables.
 #include "shopreports/melrin/VesmarAnalyzeForMelrin_YearTotalFm.h"
 
+#include "reports/VesmarOriginalSheet.h"
 #include "shopreports/LaterSheetFixture.h"
 #include "shopreports/SheetTestText.h"
-#include "shopreports/common/VesmarOriginalSheet.h"
 #include "shopreports/original/VesmarOriginalDm.h"
 #include "ui/printing/CellPaint.h"
 

@@ -3,8 +3,8 @@
 // fields of a work table.
 #include "shopreports/SheetTestText.h"
 
-#include "analyses/base/VesmarCustomTransitionFm.h"
 #include "platform/db/DbSession.h"
+#include "reports/VesmarCustomTransitionFm.h"
 
 namespace vesmar::test {
 

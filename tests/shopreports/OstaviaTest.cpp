@@ -6,8 +6,8 @@
 
 #include "platform/inifile/IniFiles.h"
 #include "platform/rtl/Cp932.h"
+#include "reports/VesmarOriginalSheet.h"
 #include "shopreports/ChainSheetFixture.h"
-#include "shopreports/common/VesmarOriginalSheet.h"
 #include "ui/controls/StringGrid.h"
 
 #include <QImage>

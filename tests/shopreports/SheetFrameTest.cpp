@@ -2,7 +2,7 @@
 // from the painted grid (colours, the remote-session palette, alignment), the repaint of the
 // old row on a new selection, the mouse selection, the print colours, the result-set steps;
 // and the two pages that are the frame alone (Orvanto's shop table, the distributed menus).
-#include "shopreports/common/VesmarOriginalSheet.h"
+#include "reports/VesmarOriginalSheet.h"
 #include "shopreports/frellin/VesmarAnalyzeForFrellinFm.h"
 #include "shopreports/orvanto/VesmarAnalyzeForOrvantoFm.h"
 #include "shopreports/wupo/VesmarDestributedMenuTotalFm.h"

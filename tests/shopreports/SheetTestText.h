@@ -16,8 +16,8 @@ inline std::string Lines(const QStringList& rows) { return '\n' + rows.join(u'\n
 #include "platform/rtl/Colors.h"
 #include "ui/controls/StringGrid.h"
 
-#include "analyses/base/VesmarCustomTermAnalyzeFm.h"
 #include "platform/rtl/Cp932.h"
+#include "reports/VesmarCustomTermAnalyzeFm.h"
 #include "support/TestSupport.h"
 #include "ui/controls/VesmarDialogs.h"
 #include "ui/printing/VesmarPrintDlg.h"

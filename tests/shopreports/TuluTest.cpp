@@ -5,10 +5,10 @@
 #include "shopreports/tulu/VesmarAnalyzeForTuluDm.h"
 #include "shopreports/tulu/VesmarAnalyzeForTuluFm.h"
 
-#include "analyses/base/VesmarAnalyzes.h"
 #include "analyses/data/VesmarAnalyzeDm.h"
 #include "platform/db/DbError.h"
 #include "platform/rtl/Cp932.h"
+#include "reports/VesmarAnalyzes.h"
 #include "shopreports/ChainSheetFixture.h"
 #include "ui/controls/StringGrid.h"
 

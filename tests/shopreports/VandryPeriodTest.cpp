@@ -8,11 +8,11 @@
 #include "shopreports/vandry/VesmarAnalyzeForVandry3Fm.h"
 #include "shopreports/vandry/VesmarAnalyzeForVandryDm.h"
 
-#include "analyses/base/VesmarCustomTermAnalyzeFm.h"
 #include "core/model/VesmarValueItems.h"
 #include "frontdesk/attendance/VesmarDailyDm.h"
 #include "platform/rtl/Cp932.h"
 #include "platform/rtl/Formats.h"
+#include "reports/VesmarCustomTermAnalyzeFm.h"
 #include "shopreports/MonthSheetFixture.h"
 #include "shopreports/SheetTestText.h"
 #include "ui/controls/XvSpinEdit.h"

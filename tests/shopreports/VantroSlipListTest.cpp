@@ -7,7 +7,7 @@
 #include "core/model/ShopClasses.h"
 #include "core/settings/VesmarEnvironments.h"
 #include "platform/rtl/Formats.h"
-#include "shopreports/common/VesmarOriginalSheet.h"
+#include "reports/VesmarOriginalSheet.h"
 #include "shopreports/vantro/VesmarSlipListForVantroFm.h"
 #include "shopreports/vantro/VesmarSlipListForVantroPrintFm.h"
 #include "slips/editor/FormSlip.h"

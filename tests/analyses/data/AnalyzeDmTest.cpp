@@ -3,9 +3,9 @@
 // lines in the large categories 2, 3 and 37. The staff score table, the slip-by-large-category
 // table and the counts built on it, the analysis items of Ana_LC, the staff lists and the
 // work-sales tables.
-#include "analyses/base/VesmarAnalyzes.h"
 #include "analyses/data/VesmarAnalyzeDm.h"
 #include "analyses/data/VesmarTechAnalyzeDm.h"
+#include "reports/VesmarAnalyzes.h"
 
 #include "core/model/MenuClasses.h"
 #include "core/model/ShopClasses.h"

@@ -14,12 +14,12 @@
 //   9  2023/02/28 repeat 9,000 staff 1, male
 #include "analyses/data/VesmarCompareLastYearDm.h"
 
-#include "analyses/base/VesmarAnalyzes.h"
 #include "analyses/data/VesmarTechAnalyzeDm.h"
 #include "core/model/MenuClasses.h"
 #include "core/settings/VesmarEnvironments.h"
 #include "database/DModuleNew.h"
 #include "platform/db/DbSession.h"
+#include "reports/VesmarAnalyzes.h"
 #include "scores/model/VesmarScores.h"
 #include "support/Installation.h"
 #include "support/TestSupport.h"

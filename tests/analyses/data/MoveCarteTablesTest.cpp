@@ -1,9 +1,9 @@
 // The work tables of the moved cartes and of the customer categorisation, and the shops'
 // count and spending bands, over a data folder made by the start-up maintenance (its default
 // bands belong to shop 1).
-#include "analyses/base/VesmarCustomTermAnalyzeFm.h"
 #include "analyses/data/VesmarAnalyzeDm.h"
 #include "analyses/pages/AnalysisPageFolder.h"
+#include "reports/VesmarCustomTermAnalyzeFm.h"
 
 #include "core/model/NumberedObjects.h"
 

@@ -7,9 +7,9 @@
 //   c3 (sex code 2): 3/05, 3/06
 //   c4 (female, no birthday): 4/01, 4/15 (fixed customer)
 //   c5 (female, shop 2): 3/12 with visit types 1 and 2 (both staff 1), 3/20 with type 1 only
-#include "analyses/base/VesmarAnalyzes.h"
 #include "analyses/data/VesmarReturnRateDm.h"
 #include "analyses/data/VesmarReturnRateSheets.h"
+#include "reports/VesmarAnalyzes.h"
 
 #include "core/model/CustomerClasses.h"
 #include "core/model/CustomerMasters.h"
@@ -709,6 +709,11 @@ TEST_F(ReturnRateDmTest, LargeCategoryConditionCoversTheSlipColumns00To12) {
             QStringLiteral("((LargeTechCategory_00>=1) OR (1=0)) AND ((LargeTechCategory_12 IS NULL OR "
                            "LargeTechCategory_12<=0))"));
   EXPECT_EQ(TDModuleReturnRate::BuildLargeCategoryCondition(nullptr), QString());
+  // Without "or" every target must be met.
+  auto both = TLargeCategoryAnalyzeItem::New();
+  for (int c : {0, 12}) both->Categories()->Add(TechLargeCategoryList->FindByID(c));
+  EXPECT_EQ(TDModuleReturnRate::BuildLargeCategoryCondition(both.get()),
+            QStringLiteral("((LargeTechCategory_00>=1) AND (LargeTechCategory_12>=1))"));
 }
 
 TEST_F(ReturnRateDmTest, OnlyTechnicalVisitsWithTheSetting) {
@@ -793,6 +798,17 @@ TEST_F(ReturnRateDmTest, TechniqueSheetCountsSlipsOfEachItem) {
   sheets.CountByTechCategory(&grid);
   EXPECT_EQ(grid.Cells(2, TReturnRateSheets::FindTechRow(&grid, 1, 99)), "1");
   EXPECT_EQ(Pair(grid, 4, TReturnRateSheets::FindTechRow(&grid, 1, 1)), "0|");
+  // A staff member's sheet counts the slips he served: slips 1 and 8 are staff 1's.
+  sheets.SexChoice = Sheets().SexChoice;
+  const struct {
+    const TStaff* Member;
+    const char* Count;
+  } members[] = {{nullptr, "2"}, {Staff[0].get(), "2"}, {Staff[1].get(), "0"}};
+  for (const auto& m : members) {
+    sheets.BuildTechWorkTables(m.Member);
+    sheets.CountByTechCategory(&grid);
+    EXPECT_EQ(grid.Cells(2, TReturnRateSheets::FindTechRow(&grid, 1, 99)), m.Count) << (m.Member ? m.Member->ID() : 0);
+  }
 }
 
 }  // namespace

@@ -4,7 +4,6 @@
 // cycle and master tables the pages read; small builders for the master records and the
 // rows of a visit. The global master lists are emptied before and after.
 
-#include "analyses/base/VesmarAnalyzes.h"
 #include "core/model/CustomerClasses.h"
 #include "core/model/CustomerMasters.h"
 #include "core/model/MenuClasses.h"
@@ -14,6 +13,7 @@
 #include "database/DModuleNew.h"
 #include "master/VesmarMasterDm.h"
 #include "platform/db/DbSession.h"
+#include "reports/VesmarAnalyzes.h"
 #include "support/Installation.h"
 #include "support/MasterTables.h"
 #include "support/TestSupport.h"

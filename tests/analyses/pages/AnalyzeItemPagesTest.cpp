@@ -4,10 +4,9 @@
 // of March to May 2024 (shares of the month's technique customers, the customer filter, the
 // shop's visit types, items without categories, without totals or with a failing count, a
 // failed build of the work table, the print).
-#include "analyses/base/VesmarAnalyzes.h"
-#include "analyses/pages/AnalysisPageFolder.h"
 #include "analyses/data/VesmarAnalyzeDm.h"
 #include "analyses/data/VesmarTechAnalyzeDm.h"
+#include "analyses/pages/AnalysisPageFolder.h"
 #include "analyses/pages/VesmarAnalyzeOptionFm.h"
 #include "analyses/pages/VesmarLargeCategoryAnalyzeItemDlg.h"
 #include "analyses/pages/VesmarTransitionOfTechRateFm.h"
@@ -16,6 +15,7 @@
 #include "core/settings/VesmarEnvironments.h"
 #include "database/DModuleNew.h"
 #include "platform/db/DbSession.h"
+#include "reports/VesmarAnalyzes.h"
 #include "support/Installation.h"
 #include "support/TestSupport.h"
 #include "ui/controls/StringGrid.h"

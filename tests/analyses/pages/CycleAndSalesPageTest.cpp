@@ -8,10 +8,10 @@
 //   c6 5/03, 5/13 on shop-customer slips: left out
 //   c7 5/03, 5/28 4,700 each (staff 2): cycle 25, spend 4,700
 // Means 4,340 yen and 20 days; every value lies in its valid range.
-#include "analyses/base/VesmarCustomTermAnalyzeFm.h"
 #include "analyses/data/VesmarCustomerAnalyzeDm.h"
 #include "analyses/pages/AnalysisPageFolder.h"
 #include "analyses/pages/VesmarCycleAndSalesFm.h"
+#include "reports/VesmarCustomTermAnalyzeFm.h"
 
 #include "core/model/ShopClasses.h"
 #include "customers/search/VesmarSearch.h"

@@ -6,17 +6,17 @@
 //   c1-3 (female, no birthday, job 9 which the master does not list): 3/20, 5/10 (51 days)
 //   c1-4 (male, of shop 1) at shop 2: 3/12, 3/30 (18 days)
 //   c2-4 (female, of shop 2, the same number): 4/02 new at shop 2, never again
+#include "analyses/pages/AnalysisPageFolder.h"
 #include "analyses/pages/VesmarReturnRateConfigDlg.h"
 #include "analyses/pages/VesmarReturnRateFm.h"
-#include "analyses/pages/AnalysisPageFolder.h"
 
-#include "analyses/base/XvMonthEdit.h"
-#include "customers/search/VesmarSearch.h"
-#include "customers/searchpages/FormCustomerSearchResult.h"
 #include "core/model/TaxRules.h"
 #include "customers/data/VesmarCustomerDm.h"
+#include "customers/search/VesmarSearch.h"
+#include "customers/searchpages/FormCustomerSearchResult.h"
 #include "platform/inifile/IniFiles.h"
 #include "platform/rtl/Cp932.h"
+#include "reports/XvMonthEdit.h"
 #include "ui/controls/ColorBox.h"
 #include "ui/controls/StringGrid.h"
 #include "ui/controls/VesmarDialogs.h"

@@ -12,17 +12,17 @@
 //   c2-4 (female, of shop 2, area 2, 〒123): never visits, shares c1-4's number
 //   a claim slip of c1-1 on 5/25, counted nowhere
 #include "analyses/data/VesmarTransitionDm.h"
+#include "analyses/pages/AnalysisPageFolder.h"
 #include "analyses/pages/VesmarAnalyzeFm.h"
 #include "analyses/pages/VesmarSlipList2Fm.h"
 #include "analyses/pages/VesmarTransitionOfCustomerFm.h"
-#include "analyses/pages/AnalysisPageFolder.h"
 
-#include "analyses/base/VesmarCustomTermAnalyzeFm.h"
 #include "core/support/VesmarUtils.h"
 #include "customers/data/VesmarCustomerDm.h"
 #include "customers/search/VesmarSearch.h"
 #include "customers/searchpages/FormCustomerSearchResult.h"
 #include "platform/rtl/Cp932.h"
+#include "reports/VesmarCustomTermAnalyzeFm.h"
 #include "slips/queries/VesmarSlipQueries.h"
 #include "slips/storage/VesmarSlipDm.h"
 #include "ui/controls/StringGrid.h"

@@ -4,12 +4,12 @@
 // daily total, the technique-category tab, the export and the print read back from PDF.
 #include "DailyListFixture.h"
 
-#include "analyses/base/VesmarAnalyzes.h"
 #include "../common/PdfReadBack.h"
 #include "core/model/CustomerMasters.h"
 #include "core/model/MenuClasses.h"
 #include "platform/rtl/Cp932.h"
 #include "platform/rtl/Formats.h"
+#include "reports/VesmarAnalyzes.h"
 #include "ui/dates/XvDatePicker.h"
 #include "ui/printing/CellPaint.h"
 #include "ui/printing/VesmarPrintDlg.h"

@@ -7,12 +7,12 @@
 
 #include "frontdesk/attendance/AttendanceTestFolder.h"
 
-#include "analyses/base/VesmarAnalyzes.h"
 #include "backoffice/ranking/VesmarRankingDm.h"
 #include "core/model/MenuClasses.h"
 #include "frontdesk/attendance/VesmarDailyDm.h"
 #include "platform/rtl/Cp932.h"
 #include "platform/rtl/Formats.h"
+#include "reports/VesmarAnalyzes.h"
 
 #include <QMap>
 

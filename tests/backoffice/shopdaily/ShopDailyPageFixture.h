@@ -9,12 +9,12 @@
 #include "../../master/masterdm/MasterFolder.h"
 #include "ShopDailySlipRows.h"
 
-#include "analyses/base/VesmarAnalyzes.h"
 #include "backoffice/shopdaily/DailyTotalPrint.h"
 #include "backoffice/shopdaily/FormShopDailyTotal.h"
 #include "backoffice/shopdaily/MaterialCostRateDlg.h"
 #include "core/model/ShopClasses.h"
 #include "database/DModuleNew.h"
+#include "reports/VesmarAnalyzes.h"
 #include "support/TestSupport.h"
 #include "ui/controls/StringGrid.h"
 #include "ui/controls/VesmarDialogs.h"

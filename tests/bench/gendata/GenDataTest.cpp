@@ -7,26 +7,27 @@
 #include "support/Installation.h"
 #include "support/TestSupport.h"
 
-#include "analyses/base/VesmarAnalyzes.h"
 #include "core/model/CustomerMasters.h"
 #include "core/model/MenuClasses.h"
 #include "core/model/ShopClasses.h"
-#include "core/model/WorkClasses.h"
 #include "core/model/VesmarSlipClasses.h"
+#include "core/model/WorkClasses.h"
 #include "core/settings/VesmarEnvironments.h"
 #include "core/support/DModuleCustom.h"
 #include "core/support/SharedLockFile.h"
 #include "customers/data/VesmarCustomerDm.h"
 #include "master/VesmarMasterDm.h"
 #include "platform/db/DbSession.h"
-#include "slips/storage/VesmarSlipDm.h"
-#include "slips/utils/VesmarSlipUtils.h"
-#include "salary/ledger/VesmarStaffSalaryListFm.h"
 #include "platform/rtl/DateUtils.h"
 #include "platform/rtl/Formats.h"
+#include "reports/VesmarAnalyzes.h"
+#include "salary/ledger/VesmarStaffSalaryListFm.h"
+#include "slips/storage/VesmarSlipDm.h"
+#include "slips/utils/VesmarSlipUtils.h"
 #include "ui/controls/StringGrid.h"
 
 #include <QCryptographicHash>
+#include <QHashFunctions>
 
 #include <cmath>
 #include <map>
@@ -110,6 +111,36 @@ TEST(GenDataFolder, SameSeedAndClockGiveTheSameTablesAnotherSeedOthers) {
   const QByteArray da = GenDataTestDigest(a.Path());
   EXPECT_EQ(da, GenDataTestDigest(b.Path()));
   EXPECT_NE(da, GenDataTestDigest(c.Path()));
+}
+
+// Each program run has a hash seed of its own: the stored texts (the XML of the salary slips
+// and templates, whose attributes come in the order of a hash table) must not follow it.
+// Three runs, each under another random seed, as three program runs would have.
+TEST(GenDataFolder, TheSameSeedAndClockStoreTheSameTextsWhateverTheProcesssHashSeed) {
+  TGenDataOptions o = GenDataTestOptions(7);
+  o.Customers = 20;
+  o.Days = 20;
+  TempFolder folders[3];
+  QString texts[3];
+  QByteArray digests[3];
+  for (int i = 0; i < 3; ++i) {
+    QHashSeed::resetRandomGlobalSeed();
+    GenerateSalonFolder(folders[i].Path(), o);
+    EXPECT_NE(QHashSeed::globalSeed(), 0u);  // the caller's random seed is back
+    {
+      GenDataTestOpen open(folders[i].Path());
+      texts[i] = open.Session()
+                     .SelectValue(QStringLiteral("SELECT group_concat(Data, char(10)) FROM "
+                                                 "(SELECT Data FROM Salary_Slip ORDER BY rowid)"))
+                     .toString();
+    }
+    digests[i] = GenDataTestDigest(folders[i].Path());
+  }
+  ASSERT_TRUE(texts[0].contains(QLatin1String("ClassName=")));
+  for (int i = 1; i < 3; ++i) {
+    EXPECT_EQ(texts[0], texts[i]) << "run " << i;
+    EXPECT_EQ(digests[0], digests[i]) << "run " << i;
+  }
 }
 
 TEST(GenDataFolder, RefusesAFolderThatHoldsData) {

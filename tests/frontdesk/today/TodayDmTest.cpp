@@ -5,12 +5,12 @@
 
 #include "frontdesk/today/TodayTestFolder.h"
 
-#include "analyses/base/VesmarAnalyzes.h"
 #include "core/model/ShopDailyClasses.h"
 #include "frontdesk/staffplan/VesmarScheduleDm.h"
 #include "frontdesk/staffplan/VesmarTimeCards.h"
 #include "platform/rtl/DateUtils.h"
 #include "platform/rtl/Formats.h"
+#include "reports/VesmarAnalyzes.h"
 
 #include <gtest/gtest.h>
 

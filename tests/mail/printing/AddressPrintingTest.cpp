@@ -232,7 +232,8 @@ TEST_F(AddressPrinting, ABadAddressCodePrintsWithoutBarcodeAndTheOthersKeepTheir
                          QStringLiteral("甲府市本町三丁目12番地"), QStringLiteral("5号"));
   // A post number of fewer than 7 characters: an empty code, a barcode of fill codes.
   Add(4, QStringLiteral("鈴木"), QStringLiteral("40"), QString(), QStringLiteral("甲府市"), QString());
-  TFormLabelPrint form(PdfPrinter(Tmp.File(QStringLiteral("b.pdf"))).release());
+  const auto printer = PdfPrinter(Tmp.File(QStringLiteral("b.pdf")));  // the form prints on it, not owning it
+  TFormLabelPrint form(printer.get());
   form.Init();
   form.SetCustomerList(&List);
   form.FitPreviewImage();
@@ -383,7 +384,8 @@ TEST_F(AddressPrinting, BarcodeFontModePrintsTheBarcodeText) {
   EXPECT_TRUE(text.contains(TDModulePostNo::MakeCustomerBarcode(QStringLiteral("5300001-1-1")))) << text.toStdString();
   EXPECT_EQ(text.count(u'('), 1) << "the refused code prints no barcode text";
   // The post card in font mode: its note says so, and the card prints the text.
-  TFormDMPostCardPrint card(PdfPrinter(Tmp.File(QStringLiteral("fc.pdf"))).release());
+  const auto cardPrinter = PdfPrinter(Tmp.File(QStringLiteral("fc.pdf")));
+  TFormDMPostCardPrint card(cardPrinter.get());
   card.Init();
   Environment->BarcodeFontName = QStringLiteral("PB Barcode");
   card.FitPreviewImage();
@@ -474,7 +476,8 @@ TEST_F(AddressPrinting, PostCardBarcodeOfTheStoredCodeOnly) {
   Add(2, QStringLiteral("田中"), QStringLiteral("530"), QStringLiteral("0001"), QStringLiteral("大阪市北区"),
       QStringLiteral("梅田1-1"), QStringLiteral("5300001#2"));
   const QString file = Tmp.File(QStringLiteral("c.pdf"));
-  TFormDMPostCardPrint form(PdfPrinter(file).release());
+  const auto printer = PdfPrinter(file);
+  TFormDMPostCardPrint form(printer.get());
   form.Init();
   form.SetCustomerList(&List);
   form.FitPreviewImage();

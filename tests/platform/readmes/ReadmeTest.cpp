@@ -36,7 +36,7 @@ constexpr TReadmeRow ReadmeRows[] = {
     {"customers", true},  {"slips", true},      {"frontdesk", true},    {"cards", true},
     {"goods", true},      {"backoffice", true}, {"analyses", true},     {"scores", true},
     {"mail", true},       {"salary", true},     {"shopreports", true}, {"callerid", true},
-    {"app", true},
+    {"app", true},        {"reports", true},
     {"tests", false},     {"bench", true},
 };
 

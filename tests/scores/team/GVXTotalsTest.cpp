@@ -5,7 +5,7 @@
 
 #include "scores/team/GVXTestFolder.h"
 
-#include "analyses/base/VesmarAnalyzes.h"
+#include "reports/VesmarAnalyzes.h"
 #include "scores/model/QaScoreClasses.h"
 #include "scores/model/VesmarGVXClasses.h"
 #include "scores/team/VesmarGVXDm.h"

@@ -1,4 +1,4 @@
-#include "analyses/base/VesmarAnalyzeBaseTools.h"
+#include "reports/VesmarAnalyzeBaseTools.h"
 
 #include "core/model/ShopClasses.h"
 #include "core/model/TaxRules.h"

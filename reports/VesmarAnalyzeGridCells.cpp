@@ -1,4 +1,4 @@
-#include "analyses/base/VesmarAnalyzeGridCells.h"
+#include "reports/VesmarAnalyzeGridCells.h"
 
 #include "ui/controls/StringGrid.h"
 #include "ui/forms/FormUtility.h"

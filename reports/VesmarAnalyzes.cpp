@@ -1,4 +1,4 @@
-#include "analyses/base/VesmarAnalyzes.h"
+#include "reports/VesmarAnalyzes.h"
 
 #include "platform/rtl/Formats.h"
 

@@ -3,10 +3,10 @@
 // (Tag 99): what loads when (nothing while created, the sheet in front when shown, the other
 // on a switch, a reload for the tax display), the staff selector and the title, the stepping
 // of both terms and the routing of the month menu by the button that opened it.
-#include "analyses/base/VesmarAnalyzeBaseTools.h"
-#include "analyses/base/VesmarCustomTransitionFm.h"
-#include "analyses/base/VesmarCustomTermAnalyzeFm.h"  // EndOfTheDay
-#include "analyses/base/XvMonthEdit.h"
+#include "reports/VesmarAnalyzeBaseTools.h"
+#include "reports/VesmarCustomTermAnalyzeFm.h"  // EndOfTheDay
+#include "reports/VesmarCustomTransitionFm.h"
+#include "reports/XvMonthEdit.h"
 
 #include "core/model/MenuClasses.h"
 #include "core/model/ShopClasses.h"

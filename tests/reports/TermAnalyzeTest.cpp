@@ -4,7 +4,7 @@
 // Slip.db (installed as the shell installs it), its hint and the amounts; the title, the
 // display type kept under the page's name, the print to PDF and the export; the creation
 // order and the wait dialog of a slow page.
-#include "analyses/base/VesmarCustomTermAnalyzeFm.h"
+#include "reports/VesmarCustomTermAnalyzeFm.h"
 
 #include "core/model/ShopClasses.h"
 #include "core/settings/VesmarEnvironments.h"

@@ -1,4 +1,4 @@
-#include "analyses/base/XvMonthEdit.h"
+#include "reports/XvMonthEdit.h"
 
 #include "core/model/TaxRules.h"
 #include "platform/rtl/Formats.h"

@@ -1,10 +1,10 @@
-#include "shopreports/common/SheetMonthFigures.h"
+#include "reports/SheetMonthFigures.h"
 
 #include "core/settings/VesmarEnvironments.h"
-#include "analyses/base/VesmarCustomTermAnalyzeFm.h"
 #include "core/support/DModuleCustom.h"
 #include "platform/db/DbQuery.h"
 #include "platform/db/DbSession.h"
+#include "reports/VesmarCustomTermAnalyzeFm.h"
 
 #include <QVariant>
 #include <QVariantList>

@@ -1,6 +1,6 @@
-#include "analyses/base/VesmarCustomTermAnalyzeFm.h"
+#include "reports/VesmarCustomTermAnalyzeFm.h"
 
-#include "analyses/base/VesmarAnalyzeBaseTools.h"
+#include "reports/VesmarAnalyzeBaseTools.h"
 
 #include "core/model/ShopClasses.h"
 #include "core/model/TaxRules.h"

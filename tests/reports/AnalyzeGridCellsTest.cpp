@@ -1,7 +1,7 @@
 // The analysis pages' shared grid parts: a cell painted with its blank on the aligned side,
 // the print style with its widened rectangle, the grid as the pages make it, and the columns
 // fitted to their texts (the fixed rows measured bold).
-#include "analyses/base/VesmarAnalyzeGridCells.h"
+#include "reports/VesmarAnalyzeGridCells.h"
 
 #include "ui/controls/StringGrid.h"
 #include "ui/printing/CellPaint.h"

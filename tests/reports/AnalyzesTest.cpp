@@ -2,7 +2,7 @@
 // a group total (built from the master as it stands, summed exactly, cleared, copied), the
 // analysis item's visit type and condition text, the days of a range across 29 February,
 // the shop tax lookup, and the two program-wide lists.
-#include "analyses/base/VesmarAnalyzes.h"
+#include "reports/VesmarAnalyzes.h"
 
 #include <gtest/gtest.h>
 

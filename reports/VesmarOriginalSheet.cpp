@@ -1,4 +1,4 @@
-#include "shopreports/common/VesmarOriginalSheet.h"
+#include "reports/VesmarOriginalSheet.h"
 
 #include "core/settings/VesmarEnvironments.h"
 
