@@ -1,7 +1,7 @@
 // The yearly chain sheets' return counts over a real data folder: a visit returns when the
 // customer's next visit on a later day falls within the span, on each side of the span's last
 // day and of the first visit day; the next visit is the earliest one after the day.
-#include "shopreports/common/SheetMonthFigures.h"
+#include "reports/SheetMonthFigures.h"
 
 #include "shopreports/MonthSheetFixture.h"
 
