@@ -9,8 +9,8 @@
 #include "reports/VesmarAnalyzes.h"
 #include "reports/VesmarCustomTermAnalyzeFm.h"
 #include "reports/VesmarOriginalSheet.h"
+#include "reports/VesmarReportBars.h"
 #include "shopreports/brisel/VesmarAnalyzeForBriselDm.h"
-#include "shopreports/tulu/VesmarAnalyzeForTuluFm.h"
 #include "ui/controls/StringGrid.h"
 #include "ui/dates/XvDatePicker.h"
 #include "ui/forms/FormUtility.h"
@@ -63,18 +63,13 @@ TFormAnalyzeForBrisel::TFormAnalyzeForBrisel(QWidget* parent)
       Columns(std::make_unique<TDateItemList>(true)) {
   setObjectName(QStringLiteral("FormAnalyzeForBrisel"));
   SetCaption(QStringLiteral("売上旬報"));
-  ButtonPrint = MakeAnalyzeToolButton(ToolBar, "ButtonPrint", QStringLiteral("印刷実行"),
-                                      QStringLiteral("表示している情報を印刷します"), kBriselToolOrder);
-  ButtonPreview = MakeAnalyzeToolButton(ToolBar, "ButtonPreview", QStringLiteral("プレビュー"),
-                                        QStringLiteral("印刷イメージを表示します"), kBriselToolOrder + 1);
-  ButtonPreview->hide();
-  ButtonExport = MakeAnalyzeToolButton(ToolBar, "ButtonExport", QStringLiteral("エクスポート"),
-                                       QStringLiteral("表示している情報を別形式のファイルとして保存します"), kBriselToolOrder + 2);
+  const TReportToolButtons tools = MakeReportToolButtons(
+      ToolBar, kBriselToolOrder, [this] { ButtonPreviewClick(); }, [this] { ButtonExportClick(); });
+  ButtonPreview = tools.Preview;
+  ButtonPrint = tools.Print;
+  ButtonExport = tools.Export;
   ButtonSpare = MakeAnalyzeToolButton(ToolBar, "ButtonSpare", QString(), QString(), kBriselToolOrder + 3);
   ButtonSpare->setEnabled(false);
-  ButtonPrint->OnClick = [this](QObject*) { ButtonPreviewClick(); };
-  ButtonPreview->OnClick = [this](QObject*) { ButtonPreviewClick(); };
-  ButtonExport->OnClick = [this](QObject*) { ButtonExportClick(); };
 
   auto* bands = new QVBoxLayout(ClientArea);
   bands->setContentsMargins(0, 0, 0, 0);
@@ -112,24 +107,13 @@ TFormAnalyzeForBrisel::TFormAnalyzeForBrisel(QWidget* parent)
   for (QRadioButton* r : {RadioMonth_1, RadioMonth_2, RadioMonth_3}) month->addWidget(r);
   term->addWidget(PanelMonth);
   term->addWidget(RadioAny);
-  PanelAny = new QWidget(PanelTerm);
-  PanelAny->setObjectName(QStringLiteral("PanelAny"));
-  auto* any = new QHBoxLayout(PanelAny);
-  any->setContentsMargins(0, 0, 0, 0);
-  any->addWidget(MakeAnalyzeLabel(PanelAny, "LabelStart", QStringLiteral("開始日")));
-  DBoxStartDate = MakeAnalyzePicker(PanelAny, "DBoxStartDate");
-  any->addWidget(DBoxStartDate);
-  any->addWidget(MakeAnalyzeLabel(PanelAny, "LabelEnd", QStringLiteral("～　終了日")));
-  DBoxEndDate = MakeAnalyzePicker(PanelAny, "DBoxEndDate");
-  any->addWidget(DBoxEndDate);
-  ButtonPrevMonth = MakeAnalyzeButton(PanelAny, "ButtonPrevMonth", QStringLiteral("1ヶ月戻る"), 0, 80);
-  ButtonNextMonth = MakeAnalyzeButton(PanelAny, "ButtonNextMonth", QStringLiteral("1ヶ月進む"), 1, 80);
-  SetControlHint(ButtonPrevMonth, QStringLiteral("集計期間を1ヶ月分戻します"));
-  SetControlHint(ButtonNextMonth, QStringLiteral("集計期間を1ヶ月分進めます"));
-  for (TXvButton* b : {ButtonPrevMonth, ButtonNextMonth}) {
-    b->setFixedSize(b->size());
-    any->addWidget(b);
-  }
+  const TReportPeriodBar anyTerm = MakeReportPeriodBar(PanelTerm, "PanelAny", false, QStringLiteral("開始日"));
+  anyTerm.Row->setContentsMargins(0, 0, 0, 0);
+  PanelAny = anyTerm.Panel;
+  DBoxStartDate = anyTerm.StartDate;
+  DBoxEndDate = anyTerm.EndDate;
+  ButtonPrevMonth = anyTerm.PrevMonth;
+  ButtonNextMonth = anyTerm.NextMonth;
   term->addWidget(PanelAny);
   ButtonApply = MakeAnalyzeButton(PanelTerm, "ButtonApply", QStringLiteral("適用"), 0, 64);
   ButtonApply->setFixedSize(ButtonApply->size());
@@ -254,17 +238,9 @@ void TFormAnalyzeForBrisel::RadioMonthClick() {
 }
 
 void TFormAnalyzeForBrisel::BuildMonthMenu(int year) {
-  BuildMonthPopupItems(PopupMonth, year, {}, 0, this, [this](QAction* item) {
-    const QString hint = MonthPopupItemHint(item);
-    if (MonthPopupItemTag(item) == 1) {
-      BuildMonthMenu(MonthPopupHintYear(hint));
-      PopupUnder(PopupMonth, ButtonMonthDirect);
-      return;
-    }
-    const TDateTime first = StrToDateDef(hint, 0);
-    if (first <= 0) return;
+  BuildReportMonthMenu(PopupMonth, ButtonMonthDirect, year, this, [this](TDateTime first) {
     ButtonMonthDirect->SetCaption(BriselMonthCaption(first));
-    ButtonMonthDirect->setToolTip(hint);
+    ButtonMonthDirect->setToolTip(FormatDateTime(QStringLiteral("yyyy/mm/dd"), first));
   });
 }
 

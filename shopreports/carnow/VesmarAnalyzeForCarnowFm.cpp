@@ -12,6 +12,7 @@
 #include "platform/rtl/StringList.h"
 #include "reports/VesmarAnalyzeBaseTools.h"
 #include "reports/VesmarOriginalSheet.h"
+#include "reports/VesmarReportBars.h"
 #include "shopreports/carnow/VesmarAnalyzeForCarnowDm.h"
 #include "shopreports/carnow/VesmarTargetEditorForCarnowFm.h"
 #include "ui/controls/BasisLine.h"
@@ -56,39 +57,32 @@ TFormAnalyzeForCarnow::TFormAnalyzeForCarnow(QWidget* parent) : TFormCustomChild
   setObjectName(QStringLiteral("FormAnalyzeForCarnow"));
   SetCaption(QStringLiteral("売上日集計"));
   WatchStores({QString::fromLatin1(kStoreTargets)});
-  ButtonPreview = MakeAnalyzeToolButton(ToolBar, "ButtonPreview", QStringLiteral("プレビュー"),
-                                        QStringLiteral("表示している情報の印刷プレビューを表示します"), 100);
-  ButtonPreview->hide();
-  ButtonPrint = MakeAnalyzeToolButton(ToolBar, "ButtonPrint", QStringLiteral("印刷実行"),
-                                      QStringLiteral("表示している情報を印刷します"), 110);
-  ButtonExport = MakeAnalyzeToolButton(ToolBar, "ButtonExport", QStringLiteral("エクスポート"),
-                                       QStringLiteral("表示している情報を別形式のファイルとして保存します"), 120);
+  const TReportToolButtons tools =
+      MakeReportToolButtons(ToolBar, 100, [this] { ButtonPrintClick(); }, [this] { ButtonExportClick(); });
+  ButtonPreview = tools.Preview;
+  ButtonPrint = tools.Print;
+  ButtonExport = tools.Export;
   ButtonTarget = MakeAnalyzeToolButton(ToolBar, "ButtonTarget", QStringLiteral("目標入力"),
                                        QStringLiteral("店舗目標を入力します"), 130);
-  ButtonPreview->OnClick = [this](QObject*) { ButtonPrintClick(); };
-  ButtonPrint->OnClick = [this](QObject*) { ButtonPrintClick(); };
-  ButtonExport->OnClick = [this](QObject*) { ButtonExportClick(); };
   ButtonTarget->OnClick = [this](QObject*) { ButtonTargetClick(); };
 
   auto* area = new QVBoxLayout(ClientArea);
   area->setContentsMargins(0, 0, 0, 0);
   area->setSpacing(0);
-  PanelTerm = new QWidget(ClientArea);
-  PanelTerm->setObjectName(QStringLiteral("PanelTerm"));
-  auto* term = new QHBoxLayout(PanelTerm);
-  term->setContentsMargins(8, 3, 8, 3);
-  term->addWidget(MakeAnalyzeLabel(PanelTerm, "LabelDate", QStringLiteral("日付")));
-  DBoxDate = new TDateTimePicker(PanelTerm);
-  DBoxDate->setObjectName(QStringLiteral("DBoxDate"));
-  DBoxDate->SetFormat(QStringLiteral("yyyy\"年\"m\"月\"d\"日\"(ddd)"));
-  DBoxDate->setMinimumWidth(150);
-  term->addWidget(DBoxDate);
-  ButtonPrevDay = MakeAnalyzeButton(PanelTerm, "ButtonPrevDay", QStringLiteral("1日前"), -1, 64);
-  ButtonNextDay = MakeAnalyzeButton(PanelTerm, "ButtonNextDay", QStringLiteral("1日後"), 1, 64);
-  SetControlHint(ButtonPrevDay, QStringLiteral("集計期間を1日分戻します"));
-  SetControlHint(ButtonNextDay, QStringLiteral("集計期間を1日分進めます"));
-  term->addWidget(ButtonPrevDay);
-  term->addWidget(ButtonNextDay);
+  TReportDayButtons dayButtons;
+  dayButtons.PrevName = "ButtonPrevDay";
+  dayButtons.PrevCaption = QStringLiteral("1日前");
+  dayButtons.PrevHint = QStringLiteral("集計期間を1日分戻します");
+  dayButtons.NextName = "ButtonNextDay";
+  dayButtons.NextCaption = QStringLiteral("1日後");
+  dayButtons.NextHint = QStringLiteral("集計期間を1日分進めます");
+  const TReportDayBar dayBar = MakeReportDayBar(ClientArea, "PanelTerm", dayButtons);
+  PanelTerm = dayBar.Panel;
+  DBoxDate = dayBar.Date;
+  ButtonPrevDay = dayBar.Prev;
+  ButtonNextDay = dayBar.Next;
+  QHBoxLayout* term = dayBar.Row;
+  term->insertWidget(0, MakeAnalyzeLabel(PanelTerm, "LabelDate", QStringLiteral("日付")));
   term->addSpacing(12);
   QLabel* visitLabel = nullptr;
   term->addWidget(MakeAnalyzeSelector(PanelTerm, "PanelVisitType", "LabelVisitType", QStringLiteral("来店種別"),

@@ -12,7 +12,8 @@
 // target store (all visit types together, none for one visit type), entered in the monthly
 // target list or through "目標入力"; a line under the target grid says so. Figures are
 // computed again only on a change of day, visit type or shop, on "更新" and after a saved
-// target; every load refills the grids.
+// target; every load refills the grids. The cash-book rows come from the cost module
+// (backoffice/cost), the staff day values from the daily module (frontdesk/attendance).
 
 #include "ui/pages/FormCustomChild.h"
 
@@ -51,7 +52,7 @@ class TFormAnalyzeForCarnow : public TFormCustomChild {
   TXvButton* ButtonTarget = nullptr;
   QWidget* PanelTerm = nullptr;
   TDateTimePicker* DBoxDate = nullptr;
-  TXvButton* ButtonPrevDay = nullptr;  // Tag -1
+  TXvButton* ButtonPrevDay = nullptr;  // Tag 0
   TXvButton* ButtonNextDay = nullptr;  // Tag 1
   QComboBox* ComboVisitType = nullptr;
   TXvButton* ButtonRefresh = nullptr;

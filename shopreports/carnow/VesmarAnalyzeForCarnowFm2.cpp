@@ -7,6 +7,7 @@
 #include "reports/VesmarAnalyzeBaseTools.h"
 #include "reports/VesmarCustomTermAnalyzeFm.h"
 #include "reports/VesmarOriginalSheet.h"
+#include "reports/VesmarReportBars.h"
 #include "shopreports/carnow/VesmarAnalyzeForCarnowDm.h"
 #include "ui/controls/BasisLine.h"
 #include "ui/controls/StringGrid.h"
@@ -79,48 +80,32 @@ QList<int> ColumnList(const QString& text) {
 TFormAnalyzeForCarnow2::TFormAnalyzeForCarnow2(QWidget* parent) : TFormCustomChild(parent) {
   setObjectName(QStringLiteral("FormAnalyzeForCarnow2"));
   SetCaption(QStringLiteral("スタッフ別作業量集計"));
-  ButtonPreview = MakeAnalyzeToolButton(ToolBar, "ButtonPreview", QStringLiteral("プレビュー"), QString(), 100);
-  ButtonPreview->hide();
-  ButtonPrint = MakeAnalyzeToolButton(ToolBar, "ButtonPrint", QStringLiteral("印刷実行"),
-                                      QStringLiteral("表示している情報を印刷します"), 110);
-  ButtonExport = MakeAnalyzeToolButton(ToolBar, "ButtonExport", QStringLiteral("エクスポート"),
-                                       QStringLiteral("表示している情報を別形式のファイルとして保存します"), 120);
+  const TReportToolButtons tools =
+      MakeReportToolButtons(ToolBar, 100, [this] { ButtonPrintClick(); }, [this] { ButtonExportClick(); });
+  ButtonPreview = tools.Preview;
+  ButtonPrint = tools.Print;
+  ButtonExport = tools.Export;
   ButtonSelectFields = MakeAnalyzeToolButton(ToolBar, "ButtonSelectFields", QStringLiteral("項目選択"),
                                              QStringLiteral("表示する項目を選択します"), 130);
-  ButtonPreview->OnClick = [this](QObject*) { ButtonPrintClick(); };
-  ButtonPrint->OnClick = [this](QObject*) { ButtonPrintClick(); };
-  ButtonExport->OnClick = [this](QObject*) { ButtonExportClick(); };
   ButtonSelectFields->OnClick = [this](QObject*) { ShowFieldsPanel(true); };
 
   auto* area = new QVBoxLayout(ClientArea);
   area->setContentsMargins(0, 0, 0, 0);
   area->setSpacing(0);
-  auto* term = new QWidget(ClientArea);
-  term->setObjectName(QStringLiteral("PanelTerm"));
-  auto* row = new QHBoxLayout(term);
-  row->setContentsMargins(8, 3, 8, 3);
-  row->addWidget(MakeAnalyzeLabel(term, "LabelTermTitle", QStringLiteral("集計期間　開始日")));
-  DBoxStartDate = MakeAnalyzePicker(term, "DBoxStartDate");
-  row->addWidget(DBoxStartDate);
-  row->addWidget(MakeAnalyzeLabel(term, "LabelTermEnd", QStringLiteral("～　終了日")));
-  DBoxEndDate = MakeAnalyzePicker(term, "DBoxEndDate");
-  row->addWidget(DBoxEndDate);
-  ButtonPrevMonth = MakeAnalyzeButton(term, "ButtonPrevMonth", QStringLiteral("1ヶ月戻る"), 0, 80);
-  ButtonNextMonth = MakeAnalyzeButton(term, "ButtonNextMonth", QStringLiteral("1ヶ月進む"), 1, 80);
-  ButtonMonthDirect = MakeAnalyzeButton(term, "ButtonMonthDirect", QStringLiteral("月を指定"), 0, 92);
-  SetControlHint(ButtonPrevMonth, QStringLiteral("集計期間を1ヶ月分戻します"));
-  SetControlHint(ButtonNextMonth, QStringLiteral("集計期間を1ヶ月分進めます"));
-  SetControlHint(ButtonMonthDirect, QStringLiteral("表示する月を直接指定します"));
-  row->addWidget(ButtonPrevMonth);
-  row->addWidget(ButtonNextMonth);
-  row->addWidget(ButtonMonthDirect);
+  const TReportPeriodBar term = MakeReportPeriodBar(ClientArea, "PanelTerm", true);
+  DBoxStartDate = term.StartDate;
+  DBoxEndDate = term.EndDate;
+  ButtonPrevMonth = term.PrevMonth;
+  ButtonNextMonth = term.NextMonth;
+  ButtonMonthDirect = term.MonthDirect;
+  QHBoxLayout* row = term.Row;
   row->addSpacing(12);
   QLabel* shopLabel = nullptr;
-  PanelOffice = MakeAnalyzeSelector(term, "PanelOffice", "LabelShop", QStringLiteral("店舗"), "ComboShop", 160,
+  PanelOffice = MakeAnalyzeSelector(term.Panel, "PanelOffice", "LabelShop", QStringLiteral("店舗"), "ComboShop", 160,
                                     shopLabel, ComboShop);
   row->addWidget(PanelOffice);
   row->addStretch(1);
-  area->addWidget(term);
+  area->addWidget(term.Panel);
   PopupMonth = new QMenu(this);
   PopupMonth->setObjectName(QStringLiteral("PopupMonth"));
 
@@ -404,35 +389,20 @@ void TFormAnalyzeForCarnow2::DBoxDateCloseUp(int tag) {
 }
 
 void TFormAnalyzeForCarnow2::ButtonPrevMonthClick(int tag) {
-  const int step = tag == 0 ? -1 : 1;
-  const bool endOfMonth = SameDate(EndDate, EndOfTheMonth(EndDate));
-  StartDate = IncMonth(StartDate, step);
-  EndDate = endOfMonth ? EndOfTheMonth(IncMonth(StartOfTheMonth(EndDate), step)) : IncMonth(EndDate, step);
+  ShiftSheetTermByMonths(StartDate, EndDate, tag == 0 ? -1 : 1);
   DBoxStartDate->SetDate(StartDate);
   DBoxEndDate->SetDate(EndDate);
   LoadData();
 }
 
 void TFormAnalyzeForCarnow2::BuildMonthPopup(int year) {
-  BuildMonthPopupItems(PopupMonth, year, {}, 0, this, [this](QAction* item) { PopupMonthItemClick(item); });
-}
-
-void TFormAnalyzeForCarnow2::PopupMonthItemClick(QAction* item) {
-  if (!item) return;
-  const int tag = MonthPopupItemTag(item);
-  const QString hint = MonthPopupItemHint(item);
-  if (tag == 1) {
-    BuildMonthPopup(MonthPopupHintYear(hint));
-    PopupUnder(PopupMonth, ButtonMonthDirect);
-    return;
-  }
-  TDateTime first = 0;
-  if (!TryStrToDate(hint, first)) return;
-  StartDate = StartOfTheMonth(first);
-  EndDate = EndOfTheMonth(first);
-  DBoxStartDate->SetDate(StartDate);
-  DBoxEndDate->SetDate(EndDate);
-  LoadData();
+  BuildReportMonthMenu(PopupMonth, ButtonMonthDirect, year, this, [this](TDateTime first) {
+    StartDate = first;
+    EndDate = EndOfTheMonth(first);
+    DBoxStartDate->SetDate(StartDate);
+    DBoxEndDate->SetDate(EndDate);
+    LoadData();
+  });
 }
 
 // ---- print and export -----------------------------------------------------------------------

@@ -81,7 +81,6 @@ class TFormAnalyzeForCarnow2 : public TFormCustomChild {
   void DBoxDateCloseUp(int tag);
   void ButtonPrevMonthClick(int tag);
   void BuildMonthPopup(int year);
-  void PopupMonthItemClick(QAction* item);
   void ButtonPrintClick();
   void ButtonExportClick();
   void PrintReport(TVesmarCustomPrintDlg* Sender, TVesmarPrintParam* Param);

@@ -15,6 +15,7 @@
 //
 // The shares are stored without tax: both tabs add the tax at the legal rate of the period's
 // first day when the display is with tax. Print and export take the grid of the shown tab.
+// While no distribution rate is set, a line under the tabs says why every share is 0.
 
 #include "reports/VesmarCustomTermAnalyzeFm.h"
 

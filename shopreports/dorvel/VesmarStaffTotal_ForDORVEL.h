@@ -13,7 +13,8 @@
 // averages come from those. A sales group without any sales is left empty; the sales average
 // divides by three whatever the months; a rate average weighs each month by its customers.
 //
-// No data module of its own: the sales run on the analysis module's spare queries.
+// No data module of its own: the sales run on the analysis module's spare queries, the return
+// rates on the return-rate module.
 
 #include "reports/VesmarCustomTermAnalyzeFm.h"
 

@@ -4,7 +4,8 @@
 // month at first) for one shop or all shops, no tax display; one tab " スタッフ別成績集計 "
 // with the grid GridData: "ID", "担当者", "再来客数" per staff member in ID order (see
 // TDModuleAnalyzeForFrellin for what is counted). Built when the page is made and whenever
-// the period or the shop changes; printed with the page title, exported as CSV.
+// the period or the shop changes; printed with the page title, exported as CSV. A line under
+// the grid says what 再来客数 counts: not the customers of the return type.
 
 #include "reports/VesmarCustomTermAnalyzeFm.h"
 

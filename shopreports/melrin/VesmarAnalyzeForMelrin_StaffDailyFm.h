@@ -20,7 +20,9 @@
 // _Treatment), the retail figures, the return rates of the customers of the reference month
 // (the period's last month moved back [Original_Melrin] DecMonthsForReturnRate months,
 // returns within DaysOfReturnRate days) and, for a staff member, the returning customers
-// whose previous visit that staff member served (TDModuleOriginal::MakeLastStaffTables).
+// whose previous visit that staff member served (TDModuleOriginal::MakeLastStaffTables). A line
+// under them says that the claim visits are left out (the shop daily total's technique sales
+// count them).
 //
 // Choices of this page:
 //   - The whole shop takes the page's shop range (one shop, or every shop 0 to 9999 when all

@@ -1,9 +1,10 @@
 #pragma once
 // TFormTikiBreeze "ティキブリーズ集計表": the point sheet of the chain TikiBreeze ("ティキブリーズ"
-// of panel 17 on the shop-report menu). For one month it shows every active, enabled staff
-// member's points summed over all stored months up to and including that month (no lower
-// bound; the stored ShopID plays no part), per shop tab: "全店舗", then one tab per enabled
-// shop, where a staff member counts under his current shop with all his points.
+// of panel 17 on the shop-report menu, registered as "TikiBreeze"). For one month it shows
+// every active, enabled staff member's points summed over all stored months up to and
+// including that month (no lower bound; the stored ShopID plays no part), per shop tab:
+// "全店舗", then one tab per enabled shop, where a staff member counts under his current shop
+// with all his points.
 //
 // GridData: "ID", "スタッフ名", "店舗名" ("-" without a shop), "総ポイント", a hidden column,
 // and "カラー", "店販売上", "トリートメント", "皆勤", which show only while "詳細表示" is checked

@@ -8,6 +8,7 @@
 #include "reports/VesmarAnalyzes.h"
 #include "reports/VesmarCustomTermAnalyzeFm.h"
 #include "reports/VesmarOriginalSheet.h"
+#include "reports/VesmarReportBars.h"
 #include "shopreports/tulu/VesmarAnalyzeForTuluDm.h"
 #include "ui/controls/StringGrid.h"
 #include "ui/controls/VesmarDialogs.h"
@@ -62,54 +63,28 @@ QString TuluCellText(const TField& f) {
 
 }  // namespace
 
-void ShiftSheetTermByMonths(TDateTime& start, TDateTime& end, int months) {
-  const bool endOfMonth = DateOf(end) == EndOfTheMonth(end);
-  start = IncMonth(start, months);
-  end = endOfMonth ? EndOfTheMonth(IncMonth(StartOfTheMonth(end), months)) : IncMonth(end, months);
-}
-
 TFormAnalyzeForTulu::TFormAnalyzeForTulu(QWidget* parent) : TFormCustomChild(parent) {
   setObjectName(QStringLiteral("FormAnalyzeForTulu"));
   SetCaption(QStringLiteral("成績一覧"));
-  ButtonExport = MakeAnalyzeToolButton(ToolBar, "ButtonExport", QStringLiteral("エクスポート"),
-                                       QStringLiteral("表示している情報を別形式のファイルとして保存します"), kTuluToolOrder);
-  ButtonPreview = MakeAnalyzeToolButton(ToolBar, "ButtonPreview", QStringLiteral("プレビュー"),
-                                        QStringLiteral("印刷イメージを表示します"), kTuluToolOrder + 1);
-  ButtonPreview->hide();
-  ButtonPrint = MakeAnalyzeToolButton(ToolBar, "ButtonPrint", QStringLiteral("印刷実行"),
-                                      QStringLiteral("表示している情報を印刷します"), kTuluToolOrder + 2);
+  const TReportToolButtons tools = MakeReportToolButtons(
+      ToolBar, kTuluToolOrder, [this] { ButtonPreviewClick(); }, [this] { ButtonExportClick(); });
+  ButtonPreview = tools.Preview;
+  ButtonPrint = tools.Print;
+  ButtonExport = tools.Export;
   ButtonSpare = MakeAnalyzeToolButton(ToolBar, "ButtonSpare", QString(), QString(), kTuluToolOrder + 3);
   ButtonSpare->setEnabled(false);
-  ButtonExport->OnClick = [this](QObject*) { ButtonExportClick(); };
-  ButtonPreview->OnClick = [this](QObject*) { ButtonPreviewClick(); };
-  ButtonPrint->OnClick = [this](QObject*) { ButtonPreviewClick(); };
 
   auto* bands = new QVBoxLayout(ClientArea);
   bands->setContentsMargins(0, 0, 0, 0);
   bands->setSpacing(0);
-  PanelTerm = new QWidget(ClientArea);
-  PanelTerm->setObjectName(QStringLiteral("PanelTerm"));
-  auto* term = new QHBoxLayout(PanelTerm);
-  term->setContentsMargins(8, 3, 8, 3);
-  term->addWidget(MakeAnalyzeLabel(PanelTerm, "LabelStart", QStringLiteral("集計期間　開始日")));
-  DBoxStartDate = MakeAnalyzePicker(PanelTerm, "DBoxStartDate");
-  term->addWidget(DBoxStartDate);
-  term->addWidget(MakeAnalyzeLabel(PanelTerm, "LabelEnd", QStringLiteral("～　終了日")));
-  DBoxEndDate = MakeAnalyzePicker(PanelTerm, "DBoxEndDate");
-  term->addWidget(DBoxEndDate);
-  ButtonPrevMonth = MakeAnalyzeButton(PanelTerm, "ButtonPrevMonth", QStringLiteral("1ヶ月戻る"), 0, 80);
-  ButtonNextMonth = MakeAnalyzeButton(PanelTerm, "ButtonNextMonth", QStringLiteral("1ヶ月進む"), 1, 80);
-  ButtonMonthDirect = MakeAnalyzeButton(PanelTerm, "ButtonMonthDirect", QStringLiteral("月を指定"), 0, 80);
-  SetControlHint(ButtonPrevMonth, QStringLiteral("集計期間を1ヶ月分戻します"));
-  SetControlHint(ButtonNextMonth, QStringLiteral("集計期間を1ヶ月分進めます"));
-  SetControlHint(ButtonMonthDirect, QStringLiteral("表示する月を直接指定します"));
-  for (TXvButton* b : {ButtonPrevMonth, ButtonNextMonth, ButtonMonthDirect}) {
-    b->setFixedSize(b->size());
-    term->addWidget(b);
-  }
-  term->addStretch();
-  DBoxStartDate->setProperty("Tag", 0);
-  DBoxEndDate->setProperty("Tag", 1);
+  const TReportPeriodBar term = MakeReportPeriodBar(ClientArea, "PanelTerm", true);
+  PanelTerm = term.Panel;
+  DBoxStartDate = term.StartDate;
+  DBoxEndDate = term.EndDate;
+  ButtonPrevMonth = term.PrevMonth;
+  ButtonNextMonth = term.NextMonth;
+  ButtonMonthDirect = term.MonthDirect;
+  term.Row->addStretch();
   DBoxStartDate->OnChange = [this](QObject* sender) { DBoxStartDateCloseUp(sender); };
   DBoxEndDate->OnChange = [this](QObject* sender) { DBoxStartDateCloseUp(sender); };
   ButtonPrevMonth->OnClick = [this](QObject* sender) { ButtonPrevMonthClick(sender); };
@@ -265,16 +240,8 @@ void TFormAnalyzeForTulu::ButtonPrevMonthClick(QObject* Sender) {
 }
 
 void TFormAnalyzeForTulu::BuildMonthMenu(int year) {
-  BuildMonthPopupItems(PopupMonth, year, {}, 0, this, [this](QAction* item) {
-    const QString hint = MonthPopupItemHint(item);
-    if (MonthPopupItemTag(item) == 1) {
-      BuildMonthMenu(MonthPopupHintYear(hint));
-      PopupUnder(PopupMonth, ButtonMonthDirect);
-      return;
-    }
-    const TDateTime first = StrToDateDef(hint, 0);
-    if (first > 0) SetTerm(first, EndOfTheMonth(first));
-  });
+  BuildReportMonthMenu(PopupMonth, ButtonMonthDirect, year, this,
+                       [this](TDateTime first) { SetTerm(first, EndOfTheMonth(first)); });
 }
 
 void TFormAnalyzeForTulu::ButtonMonthDirectClick() {

@@ -84,6 +84,3 @@ class TFormAnalyzeForTulu : public TFormCustomChild {
 
 TFormAnalyzeForTulu* GetFormAnalyzeForTulu();
 
-// The period moved by months: both ends by the month (day kept, cut to the month's length);
-// an end on the last day of its month stays on the last day.
-void ShiftSheetTermByMonths(TDateTime& start, TDateTime& end, int months);

@@ -15,7 +15,8 @@
 //   "スタッフ成績" one row per staff member of the month in the order the figures find them
 //                  (main staff, nominated, introducer, retail, work points): introductions,
 //                  return rates over every shop, nominations and their sales, main-staff and
-//                  retail sales, work points and one column per staff daily-value item.
+//                  retail sales, work points and one column per staff daily-value item
+//                  (TDModuleDaily::SumStaffValues of the front desk).
 //
 // Each load rebuilds the page's own Vandry work tables (the month and the same month a year
 // before), the staff daily values of the month and, twice, the shared next-visit tables of the

@@ -11,6 +11,7 @@
 #include "platform/rtl/Formats.h"
 #include "reports/VesmarAnalyzeBaseTools.h"
 #include "reports/VesmarOriginalSheet.h"
+#include "reports/VesmarReportBars.h"
 #include "shopreports/vantro/VesmarSlipListForVantroPrintFm.h"
 #include "slips/editor/FormSlip.h"
 #include "slips/queries/VesmarSlipQueries.h"
@@ -85,42 +86,24 @@ TFormSlipListForVantro::TFormSlipListForVantro(QWidget* parent) : TFormCustomChi
   ButtonDelSlip = MakePageToolButton(ToolBar, "ButtonDelSlip", QStringLiteral("伝票の削除"), 3);
   XvButton1 = MakePageToolButton(ToolBar, "XvButton1", QString(), 4, 8);
   XvButton1->setEnabled(false);
-  ButtonPrint = MakePageToolButton(ToolBar, "ButtonPrint", QStringLiteral("印刷実行"), 5);
+  ButtonPrint = MakeReportToolButtons(ToolBar, 5, [this] { ButtonPrintClick(); }).Print;
   SetControlHint(ButtonAddSlip, QStringLiteral("伝票を新しく作成します"));
   SetControlHint(ButtonEditSlip, QStringLiteral("伝票を修正します"));
   SetControlHint(ButtonDelSlip, QStringLiteral("伝票を削除します"));
-  SetControlHint(ButtonPrint, QStringLiteral("表示している情報を印刷します"));
   ButtonAddSlip->OnClick = [this](QObject*) { ButtonAddSlipClick(); };
   ButtonEditSlip->OnClick = [this](QObject*) { ButtonEditSlipClick(); };
   ButtonDelSlip->OnClick = [this](QObject*) { ButtonDelSlipClick(); };
-  ButtonPrint->OnClick = [this](QObject*) { ButtonPrintClick(); };
 
   // The day: picker and the two day buttons.
-  Panel1 = new QWidget(ClientArea);
-  Panel1->setObjectName(QStringLiteral("Panel1"));
+  const TReportDayBar dayBar = MakeReportDayBar(ClientArea, "Panel1");
+  Panel1 = dayBar.Panel;
   Panel1->setFixedHeight(34);
-  auto* day = new QHBoxLayout(Panel1);
-  day->setContentsMargins(0, 3, 0, 3);
-  DBoxDate = new TDateTimePicker(Panel1);
-  DBoxDate->setObjectName(QStringLiteral("DBoxDate"));
-  DBoxDate->setFixedWidth(145);
+  DBoxDate = dayBar.Date;
+  ButtonPrev = dayBar.Prev;
+  ButtonNext = dayBar.Next;
   DBoxDate->OnChange = [this](QObject*) { ShowDay(DBoxDate->Date()); };
-  ButtonPrev = new TXvButton(Panel1);
-  ButtonPrev->setObjectName(QStringLiteral("ButtonPrev"));
-  ButtonPrev->SetCaption(QStringLiteral("前の日"));
-  ButtonPrev->Tag = 0;
-  ButtonNext = new TXvButton(Panel1);
-  ButtonNext->setObjectName(QStringLiteral("ButtonNext"));
-  ButtonNext->SetCaption(QStringLiteral("次の日"));
-  ButtonNext->Tag = 1;
-  for (TXvButton* b : {ButtonPrev, ButtonNext}) {
-    b->setFixedSize(64, 28);
-    b->OnClick = [this](QObject* sender) { ButtonPrevClick(sender); };
-  }
-  day->addWidget(DBoxDate);
-  day->addWidget(ButtonPrev);
-  day->addWidget(ButtonNext);
-  day->addStretch(1);
+  for (TXvButton* b : {ButtonPrev, ButtonNext}) b->OnClick = [this](QObject* sender) { ButtonPrevClick(sender); };
+  dayBar.Row->addStretch(1);
 
   // The shop selector of the head office.
   PanelOffice = new QWidget(ClientArea);

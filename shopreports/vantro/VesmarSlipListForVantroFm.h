@@ -3,8 +3,9 @@
 // sex, technique categories, sales, tax, staff, nomination, customer type, next planned
 // visit) closed by a totals row with the slip count and the men and women. A front-desk PC
 // adds, edits and deletes the slips of its own shop through the slip editor and the slip
-// data module (CanEditSlips); elsewhere a slip opens read-only. The head office (OFFICE)
-// chooses the shop. Printed through TFormSlipListForVantroPrint.
+// data module (CanEditSlips; a deletion goes through the module's deletion of the loaded
+// slip, so the change log gets its row); elsewhere a slip opens read-only. The head office
+// (OFFICE) chooses the shop. Printed through TFormSlipListForVantroPrint.
 //
 // Grid cells keep objects: column 0 the slip's ID, column 2 the sex code, column 10 the
 // customer type's ID (SlipIDOfRow and friends read them back).

@@ -11,7 +11,8 @@
 // that are no whole number are dropped; an empty list means the one menu ID 9999.
 //
 // Without the salary role the retail-pay column is hidden and left empty. Painting,
-// printing with the period line and the CSV export as on the pay score table.
+// printing with the period line and the CSV export as on the pay score table. The statements
+// run on the salary data module's QueryScore.
 
 #include "reports/VesmarCustomTermAnalyzeFm.h"
 

@@ -9,6 +9,7 @@
 #include "platform/db/DbError.h"
 #include "platform/rtl/Cp932.h"
 #include "reports/VesmarAnalyzes.h"
+#include "reports/VesmarReportBars.h"
 #include "shopreports/ChainSheetFixture.h"
 #include "ui/controls/StringGrid.h"
 

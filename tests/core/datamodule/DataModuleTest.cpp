@@ -104,9 +104,12 @@ class StaffPasswords : public ::testing::Test {
     t.CreateTable();
   }
   void TearDown() override { scope.reset(); }
+  // The shell writes as another PC's program would: it waits for a lock this program holds
+  // (the background damage check reads the file after a write) instead of failing at once.
   QString Shell(const QString& sql) {
-    const ProcessResult r =
-        RunProgram(QStringLiteral("sqlite3"), {folder.File(QStringLiteral("Vesmar.sqlite")), sql});
+    const ProcessResult r = RunProgram(QStringLiteral("sqlite3"), {QStringLiteral("-cmd"), QStringLiteral(".timeout 20000"),
+                                                                   folder.File(QStringLiteral("Vesmar.sqlite")), sql});
+    EXPECT_EQ(r.ExitCode, 0) << r.Err.toStdString();
     return QString::fromUtf8(r.Out).trimmed();
   }
   TempFolder folder;

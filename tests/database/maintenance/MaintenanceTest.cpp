@@ -60,7 +60,7 @@ class MaintenanceTest : public ::testing::Test {
   QStringList Sqlite(const QString& sql) const {
     const auto result =
         RunProgram(QStringLiteral("sqlite3"),
-                   {QStringLiteral("-batch"), QStringLiteral("-noheader"), QStringLiteral("-separator"),
+                   {QStringLiteral("-batch"), QStringLiteral("-cmd"), QStringLiteral(".timeout 20000"), QStringLiteral("-noheader"), QStringLiteral("-separator"),
                     QStringLiteral("|"), Data() + u'/' + QLatin1String(TDbSession::DatabaseFileName), sql});
     EXPECT_EQ(result.ExitCode, 0) << result.Err.constData();
     return QString::fromUtf8(result.Out).split(u'\n', Qt::SkipEmptyParts);

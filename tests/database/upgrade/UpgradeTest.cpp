@@ -23,7 +23,7 @@ using vesmar::test::TempFolder;
 QStringList Sqlite(const QString& folder, const QString& sql) {
   const auto result =
       RunProgram(QStringLiteral("sqlite3"),
-                 {QStringLiteral("-batch"), QStringLiteral("-noheader"), QStringLiteral("-separator"),
+                 {QStringLiteral("-batch"), QStringLiteral("-cmd"), QStringLiteral(".timeout 20000"), QStringLiteral("-noheader"), QStringLiteral("-separator"),
                   QStringLiteral("|"), folder + u'/' + QLatin1String(TDbSession::DatabaseFileName), sql});
   EXPECT_EQ(result.ExitCode, 0) << result.Err.constData();
   return QString::fromUtf8(result.Out).split(u'\n', Qt::SkipEmptyParts);
