@@ -17,7 +17,12 @@ namespace {
 // and not the shop's own pseudo-customer.
 const char* const kMovedVisits =
     "R.IsShopCustomer=FALSE AND COALESCE(R.IsClaim,FALSE)=FALSE AND R.ShopID BETWEEN :STARTSHOPID AND "
-    ":ENDSHOPID AND R.\"Date\" BETWEEN :START AND :END";
+    ":ENDSHOPID";
+
+// The visits of the three ranges together, read once, and the customers of one range with
+// their last visit in it: intermediate tables, dropped when the ranges are built.
+const char* const kMovedVisitTable = "~mvcarte_visits.db";
+const char* const kMovedLastTable = "~mvcarte_tmp.db";
 
 // The customer as one number (shop ID * 10,000,000,000 + customer ID): grouped, joined and
 // counted as an integer, which is much cheaper than the key text.
@@ -64,28 +69,44 @@ void TDModuleAnalyze::MakeMovedCarteTables(int startShopID, int endShopID, TDate
     int MonthsBack;
   };
   static const TRange ranges[] = {{"~mvcarte_cur.db", 0}, {"~mvcarte_lm.db", 1}, {"~mvcarte_ly.db", 12}};
-  const QString visits = QLatin1String(kMovedVisits);
+  TDateTime from[3], to[3];
+  for (int i = 0; i < 3; ++i) {
+    from[i] = ranges[i].MonthsBack ? IncMonth(start, -ranges[i].MonthsBack) : start;
+    to[i] = ranges[i].MonthsBack ? IncMonth(end, -ranges[i].MonthsBack) : end;
+  }
   try {
-    for (const TRange& range : ranges) {
-      const TDateTime from = range.MonthsBack ? IncMonth(start, -range.MonthsBack) : start;
-      const TDateTime to = range.MonthsBack ? IncMonth(end, -range.MonthsBack) : end;
-      // The range's visits, each with its customer's last visit in the range: one pass over
-      // the visits by their day index, the last visit taken over each customer's visits as
-      // they come out of one sort (a grouped table of the customers joined back would read
-      // the range twice). Moved tells a visit before the month of the last one.
+    // The visits of the three ranges (which mostly overlap) read from the slips once, each
+    // with its month; the index on the day gives one pass per range and every slip once.
+    QuerySrc.SetSQLText(
+        QStringLiteral("SELECT R.CustomerKey,%1 AS CustomerNo,R.\"Date\",CAST(%2 AS INTEGER) AS YM,R.Sexuality,"
+                       "R.StaffID,R.NamedStaffID FROM \"Slip_R.db\" R WHERE %3 AND (R.\"Date\" BETWEEN :START AND "
+                       ":END OR R.\"Date\" BETWEEN :START1 AND :END1 OR R.\"Date\" BETWEEN :START2 AND :END2)")
+            .arg(QLatin1String(kCustomerNo), YearMonthOf("R.\"Date\""), QLatin1String(kMovedVisits)));
+    for (int i = 1; i < 3; ++i) {
+      QuerySrc.ParamByName(QStringLiteral("START%1").arg(i)).SetAsDateTime(from[i]);
+      QuerySrc.ParamByName(QStringLiteral("END%1").arg(i)).SetAsDateTime(to[i]);
+    }
+    CopyRange(*this, QLatin1String(kMovedVisitTable), startShopID, endShopID, from[0], to[0]);
+    for (int i = 0; i < 3; ++i) {
+      // The range's customers with their last visit in it, then the range's visits each with
+      // its customer's: both read the visits above, not the slips. Moved tells a visit before
+      // the month of the last one.
+      QuerySrc.SetSQLText(QStringLiteral("SELECT X.CustomerNo,MAX(X.\"Date\") AS LastDate,MAX(X.YM) AS LastYM FROM "
+                                         "\"%1\" X WHERE X.\"Date\" BETWEEN :START AND :END GROUP BY X.CustomerNo")
+                              .arg(QLatin1String(kMovedVisitTable)));
+      CopyRange(*this, QLatin1String(kMovedLastTable), startShopID, endShopID, from[i], to[i]);
       QuerySrc.SetSQLText(
           QStringLiteral(
-              "SELECT W.CustomerKey,W.CustomerNo,W.\"Date\",CAST(EXTRACT(YEAR FROM W.\"Date\") AS SMALLINT) AS Y,"
-              "CAST(EXTRACT(MONTH FROM W.\"Date\") AS SMALLINT) AS M,CAST(%1 AS INTEGER) AS YM,W.Sexuality,"
-              "W.StaffID,W.NamedStaffID,CAST(W.LastDate AS TIMESTAMP) AS LastDate,CAST(%2 AS INTEGER) AS LastYM,"
-              "CAST(CAST(%2-%1 AS BOOLEAN) AS SMALLINT) AS Moved "
-              "FROM (SELECT R.CustomerKey,%3 AS CustomerNo,R.\"Date\",R.Sexuality,R.StaffID,R.NamedStaffID,"
-              "MAX(R.\"Date\") OVER (PARTITION BY %3) AS LastDate FROM \"Slip_R.db\" R WHERE %4) W")
-              .arg(YearMonthOf("W.\"Date\""), YearMonthOf("W.LastDate"), QLatin1String(kCustomerNo), visits));
-      CopyRange(*this, QLatin1String(range.Table), startShopID, endShopID, from, to);
+              "SELECT V.CustomerKey,V.CustomerNo,V.\"Date\",CAST(EXTRACT(YEAR FROM V.\"Date\") AS SMALLINT) AS Y,"
+              "CAST(EXTRACT(MONTH FROM V.\"Date\") AS SMALLINT) AS M,V.YM,V.Sexuality,V.StaffID,V.NamedStaffID,"
+              "L.LastDate,L.LastYM,CAST(CAST(L.LastYM-V.YM AS BOOLEAN) AS SMALLINT) AS Moved FROM \"%1\" V JOIN "
+              "\"%2\" L ON (L.CustomerNo=V.CustomerNo) WHERE V.\"Date\" BETWEEN :START AND :END")
+              .arg(QLatin1String(kMovedVisitTable), QLatin1String(kMovedLastTable)));
+      CopyRange(*this, QLatin1String(ranges[i].Table), startShopID, endShopID, from[i], to[i]);
     }
+    DropWorkTables(*this, {kMovedVisitTable, kMovedLastTable});
   } catch (...) {
-    DropWorkTables(*this, {"~mvcarte_cur.db", "~mvcarte_lm.db", "~mvcarte_ly.db"});
+    DropWorkTables(*this, {kMovedVisitTable, kMovedLastTable, "~mvcarte_cur.db", "~mvcarte_lm.db", "~mvcarte_ly.db"});
     throw;
   }
 }

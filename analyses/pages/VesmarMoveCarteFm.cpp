@@ -227,10 +227,11 @@ void TFormMoveCarte::LoadData() {
     const int ranges[5][2] = {{-11, 0}, {-3, 0}, {-5, -4}, {-11, -6}, {-12, -12}};
     for (int row = 1; row < 4; ++row) {
       const int m = ShiftYearMonth(r, -rows[row - 1].Back);
+      const std::map<int, qint64> lastVisits = CountLastVisitMonths(QLatin1String(rows[row - 1].Table));
       for (int c = 1; c < 6; ++c)
         s->SetCells(c, row,
-                    CartesText(CountRemainingCartes(QLatin1String(rows[row - 1].Table), ShiftYearMonth(m, ranges[c - 1][0]),
-                                                   ShiftYearMonth(m, ranges[c - 1][1]))));
+                    CartesText(CountRemainingCartes(lastVisits, ShiftYearMonth(m, ranges[c - 1][0]),
+                                                    ShiftYearMonth(m, ranges[c - 1][1]))));
     }
   }
   FitAnalyzeColumns(g);
@@ -238,53 +239,70 @@ void TFormMoveCarte::LoadData() {
   s->InvalidateGrid();
 }
 
-QString TFormMoveCarte::CarteCountSQL(const QString& where, const QString& condition) {
-  return QStringLiteral("SELECT D.YM,COUNT(DISTINCT D.CustomerNo) AS CNT FROM \"~mvcarte_cur.db\" D WHERE %1%2 GROUP BY D.YM")
-      .arg(where, condition);
+QString TFormMoveCarte::CarteCountSQL(const QString& condition) {
+  return QStringLiteral(
+             "SELECT D.YM,D.Moved,COUNT(DISTINCT D.CustomerNo) AS CNT FROM \"~mvcarte_cur.db\" D WHERE "
+             "( D.CustomerKey IS NOT NULL )%1 GROUP BY D.YM,D.Moved")
+      .arg(condition);
 }
 
 QString TFormMoveCarte::RemainingCartesSQL(const QString& table) {
-  return QStringLiteral("SELECT COUNT(DISTINCT D.CustomerNo) AS CNT FROM \"%1\" D WHERE D.Moved=0 AND D.YM BETWEEN :STARTYM "
-                        "AND :ENDYM")
+  return QStringLiteral("SELECT D.YM,COUNT(DISTINCT D.CustomerNo) AS CNT FROM \"%1\" D WHERE D.Moved=0 AND "
+                        "( D.CustomerKey IS NOT NULL ) GROUP BY D.YM")
       .arg(table);
+}
+
+std::map<int, std::pair<qint64, qint64>> TFormMoveCarte::CountCartesByMonth(const QString& condition) {
+  TQuery& q = GetDModuleAnalyze()->QueryTool;
+  TDataSetCloser closer(q);
+  q.Close();
+  q.SetSQLText(CarteCountSQL(condition));
+  q.Open();
+  std::map<int, std::pair<qint64, qint64>> counts;
+  for (; !q.Eof(); q.Next()) {
+    auto& month = counts[q.FieldByName(QStringLiteral("YM")).AsInteger()];
+    const qint64 n = q.FieldByName(QStringLiteral("CNT")).AsInteger();
+    month.first += n;
+    if (q.FieldByName(QStringLiteral("Moved")).AsInteger() > 0) month.second += n;
+  }
+  return counts;
+}
+
+std::map<int, qint64> TFormMoveCarte::CountLastVisitMonths(const QString& table) {
+  TQuery& q = GetDModuleAnalyze()->QueryTool;
+  TDataSetCloser closer(q);
+  q.Close();
+  q.SetSQLText(RemainingCartesSQL(table));
+  q.Open();
+  std::map<int, qint64> counts;
+  for (; !q.Eof(); q.Next())
+    counts[q.FieldByName(QStringLiteral("YM")).AsInteger()] = q.FieldByName(QStringLiteral("CNT")).AsInteger();
+  return counts;
+}
+
+qint64 TFormMoveCarte::CountRemainingCartes(const std::map<int, qint64>& lastVisitMonths, int fromYM, int toYM) {
+  qint64 n = 0;
+  for (auto it = lastVisitMonths.lower_bound(fromYM); it != lastVisitMonths.end() && it->first <= toYM; ++it)
+    n += it->second;
+  return n;
 }
 
 void TFormMoveCarte::AddCarteBlock(const QString& caption, int firstRow, const QString& condition) {
   TStringGrid* g = GridData;
   g->SetCells(0, firstRow, caption);
   for (int k = 0; k < kBlockRows; ++k) g->SetCells(1, firstRow + k, QString::fromUtf8(kBlockRowCaptions[k]));
-  TQuery& q = GetDModuleAnalyze()->QueryTool;
-  const auto countByMonth = [&](const QString& where, int row) {
-    TDataSetCloser closer(q);
-    q.Close();
-    q.SetSQLText(CarteCountSQL(where, condition));
-    q.Open();
-    std::map<int, qint64> counts;
-    for (; !q.Eof(); q.Next())
-      counts[q.FieldByName(QStringLiteral("YM")).AsInteger()] = q.FieldByName(QStringLiteral("CNT")).AsInteger();
-    for (int c = kFirstMonthCol; c < g->ColCount(); ++c) {
-      const auto found = counts.find(YearMonthOfObject(g->Objects(c, 0)));
-      g->SetCells(c, row, CartesText(found == counts.end() ? 0 : found->second));
-    }
-  };
-  countByMonth(QStringLiteral("( D.CustomerKey IS NOT NULL )"), firstRow);
-  countByMonth(QStringLiteral("( D.Moved > 0 )"), firstRow + 1);
-  for (int c = kFirstMonthCol; c < g->ColCount(); ++c)
-    g->SetCells(c, firstRow + 2, CartesText(StrToIntLoose(g->Cells(c, firstRow)) - StrToIntLoose(g->Cells(c, firstRow + 1))));
+  const std::map<int, std::pair<qint64, qint64>> counts = CountCartesByMonth(condition);
+  for (int c = kFirstMonthCol; c < g->ColCount(); ++c) {
+    const auto found = counts.find(YearMonthOfObject(g->Objects(c, 0)));
+    const qint64 cartes = found == counts.end() ? 0 : found->second.first;
+    const qint64 moved = found == counts.end() ? 0 : found->second.second;
+    g->SetCells(c, firstRow, CartesText(cartes));
+    g->SetCells(c, firstRow + 1, CartesText(moved));
+    g->SetCells(c, firstRow + 2, CartesText(cartes - moved));
+  }
   FRowConditions[static_cast<size_t>(firstRow)] = condition;
   FRowConditions[static_cast<size_t>(firstRow + 1)] = condition + QStringLiteral(" AND ( D.Moved>0 )");
   FRowConditions[static_cast<size_t>(firstRow + 2)] = condition + QStringLiteral(" AND ( D.Moved=0 )");
-}
-
-int TFormMoveCarte::CountRemainingCartes(const QString& table, int fromYM, int toYM) {
-  TQuery& q = GetDModuleAnalyze()->QueryTool;
-  TDataSetCloser closer(q);
-  q.Close();
-  q.SetSQLText(RemainingCartesSQL(table));
-  q.ParamByName(QStringLiteral("STARTYM")).SetAsInteger(fromYM);
-  q.ParamByName(QStringLiteral("ENDYM")).SetAsInteger(toYM);
-  q.Open();
-  return q.FieldByName(QStringLiteral("CNT")).AsInteger();
 }
 
 QString TFormMoveCarte::RowCondition(int row) const {

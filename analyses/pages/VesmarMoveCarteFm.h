@@ -19,6 +19,7 @@
 #include <QStringList>
 
 #include <array>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -47,11 +48,17 @@ class TFormMoveCarte : public TFormCustomTermAnalyze {
   void FillStaffSelector();
   // The three rows of a block from firstRow: カルテ数, 移動数 and 残り of every month column.
   void AddCarteBlock(const QString& caption, int firstRow, const QString& condition);
-  // Distinct customers of the table whose last visit fell in the months fromYM..toYM.
-  int CountRemainingCartes(const QString& table, int fromYM, int toYM);
-  // The distinct customers per month of "~mvcarte_cur" with the where clause and condition.
-  static QString CarteCountSQL(const QString& where, const QString& condition);
-  // The distinct customers of a table whose last visit fell in :STARTYM..:ENDYM.
+  // Of "~mvcarte_cur" with the condition, per month (year * 100 + month): the distinct
+  // customers (カルテ数) and those of them who came again in a later month (移動数). One
+  // statement: a customer's visits of one month are all moved or all not.
+  static std::map<int, std::pair<qint64, qint64>> CountCartesByMonth(const QString& condition);
+  // Of a table, per month: the distinct customers whose last visit fell in it. A customer has
+  // one such month, so the customers of a span of months are the sum of its months.
+  static std::map<int, qint64> CountLastVisitMonths(const QString& table);
+  // The customers of those counts whose last visit fell in the months fromYM..toYM.
+  static qint64 CountRemainingCartes(const std::map<int, qint64>& lastVisitMonths, int fromYM, int toYM);
+  // The statements of the two counts.
+  static QString CarteCountSQL(const QString& condition);
   static QString RemainingCartesSQL(const QString& table);
   // year * 100 + month moved by n months.
   static int ShiftYearMonth(int value, int n);

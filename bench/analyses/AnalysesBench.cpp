@@ -1035,34 +1035,87 @@ QStringList AnalysesBenchVandryMonthRows(const TStringGrid* g, TDateTime monthSt
   return rows;
 }
 
-// The Vandry personal yearly table's 指名数 (every slip naming the member) and 主担当売上 (the
-// technique sales of the member's slips as main staff) by month, as one statement; and the
-// page's month rows of them (an empty cell is 0; a month without either is left out).
-QString AnalysesBenchVandryStaffSql(int staffID, TDateTime start, TDateTime end) {
-  const QString day = QStringLiteral("R.\"Date\"+2415018.5");
-  return QStringLiteral(
-             "SELECT CAST(strftime('%Y', %1) AS INTEGER) AS Y, CAST(strftime('%m', %1) AS INTEGER) AS M, "
-             "SUM(CASE WHEN R.NamedStaffID=%4 THEN 1 ELSE 0 END), "
-             "CAST(ROUND(SUM(CASE WHEN R.StaffID=%4 THEN R.TechSalesWithoutTax ELSE 0 END)) AS INTEGER) FROM Slip_R R "
-             "WHERE R.\"Date\" BETWEEN %2 AND %3 AND (R.StaffID=%4 OR R.NamedStaffID=%4) GROUP BY Y, M ORDER BY Y, M")
-      .arg(day, AnalysesBenchDate(start), AnalysesBenchDate(end))
-      .arg(staffID);
+// One decimal of a non-negative value as FormatFloat rounds it (from the value's own digits,
+// half up): SQLite's printf rounds from fewer digits (62.349999999999994 gives 62.4 there).
+QString AnalysesBenchTenthsSql(const QString& x) {
+  const QString t = QStringLiteral("(CAST((%1)*10 AS INTEGER)+((%1)>=(CAST((%1)*10 AS INTEGER)+0.5)/10.0))").arg(x);
+  return QStringLiteral("printf('%d.%d', %1 / 10, %1 % 10)").arg(t);
 }
 
-QStringList AnalysesBenchVandryStaffRows(const TFormAnalyzeForVandry3* page, TDateTime firstMonth) {
+// The Vandry personal yearly table of one member as one statement: every cell the page shows,
+// "row|col|text" with the thousands separators left out: 指名数 and 指名売上 (the slips naming
+// him), 主担当売上 (his slips as main staff), 店販売上 (his retail lines), 紹介数 (the slips he
+// introduced), the four return rates (his visits of the month shiftMonths before, each with the
+// customer's next visit of the same visit type on any slip), 作業量 (his work points), then
+// 上半平均 and 下半平均: the shown figures of each half summed month by month as the page sums
+// them, over its months. The amounts are the stored ones (the page shows them in the slips'
+// own tax display). The months all lie before the current one (the bench's range).
+QString AnalysesBenchVandryStaffSql(int staffID, TDateTime firstMonth, int months, int shiftMonths, int span,
+                                    int visitType) {
+  QStringList values;
+  for (int i = 0; i < months; ++i) {
+    const TDateTime ms = IncMonth(StartOfTheMonth(firstMonth), i), rs = IncMonth(ms, -shiftMonths);
+    values << QStringLiteral("(%1,%2,%3,%4,%5,%6)")
+                  .arg(i)
+                  .arg(i < 6 ? i + 1 : i + 2)
+                  .arg(AnalysesBenchDate(ms), AnalysesBenchDate(IncMonth(ms, 1)), AnalysesBenchDate(rs),
+                       AnalysesBenchDate(IncMonth(rs, 1)));
+  }
+  const int firstHalf = std::min(months, 6), secondHalf = months - firstHalf;
+  return QStringLiteral(
+             "WITH mo(i, rw, ms, me, rs, re) AS (VALUES %1), "
+             "s AS (SELECT mo.rw, SUM(R.NamedStaffID=%2) AS nc, SUM(CASE WHEN R.NamedStaffID=%2 THEN R.TechSalesWithoutTax END) "
+             "AS ns, SUM(R.StaffID=%2) AS mc, SUM(CASE WHEN R.StaffID=%2 THEN R.TechSalesWithoutTax END) AS ms, "
+             "SUM(R.IntroducedStaffID=%2) AS ic FROM mo JOIN Slip_R R ON R.\"Date\">=mo.ms AND R.\"Date\"<mo.me "
+             "WHERE R.StaffID=%2 OR R.NamedStaffID=%2 OR R.IntroducedStaffID=%2 GROUP BY mo.rw), "
+             "ap AS (SELECT mo.rw, SUM(A.ApSales) AS sales FROM mo JOIN Slip_Ap A ON A.\"Date\">=mo.ms AND A.\"Date\"<mo.me "
+             "WHERE A.StaffID=%2 AND A.ItemType=1 GROUP BY mo.rw), "
+             "w AS (SELECT mo.rw, SUM(W.Point) AS pt FROM mo JOIN Slip_W W ON W.\"Date\">=mo.ms AND W.\"Date\"<mo.me "
+             "WHERE W.StaffID=%2 GROUP BY mo.rw), "
+             "v AS (SELECT mo.rw, V.CustomerTypeID AS t, V.\"Date\" AS d, (SELECT MIN(N.\"Date\") FROM Slip_V N WHERE "
+             "N.CustomerShopID=V.CustomerShopID AND N.CustomerID=V.CustomerID AND N.VisitTypeID=V.VisitTypeID AND "
+             "N.\"Date\">V.\"Date\") AS nd FROM mo JOIN Slip_V V ON V.\"Date\">=mo.rs AND V.\"Date\"<mo.re WHERE V.StaffID=%2 "
+             "AND IFNULL(V.IsClaim, 0)=0 AND V.IsShopCustomer=0 AND (%3<=0 OR V.VisitTypeID=%3)), "
+             "rr AS (SELECT rw, t, COUNT(*) AS n, SUM(nd IS NOT NULL AND (%4<=0 OR CAST(nd-d AS INTEGER)<=%4)) AS k FROM v "
+             "GROUP BY rw, t), "
+             "rate AS (SELECT rw, 0 AS t, SUM(n) AS n, SUM(k) AS k FROM rr GROUP BY rw UNION ALL "
+             "SELECT rw, t, n, k FROM rr WHERE t IN (1, 2, 3)), "
+             "c(rw, col, txt) AS (SELECT rw, 1, printf('%d', nc) FROM s WHERE nc>0 "
+             "UNION ALL SELECT rw, 2, printf('%d', CAST(round(IFNULL(ns, 0)) AS INTEGER)) FROM s WHERE nc>0 "
+             "UNION ALL SELECT rw, 3, printf('%d', CAST(round(IFNULL(ms, 0)) AS INTEGER)) FROM s WHERE mc>0 "
+             "UNION ALL SELECT rw, 4, printf('%d', CAST(round(IFNULL(sales, 0)) AS INTEGER)) FROM ap "
+             "UNION ALL SELECT rw, 5, printf('%d', ic) FROM s WHERE ic>0 "
+             "UNION ALL SELECT rw, 6 + t, %8||'%' FROM rate WHERE n>0 "
+             "UNION ALL SELECT rw, 10, %9 FROM w), "
+             "cols(col) AS (VALUES (1),(2),(3),(4),(5),(6),(7),(8),(9),(10)), "
+             "halves(h, rw, months) AS (VALUES (1, 7, %5), (2, %7, %6)), "
+             "g AS (SELECT mo.rw, CASE WHEN mo.rw<7 THEN 1 ELSE 2 END AS h, cols.col, "
+             "IFNULL(CAST(REPLACE(c.txt, '%', '') AS REAL), 0) AS v FROM mo JOIN cols LEFT JOIN c ON c.rw=mo.rw AND "
+             "c.col=cols.col), "
+             "run AS (SELECT h, col, SUM(v) OVER (PARTITION BY h, col ORDER BY rw ROWS UNBOUNDED PRECEDING) AS s, "
+             "ROW_NUMBER() OVER (PARTITION BY h, col ORDER BY rw DESC) AS k FROM g), "
+             "a AS (SELECT halves.rw, run.col, run.s / halves.months AS x FROM run JOIN halves ON halves.h=run.h "
+             "WHERE run.k=1 AND halves.months>0) "
+             "SELECT rw||'|'||col||'|'||txt FROM (SELECT rw, col, txt FROM c UNION ALL SELECT rw, col, CASE WHEN col "
+             "BETWEEN 6 AND 9 THEN %10||'%' WHEN col IN (1, 5, 10) THEN %10 ELSE printf('%d', "
+             "CAST(round(x) AS INTEGER)) END FROM a) ORDER BY rw, col")
+      .arg(values.join(u','))
+      .arg(staffID)
+      .arg(visitType)
+      .arg(span)
+      .arg(firstHalf)
+      .arg(secondHalf)
+      .arg(months + 2)
+      .arg(AnalysesBenchTenthsSql(QStringLiteral("(k*1.0/n)*100")), AnalysesBenchTenthsSql(QStringLiteral("IFNULL(pt, 0)")),
+           AnalysesBenchTenthsSql(QStringLiteral("x")));
+}
+
+QStringList AnalysesBenchVandryStaffRows(const TFormAnalyzeForVandry3* page) {
   QStringList rows;
   const TStringGrid* g = page->GridData;
-  TDateTime m = StartOfTheMonth(firstMonth);
-  for (int r = 1; r < g->RowCount(); ++r) {
-    if (page->SummaryRow(r)) continue;
-    if (!g->Cells(1, r).isEmpty() || !g->Cells(3, r).isEmpty())
-      rows << QStringLiteral("%1|%2|%3|%4")
-                  .arg(YearOf(m))
-                  .arg(MonthOf(m))
-                  .arg(g->Cells(1, r).isEmpty() ? QStringLiteral("0") : QString(g->Cells(1, r)).remove(u','),
-                       g->Cells(3, r).isEmpty() ? QStringLiteral("0") : QString(g->Cells(3, r)).remove(u','));
-    m = IncMonth(m, 1);
-  }
+  for (int r = 1; r < g->RowCount(); ++r)
+    for (int c = 1; c < g->ColCount(); ++c)
+      if (!g->Cells(c, r).isEmpty()) rows << QStringLiteral("%1|%2|%3").arg(r).arg(c).arg(QString(g->Cells(c, r)).remove(u','));
   return rows;
 }
 
@@ -1992,34 +2045,17 @@ QStringList AnalysesBenchMovedCarteRows(int shop, TDateTime monthEnd) {
   TDModuleAnalyze* dm = GetDModuleAnalyze();
   dm->MakeMovedCarteTables(shop, shop, StartOfTheMonth(IncMonth(monthEnd, -12)), monthEnd);
   QStringList rows;
-  TQuery& q = dm->QueryTool;
-  std::map<int, std::pair<qint64, qint64>> months;
-  for (const bool moved : {false, true}) {
-    TDataSetCloser closer(q);
-    q.Close();
-    q.SetSQLText(TFormMoveCarte::CarteCountSQL(
-        moved ? QStringLiteral("( D.Moved > 0 )") : QStringLiteral("( D.CustomerKey IS NOT NULL )"), QString()));
-    q.Open();
-    for (; !q.Eof(); q.Next()) {
-      auto& m = months[q.FieldByName(QStringLiteral("YM")).AsInteger()];
-      (moved ? m.second : m.first) = q.FieldByName(QStringLiteral("CNT")).AsInteger();
-    }
-  }
-  for (const auto& [ym, m] : months) rows << QStringLiteral("%1|%2|%3|%4").arg(ym).arg(m.first).arg(m.second).arg(m.first - m.second);
+  for (const auto& [ym, m] : TFormMoveCarte::CountCartesByMonth(QString()))
+    rows << QStringLiteral("%1|%2|%3|%4").arg(ym).arg(m.first).arg(m.second).arg(m.first - m.second);
   const int r = YearOf(monthEnd) * 100 + MonthOf(monthEnd);
   const char* const tables[3] = {"~mvcarte_cur.db", "~mvcarte_lm.db", "~mvcarte_ly.db"};
   for (int g = 0; g < 3; ++g) {
     const int m = AnalysesBenchShiftYM(r, -kAnalysesBenchMovedBack[g]);
+    const std::map<int, qint64> lastVisits = TFormMoveCarte::CountLastVisitMonths(QLatin1String(tables[g]));
     QStringList row{QStringLiteral("S%1").arg(g)};
-    for (const auto& range : kAnalysesBenchRecency) {
-      TDataSetCloser closer(q);
-      q.Close();
-      q.SetSQLText(TFormMoveCarte::RemainingCartesSQL(QLatin1String(tables[g])));
-      q.ParamByName(QStringLiteral("STARTYM")).SetAsInteger(AnalysesBenchShiftYM(m, range[0]));
-      q.ParamByName(QStringLiteral("ENDYM")).SetAsInteger(AnalysesBenchShiftYM(m, range[1]));
-      q.Open();
-      row << QString::number(q.FieldByName(QStringLiteral("CNT")).AsInteger());
-    }
+    for (const auto& range : kAnalysesBenchRecency)
+      row << QString::number(TFormMoveCarte::CountRemainingCartes(lastVisits, AnalysesBenchShiftYM(m, range[0]),
+                                                                  AnalysesBenchShiftYM(m, range[1])));
     rows << row.join(u'|');
   }
   return rows;
@@ -3205,9 +3241,12 @@ int main(int argc, char** argv) {
     cases.push_back({QStringLiteral("Vandry個人集計 12ヶ月 1人"),
                      [=] {
                        timed([=] { personal->TransitionTermChanged(); });
-                       return AnalysesBenchVandryStaffRows(personal, yearStart);
+                       return AnalysesBenchVandryStaffRows(personal);
                      },
-                     AnalysesBenchVandryStaffSql(busyStaff, yearStart, monthEnd), {}, waitNote});
+                     AnalysesBenchVandryStaffSql(busyStaff, yearStart, 12, Environment->Salary.DecMonthsForReturnRate,
+                                                 Environment->Salary.DaysOfReturnRate,
+                                                 Environment->Salary.VisitTypeOfReturnRate),
+                     {}, waitNote});
     TFormAnalyzeOfUmbrio1* umbrio = GetFormAnalyzeOfUmbrio1();
     umbrio->SetTaxType(yearType == 2 ? 2 : 1);
     umbrio->SetShop(nullptr);

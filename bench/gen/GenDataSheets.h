@@ -8,8 +8,9 @@
 //     visit falls on them (a visit planned there comes the next open day) and no reservation
 //     is booked there. Every shop without customer-category bands ("Cate_Count.db",
 //     "Cate_Sales.db") gets those the start-up gave the first shop;
-//   - customers: about one new customer in six was introduced, by a staff member of the shop
-//     or by a customer of the shop registered before (who is then the introducer);
+//   - customers: about one new customer in six was introduced, one in three of them by a staff
+//     member of the shop, the others by a customer of the shop registered before (who is then
+//     the introducer; the shop's first customer has none before him);
 //   - slips: each visit type's previous visit of the customer, as the reception loads it
 //     (its staff member and nomination: the slips' "LastStaffID", "LastNamedStaffID" and
 //     "LastDate"), one nominated hair visit in ten served by another staff member, and an

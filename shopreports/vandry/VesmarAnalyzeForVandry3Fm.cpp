@@ -177,9 +177,13 @@ void TFormAnalyzeForVandry3::FillMonths() {
   const TDateTime last = StartOfTheMonth(TransitionEndMonth);
   // Months after the current one get their caption only.
   const TDateTime lastFilled = std::min(StartOfTheMonth(Date()), last);
-  if (FNeedsStaffTables) {
-    dm->MakeStaffYearTables(first, last);
+  // The tables follow the range; a member asked for later over the same range has his rows
+  // added to them.
+  if (FNeedsStaffTables || !dm->StaffYearTablesMade()) {
+    dm->MakeStaffYearTables(first, last, Staff->ID());
     FNeedsStaffTables = false;
+  } else {
+    dm->AddStaffToYearTables(Staff->ID());
   }
   g->SetCells(0, 0, QString::number(YearOf(first)) + QStringLiteral("年"));
 

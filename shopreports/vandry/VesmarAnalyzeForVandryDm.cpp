@@ -78,8 +78,14 @@ TDModuleAnalyzeForVandry::TDModuleAnalyzeForVandry()
 TDModuleAnalyzeForVandry* GetDModuleAnalyzeForVandry() { return GetDataModuleInstance<TDModuleAnalyzeForVandry>(); }
 
 void TDModuleAnalyzeForVandry::MakeWorkTable(TVandrySheet sheet, TVandryWorkTable table, TDateTime start,
-                                             TDateTime end, bool append) {
+                                             TDateTime end, bool append, const QString& condition, int staffID) {
   const TVandryTableDef& def = VandryTableDef(table);
+  const QString sql = QString::fromLatin1(def.Sql) + (condition.isEmpty() ? QString() : QStringLiteral(" AND (%1)").arg(condition));
+  const auto setParams = [&](TQuery& q) {
+    q.ParamByName(QStringLiteral("START")).SetAsDateTime(DateOf(start));
+    q.ParamByName(QStringLiteral("END")).SetAsDateTime(EndOfTheDay(end));
+    if (TParam* p = q.Params().FindParam(QStringLiteral("STAFFID"))) p->SetAsInteger(staffID);
+  };
   TTable* destinations[] = {&TableVandryPre_1, &TableVandryPre_2, &TableVandryPre_St, &TableVandryPre_AP,
                             &TableVandryPre_W};
   TTable& destination = *destinations[static_cast<int>(table)];
@@ -87,9 +93,8 @@ void TDModuleAnalyzeForVandry::MakeWorkTable(TVandrySheet sheet, TVandryWorkTabl
   const QString index = QString::fromLatin1(def.Index);
   if (append) {
     QueryTool.Close();
-    QueryTool.SetSQLText(QString::fromLatin1(def.Sql));
-    QueryTool.ParamByName(QStringLiteral("START")).SetAsDateTime(DateOf(start));
-    QueryTool.ParamByName(QStringLiteral("END")).SetAsDateTime(EndOfTheDay(end));
+    QueryTool.SetSQLText(sql);
+    setParams(QueryTool);
     destination.Close();
     destination.SetTableName(name);
     BM_Pre.Source = &QueryTool;
@@ -108,10 +113,7 @@ void TDModuleAnalyzeForVandry::MakeWorkTable(TVandrySheet sheet, TVandryWorkTabl
   }
   // A primary key goes in with the copy (a repeated key fails it); the other indexes follow.
   BM_Pre.PrimaryIndexFields = def.Primary ? index : QString();
-  CopyToWorkTable(QueryTool, destination, BM_Pre, name, QString::fromLatin1(def.Sql), [&](TQuery& q) {
-    q.ParamByName(QStringLiteral("START")).SetAsDateTime(DateOf(start));
-    q.ParamByName(QStringLiteral("END")).SetAsDateTime(EndOfTheDay(end));
-  });
+  CopyToWorkTable(QueryTool, destination, BM_Pre, name, sql, setParams);
   if (!def.Primary) destination.AddIndex(QStringLiteral("Key"), index, 0);
 }
 
@@ -135,9 +137,45 @@ void TDModuleAnalyzeForVandry::BuildMonthTables(int year, int month) {
   }
 }
 
-void TDModuleAnalyzeForVandry::MakeStaffYearTables(TDateTime firstMonth, TDateTime lastMonth) {
-  const TDateTime first = StartOfTheMonth(firstMonth);
-  const TDateTime end = EndOfTheMonth(lastMonth);
-  for (const TVandryWorkTable table : {TVandryWorkTable::Slips, TVandryWorkTable::Approach, TVandryWorkTable::Work})
-    MakeWorkTable(TVandrySheet::Staff, table, first, end);
+void TDModuleAnalyzeForVandry::MakeStaffYearTables(TDateTime firstMonth, TDateTime lastMonth, int staffID) {
+  FStaffYearMembers.clear();
+  FStaffYearStart = StartOfTheMonth(firstMonth);
+  FStaffYearEnd = EndOfTheMonth(lastMonth);
+  CopyStaffRows(staffID, false);
+}
+
+void TDModuleAnalyzeForVandry::AddStaffToYearTables(int staffID) {
+  if (!StaffYearTablesMade() || StaffInYearTables(staffID)) return;
+  CopyStaffRows(staffID, true);
+}
+
+// A slip is the member's when he is its main staff member, the nominated one or its
+// introducer; one that is an earlier member's too is in the table already. An empty staff
+// field is no member's.
+void TDModuleAnalyzeForVandry::CopyStaffRows(int staffID, bool append) {
+  const auto slipOf = [](const QString& who) {
+    return QStringLiteral("COALESCE(R.StaffID,-1) IN (%1) OR COALESCE(R.NamedStaffID,-1) IN (%1) OR "
+                          "COALESCE(R.IntroducedStaffID,-1) IN (%1)")
+        .arg(who);
+  };
+  QString slips = QStringLiteral("R.StaffID=:STAFFID OR R.NamedStaffID=:STAFFID OR R.IntroducedStaffID=:STAFFID");
+  if (append && !FStaffYearMembers.empty()) {
+    QStringList earlier;
+    for (const int id : FStaffYearMembers) earlier << QString::number(id);
+    slips = QStringLiteral("(%1) AND NOT (%2)").arg(slips, slipOf(earlier.join(u',')));
+  }
+  try {
+    MakeWorkTable(TVandrySheet::Staff, TVandryWorkTable::Slips, FStaffYearStart, FStaffYearEnd, append, slips, staffID);
+    for (const TVandryWorkTable table : {TVandryWorkTable::Approach, TVandryWorkTable::Work})
+      MakeWorkTable(TVandrySheet::Staff, table, FStaffYearStart, FStaffYearEnd, append,
+                    table == TVandryWorkTable::Approach ? QStringLiteral("A.StaffID=:STAFFID")
+                                                        : QStringLiteral("W.StaffID=:STAFFID"),
+                    staffID);
+  } catch (...) {
+    // Half a member's rows may be there: the next fill builds the tables anew.
+    FStaffYearMembers.clear();
+    FStaffYearEnd = 0;
+    throw;
+  }
+  FStaffYearMembers.insert(staffID);
 }

@@ -22,7 +22,8 @@
 // An empty claim or shop-customer flag counts as false. Every sheet keeps work tables of its
 // own ("~Vandry1Pre_1.db" for the yearly table's slips, "~Vandry2Pre_1.db" for the period
 // table's ...), so a sheet's reload never reads another sheet's build; all of them lie in the
-// connection's temporary schema (each PC builds its own).
+// connection's temporary schema (each PC builds its own). The personal table's hold only the
+// rows of the staff members it was asked for over its range.
 //
 // A database error of a build (a missing source table, a repeated key) passes to the caller;
 // the work table is then missing or as the last build left it.
@@ -35,6 +36,8 @@
 #include "reports/VesmarOriginalSheet.h"
 
 #include <QString>
+
+#include <set>
 
 // The three sheets of the chain, each with its own work tables.
 enum class TVandrySheet { Year = 1, Period = 2, Staff = 3 };
@@ -51,8 +54,9 @@ class TDModuleAnalyzeForVandry : public TDModuleCustom {
   // The work-table step: the table's selection of the days from start to end (both whole
   // days included) copied into the sheet's work table, which is made anew, then its index.
   // With append the rows are added to the table as the last build left it (its index stays).
+  // A condition narrows the selection further (its :STAFFID is staffID).
   void MakeWorkTable(TVandrySheet sheet, TVandryWorkTable table, TDateTime start, TDateTime end,
-                     bool append = false);
+                     bool append = false, const QString& condition = QString(), int staffID = 0);
   // The yearly table's slips from the first day of the month twelve months before firstMonth
   // (so that every month of the range finds its month of the year before), its technique
   // lines and stock movements from the first day of firstMonth's month, all to the last day
@@ -62,8 +66,18 @@ class TDModuleAnalyzeForVandry : public TDModuleCustom {
   // same month one year earlier.
   void BuildMonthTables(int year, int month);
   // The personal yearly table's slips, approach lines and work lines from the first day of
-  // firstMonth's month to the last day of lastMonth's month.
-  void MakeStaffYearTables(TDateTime firstMonth, TDateTime lastMonth);
+  // firstMonth's month to the last day of lastMonth's month, of the staff member asked for:
+  // the slips where he is the main staff member, the nominated one or the introducer, his
+  // approach and work lines. The sheet reads no other member's rows, so a year of every
+  // member's lines is not copied for one of them.
+  void MakeStaffYearTables(TDateTime firstMonth, TDateTime lastMonth, int staffID);
+  // Another member's rows added to the tables of the last MakeStaffYearTables, over its
+  // range (a slip already there for an earlier member is not added again); nothing when his
+  // rows are there already. Only after a build that went through (StaffYearTablesMade).
+  void AddStaffToYearTables(int staffID);
+  bool StaffInYearTables(int staffID) const { return FStaffYearMembers.count(staffID) > 0; }
+  // False before the first build and after a build or an addition that failed.
+  bool StaffYearTablesMade() const { return FStaffYearEnd > 0; }
 
   TQuery& QueryTool;  // the source of BM_Pre
   TBatchMove BM_Pre;
@@ -82,6 +96,11 @@ class TDModuleAnalyzeForVandry : public TDModuleCustom {
   TQuery& QueryIntro;
   TQuery& QueryAP;
   TQuery& QueryWork;
+
+ private:
+  void CopyStaffRows(int staffID, bool append);
+  TDateTime FStaffYearStart = 0, FStaffYearEnd = 0;
+  std::set<int> FStaffYearMembers;
 };
 
 TDModuleAnalyzeForVandry* GetDModuleAnalyzeForVandry();

@@ -629,6 +629,33 @@ TEST_F(VandryPersonal, TablesAreBuiltWhenTheRangeChanges) {
   EXPECT_EQ(page->GridData->Cells(3, 4), QStringLiteral("7,000"));
 }
 
+// The tables of a range hold the members asked for: another member over the same range gets his
+// rows added, a slip of both members once (slips 6 and 7 nominate 1 and have 2 as their main
+// staff member), and a new range starts with its member alone.
+TEST_F(VandryPersonal, AMemberAskedLaterHasHisRowsAddedOnce) {
+  Exec(QStringLiteral("INSERT INTO Slip_W (ShopID, SlipID, WorkID, StaffID, Point, Price, Minutes, \"Date\") "
+                      "VALUES (1, 6, 1, 2, 2.5, 0, 0, ?)"),
+       {On(2024, 2, 3)});
+  TFormAnalyzeForVandry3* page = Open(On(2024, 1, 1), On(2024, 12, 1));
+  TStringGrid* g = page->GridData;
+  EXPECT_EQ(g->Cells(1, 2), QStringLiteral("2"));
+  EXPECT_EQ(g->Cells(3, 2), QString());
+  const QString slips = QStringLiteral("SELECT COUNT(*), COUNT(DISTINCT SlipID) FROM temp.\"~Vandry3Pre_1\"");
+  EXPECT_EQ(Db().SelectRows(slips)[0][0].toInt(), 3) << "member 1's slips of 2024: 6, 7 and 8";
+  page->SetStaff(AllStaffList->FindByID(2));
+  EXPECT_EQ(g->Cells(3, 2), QStringLiteral("2,000")) << "slips 6 and 7, each once";
+  EXPECT_EQ(g->Cells(10, 2), QStringLiteral("2.5"));
+  EXPECT_EQ(g->Cells(1, 2), QString());
+  page->SetStaff(AllStaffList->FindByID(1));
+  EXPECT_EQ(g->Cells(1, 2), QStringLiteral("2"));
+  EXPECT_EQ(g->Cells(10, 2), QString()) << "member 2's work line is not member 1's";
+  const auto counts = Db().SelectRows(slips);
+  EXPECT_EQ(counts[0][0].toInt(), counts[0][1].toInt()) << "no slip twice";
+  page->SetTransitionTerm(On(2023, 1, 1), On(2023, 12, 1));
+  EXPECT_EQ(g->Cells(1, 1), QStringLiteral("2"));
+  EXPECT_EQ(Db().SelectRows(slips)[0][0].toInt(), 4) << "member 1's slips of 2023 alone: 1, 2, 4 and 5";
+}
+
 // The return rates of a month are those of the member's visits four months before, within the
 // days of the salary settings (30 here): a visit is a slip that is no claim and not the shop
 // customer's; its next visit is the customer's first later day, a claim too.

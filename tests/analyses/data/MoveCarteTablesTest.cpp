@@ -107,6 +107,27 @@ TEST_F(MoveCarteTables, MovedMarksTheVisitsBeforeTheMonthOfTheLastOne) {
   EXPECT_EQ(row[0][6].toLongLong(), 10000000001LL) << "shop 1, customer 1";
 }
 
+// The three ranges overlap; each takes its customer's last visit within its own days: a later
+// visit outside the range does not move the range's own last month.
+TEST_F(MoveCarteTables, EachRangeTakesTheLastVisitWithinItsOwnDays) {
+  Visit(1, D(2024, 2, 10));
+  Visit(1, D(2024, 3, 10));
+  Visit(3, D(2023, 3, 20));
+  Visit(3, D(2023, 4, 2));
+  Visit(5, D(2024, 1, 31));
+  GetDModuleAnalyze()->MakeMovedCarteTables(1, 1, D(2024, 2, 1), EndOfTheDay(D(2024, 3, 31)));
+  EXPECT_EQ(Rows(QStringLiteral("~mvcarte_cur"), 1), (QStringList{QStringLiteral("202402/202403/1"), QStringLiteral("202403/202403/0")}));
+  // One month back (1 January to 29 February): February is the last month there.
+  EXPECT_EQ(Rows(QStringLiteral("~mvcarte_lm"), 1), QStringList{QStringLiteral("202402/202402/0")});
+  EXPECT_EQ(Rows(QStringLiteral("~mvcarte_lm"), 5), QStringList{QStringLiteral("202401/202401/0")});
+  EXPECT_TRUE(Rows(QStringLiteral("~mvcarte_cur"), 5).isEmpty());
+  // One year back (1 February to 31 March 2023): 2 April is past it.
+  EXPECT_EQ(Rows(QStringLiteral("~mvcarte_ly"), 3), QStringList{QStringLiteral("202303/202303/0")});
+  EXPECT_TRUE(Rows(QStringLiteral("~mvcarte_ly"), 1).isEmpty());
+  for (const char* t : {"~mvcarte_tmp", "~mvcarte_visits"})
+    EXPECT_FALSE(F.Session().TableExists(QLatin1String(t))) << t << " is dropped after the build";
+}
+
 TEST_F(MoveCarteTables, TheMonthsCustomersAndTheirTwelveMonths) {
   // 1: repeat, five visits from May 2023 on (the first before the window), 6,000 yen each.
   for (TDateTime d : {D(2023, 5, 31), D(2023, 6, 1), D(2023, 12, 10), D(2024, 3, 3), D(2024, 5, 20)}) Visit(1, d, 2, 6000);
@@ -164,7 +185,8 @@ TEST_F(MoveCarteTables, AFailedCopyLeavesNoTableOfAnEarlierRun) {
   F.Session().SchemaChanged();
   EXPECT_THROW(dm->MakeMovedCarteTables(0, 9999, D(2024, 5, 1), EndOfTheDay(D(2024, 5, 31))), EDatabaseError);
   EXPECT_THROW(dm->MakeCustomerCategoryTables(QStringLiteral("lm"), 0, 9999, 2024, 5), EDatabaseError);
-  for (const char* t : {"~mvcarte_cur", "~mvcarte_lm", "~mvcarte_ly", "~mvcarte_tmp", "~cust_list_lm", "~cust_cate_lm"})
+  for (const char* t : {"~mvcarte_cur", "~mvcarte_lm", "~mvcarte_ly", "~mvcarte_tmp", "~mvcarte_visits", "~cust_list_lm",
+                        "~cust_cate_lm"})
     EXPECT_FALSE(F.Session().TableExists(QLatin1String(t))) << t;
 }
 

@@ -143,6 +143,38 @@ TEST(GenDataFolder, TheSameSeedAndClockStoreTheSameTextsWhateverTheProcesssHashS
   }
 }
 
+// The smallest folder (one shop, one staff member, one menu, one day) is made; none of them
+// is refused. Without a clock of its own the run takes the program's: the last day record
+// is today's.
+TEST(GenDataFolder, TheSmallestFolderNoneRefusedAndTheProgramsClock) {
+  TGenDataOptions o = GenDataTestOptions(3);
+  o.Shops = 1;
+  o.StaffPerShop = 1;
+  o.TechMenus = 1;
+  o.Days = 1;
+  o.Customers = 5;
+  {
+    TempFolder f;
+    const TGenDataReport r = GenerateSalonFolder(f.Path(), o);
+    EXPECT_EQ(r.Shops, 1);
+    EXPECT_EQ(r.Staff, 1);
+  }
+  for (int TGenDataOptions::*field :
+       {&TGenDataOptions::Shops, &TGenDataOptions::StaffPerShop, &TGenDataOptions::TechMenus, &TGenDataOptions::Days}) {
+    TempFolder f;
+    TGenDataOptions none = o;
+    none.*field = 0;
+    EXPECT_THROW(GenerateSalonFolder(f.Path(), none), std::runtime_error);
+  }
+  TempFolder f;
+  TGenDataOptions clock = o;
+  clock.Now = 0;
+  clock.Days = 3;
+  GenerateSalonFolder(f.Path(), clock);
+  GenDataTestOpen open(f.Path());
+  EXPECT_EQ(open.Int(QStringLiteral("SELECT CAST(MAX(\"Date\") AS INTEGER) FROM D_Shop")), static_cast<int>(std::floor(Date())));
+}
+
 TEST(GenDataFolder, RefusesAFolderThatHoldsData) {
   TempFolder f;
   TGenDataOptions o = GenDataTestOptions(1);
@@ -500,6 +532,9 @@ TEST_F(GenDataSlips, WhatTheSheetsRead) {
   EXPECT_LT(count("SELECT COUNT(*) FROM Customer WHERE IntroducedType IN (1, 2)"),
             count("SELECT COUNT(*) FROM Customer WHERE CustomerID>1") / 3);
   EXPECT_GT(count("SELECT COUNT(*) FROM Customer WHERE IntroducedType=2"), 0);
+  // One introduction in three is a staff member's: most come from the shop's customers.
+  EXPECT_LT(count("SELECT COUNT(*) FROM Customer WHERE IntroducedType=1"),
+            count("SELECT COUNT(*) FROM Customer WHERE IntroducedType=2"));
   EXPECT_EQ(count("SELECT COUNT(*) FROM Customer C WHERE C.IntroducedType=1 AND NOT EXISTS (SELECT 1 FROM Staff S "
                   "WHERE S.StaffID=C.IntroducedStaffID AND S.ShopID=C.ShopID)"),
             0);
@@ -779,6 +814,35 @@ TEST(GenDataFolder, NewYearsDayIsClosedUnlessItIsToday) {
                          {static_cast<qint64>(newYear)}),
                 0);
     }
+  }
+}
+
+// A short period: the customers' evaluations are those of the last whole month, stored when
+// the period reaches into that month (from its first day or its middle) and not when it begins
+// in the current month. The first customer of a shop has nobody before him to introduce him;
+// the second may be introduced, by the first (seed 6 introduces shop 2's second customer).
+TEST(GenDataFolder, AShortPeriodsEvaluationsAndItsFirstIntroducer) {
+  const struct {
+    int Days;  // to 2026-03-10
+    bool Evaluations;
+  } cases[] = {{38, true} /* from 02-01 */, {24, true} /* from 02-15 */, {10, false} /* from 03-01 */};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Days);
+    TempFolder f;
+    TGenDataOptions o = GenDataTestOptions(6);
+    o.Customers = 40;
+    o.Days = c.Days;
+    GenerateSalonFolder(f.Path(), o);
+    GenDataTestOpen open(f.Path());
+    const int evaluations = open.Int(QStringLiteral("SELECT COUNT(*) FROM Customer_Category"));
+    if (c.Evaluations)
+      EXPECT_GT(evaluations, 0);
+    else
+      EXPECT_EQ(evaluations, 0);
+    EXPECT_EQ(open.Int(QStringLiteral("SELECT COUNT(*) FROM Customer WHERE ShopID=2 AND CustomerID=2 AND IntroducedType=2 "
+                                      "AND IntroducedShopID=2 AND IntroducedCustomerID=1")),
+              1);
+    EXPECT_EQ(open.Int(QStringLiteral("SELECT COUNT(*) FROM Customer WHERE CustomerID=1 AND IntroducedType>0")), 0);
   }
 }
 
