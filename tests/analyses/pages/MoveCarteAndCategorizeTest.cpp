@@ -197,6 +197,12 @@ TEST_F(MoveCartePage, ACellListsItsCustomersAndACaptionCellNothing) {
   Page->ButtonCustomerListClick();
   EXPECT_EQ(ListedIDs(), QStringList{QStringLiteral("1")});
   EXPECT_EQ(ListedMemo(), QStringLiteral("2024年3月の移動済み顧客"));
+  // 移動数 of 合計 in April: c1, c2 and c4 came then, none of them again later.
+  Page->GridData->SetCol(13);
+  Page->GridData->SetRow(2);
+  Page->ButtonCustomerListClick();
+  EXPECT_EQ(ListedMemo(), QStringLiteral("2024年4月の移動済み顧客"));
+  EXPECT_EQ(ListedIDs(), QStringList());
   // The mouse: a data cell enables the button, a caption cell (男性) or the summary disables it.
   Page->resize(1366, 768);
   Page->show();
