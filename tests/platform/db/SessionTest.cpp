@@ -150,12 +150,16 @@ TEST(TableFileTest, RoundTripReadByTheSqliteShell) {
       RunProgram(QStringLiteral("sqlite3"), {file, QStringLiteral(".schema Customer")});
   EXPECT_TRUE(schema.Out.contains("CHAR(20)")) << schema.Out.toStdString();
   EXPECT_EQ(TTableFile::List(out.Path(), QStringLiteral("Cust*")), QStringList{file});
-  // A file written again keeps the mode it was given.
-  ASSERT_TRUE(QFile::setPermissions(file, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup));
+  // A file written again keeps the mode it was given, not the one a new file takes.
+  const auto modeOf = [&] {
+    struct stat st {};
+    EXPECT_EQ(::stat(QFile::encodeName(file).constData(), &st), 0);
+    return st.st_mode & 0777;
+  };
+  const mode_t given = modeOf() == 0600 ? 0640 : 0600;
+  ASSERT_EQ(::chmod(QFile::encodeName(file).constData(), given), 0);
   TTableFile::Export(db.Session(), QStringLiteral("customer.db"), out.Path());
-  struct stat st {};
-  ASSERT_EQ(::stat(QFile::encodeName(file).constData(), &st), 0);
-  EXPECT_EQ(st.st_mode & 0777, 0640u);
+  EXPECT_EQ(modeOf(), given);
   EXPECT_TRUE(TTableFile::IsTableFile(file));
   // Back into another data folder: the same rows, fields and key.
   DbFolder other;
@@ -244,6 +248,16 @@ TEST(DbErrors, TheDetailHoldsTheStatementUpTo300Characters) {
       EXPECT_TRUE(e.Message().endsWith(u'(' + expected + u')')) << size << ": " << e.what();
     }
   }
+}
+
+// A table's name without its quotes, folder and ".db".
+TEST(DbSessionTest, StripTableNameDropsQuotesFolderAndExtension) {
+  const struct {
+    const char *Given, *Stripped;
+  } cases[] = {{"\"Slip_R.db\"", "Slip_R"}, {"\"\"", ""},        {"\"", "\""},          {" Slip_R ", "Slip_R"},
+               {"/Slip_R.db", "Slip_R"},     {"\\Slip_R", "Slip_R"}, {"a/b\\c.DB", "c"}};
+  for (const auto& c : cases)
+    EXPECT_EQ(TDbSession::StripTableName(QString::fromUtf8(c.Given)), QString::fromUtf8(c.Stripped)) << c.Given;
 }
 
 // The wait for a busy file: a millisecond a try for 200 tries, then 10 ms, until the time-out.
