@@ -250,6 +250,17 @@ TEST(DbErrors, TheDetailHoldsTheStatementUpTo300Characters) {
   }
 }
 
+// The engine's own tables (statistics, autoincrement counters) are no tables of the folder.
+TEST(DbSessionTest, TheEnginesOwnTablesAreNotListed) {
+  DbFolder db;
+  db.Session().ExecSql(QStringLiteral("CREATE TABLE \"Counter.db\" (ID INTEGER PRIMARY KEY AUTOINCREMENT, N INTEGER)"));
+  db.Session().ExecSql(QStringLiteral("INSERT INTO \"Counter.db\" (N) VALUES (1)"));
+  db.Session().ExecNative(QStringLiteral("ANALYZE"));
+  const QStringList names = db.Session().TableNames();
+  EXPECT_TRUE(names.contains(QStringLiteral("Counter"))) << names.join(u',').toStdString();
+  for (const QString& n : names) EXPECT_FALSE(n.startsWith(QLatin1String("sqlite_"))) << n.toStdString();
+}
+
 // A table's name without its quotes, folder and ".db".
 TEST(DbSessionTest, StripTableNameDropsQuotesFolderAndExtension) {
   const struct {
