@@ -261,6 +261,20 @@ TEST(DbSessionTest, TheEnginesOwnTablesAreNotListed) {
   for (const QString& n : names) EXPECT_FALSE(n.startsWith(QLatin1String("sqlite_"))) << n.toStdString();
 }
 
+// A text is cut to its own column's size in CP932 bytes; other columns take it whole.
+TEST(DbSessionTest, ATextIsFittedToItsColumn) {
+  DbFolder db;
+  db.Session().ExecSql(QStringLiteral("CREATE TABLE \"Fit.db\" (A CHAR(2), B CHAR(4), N INTEGER, M VARCHAR(3))"));
+  const struct {
+    const char *Field, *Given, *Fitted;
+  } cases[] = {{"B", "abcdef", "abcd"}, {"b", "abcd", "abcd"}, {"A", "abc", "ab"},
+               {"M", "山田太", "山"},     {"N", "123456", "123456"}};
+  for (const auto& c : cases)
+    EXPECT_EQ(db.Session().FitTextToColumn(QStringLiteral("Fit"), QString::fromUtf8(c.Field), QString::fromUtf8(c.Given)).toString(),
+              QString::fromUtf8(c.Fitted))
+        << c.Field << " " << c.Given;
+}
+
 // A table's name without its quotes, folder and ".db".
 TEST(DbSessionTest, StripTableNameDropsQuotesFolderAndExtension) {
   const struct {
