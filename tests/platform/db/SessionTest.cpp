@@ -275,6 +275,24 @@ TEST(DbSessionTest, ATextIsFittedToItsColumn) {
         << c.Field << " " << c.Given;
 }
 
+// A value against a constraint says so; a column another connection added is seen.
+TEST(DbSessionTest, AConstraintAndAnotherConnectionsNewColumn) {
+  DbFolder db;
+  db.Session().ExecSql(QStringLiteral("CREATE TABLE \"Must.db\" (ID INTEGER NOT NULL, Caption CHAR(10))"));
+  try {
+    db.Session().ExecNative(QStringLiteral("INSERT INTO Must (ID) VALUES (NULL)"));
+    ADD_FAILURE() << "a NULL went into a NOT NULL column";
+  } catch (const EDatabaseError& e) {
+    EXPECT_TRUE(e.Message().contains(QStringLiteral("値が制約に反しています"))) << e.what();
+  }
+  EXPECT_EQ(db.Session().Columns(QStringLiteral("Must")).size(), 2u);
+  {
+    TDbSession other(db.Path());
+    other.ExecNative(QStringLiteral("ALTER TABLE Must ADD COLUMN Extra INTEGER"));
+  }
+  EXPECT_EQ(db.Session().Columns(QStringLiteral("Must")).size(), 3u);
+}
+
 // A table's name without its quotes, folder and ".db".
 TEST(DbSessionTest, StripTableNameDropsQuotesFolderAndExtension) {
   const struct {
