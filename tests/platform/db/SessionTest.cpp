@@ -7,6 +7,7 @@
 #include <QProcess>
 
 #include <atomic>
+#include <map>
 #include <chrono>
 #include <thread>
 
@@ -291,6 +292,18 @@ TEST(DbSessionTest, AConstraintAndAnotherConnectionsNewColumn) {
     other.ExecNative(QStringLiteral("ALTER TABLE Must ADD COLUMN Extra INTEGER"));
   }
   EXPECT_EQ(db.Session().Columns(QStringLiteral("Must")).size(), 3u);
+}
+
+// An index says whether it is unique; a commit outside a transaction is refused.
+TEST(DbSessionTest, IndexesAreUniqueOrNotAndACommitNeedsATransaction) {
+  DbFolder db;
+  db.Session().ExecNative(QStringLiteral("CREATE TABLE Ix (A INTEGER, B INTEGER)"));
+  db.Session().ExecNative(QStringLiteral("CREATE UNIQUE INDEX \"Ix$ByA\" ON Ix (A)"));
+  db.Session().ExecNative(QStringLiteral("CREATE INDEX \"Ix$ByB\" ON Ix (B)"));
+  std::map<QString, bool> unique;
+  for (const TDbIndexInfo& i : db.Session().Indexes(QStringLiteral("Ix"))) unique[i.Name] = i.Unique;
+  EXPECT_EQ(unique, (std::map<QString, bool>{{QStringLiteral("Ix$ByA"), true}, {QStringLiteral("Ix$ByB"), false}}));
+  EXPECT_THROW(db.Session().Commit(), EDatabaseError);
 }
 
 // A table's name without its quotes, folder and ".db".
