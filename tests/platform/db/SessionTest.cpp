@@ -262,14 +262,15 @@ TEST(DbSessionTest, TheEnginesOwnTablesAreNotListed) {
   for (const QString& n : names) EXPECT_FALSE(n.startsWith(QLatin1String("sqlite_"))) << n.toStdString();
 }
 
-// A text is cut to its own column's size in CP932 bytes; other columns take it whole.
+// A text is cut to its own column's size in CP932 bytes; other columns, and a text column
+// without a size, take it whole.
 TEST(DbSessionTest, ATextIsFittedToItsColumn) {
   DbFolder db;
-  db.Session().ExecSql(QStringLiteral("CREATE TABLE \"Fit.db\" (A CHAR(2), B CHAR(4), N INTEGER, M VARCHAR(3))"));
+  db.Session().ExecSql(QStringLiteral("CREATE TABLE \"Fit.db\" (A CHAR(2), B CHAR(4), N INTEGER, M VARCHAR(3), T TEXT)"));
   const struct {
     const char *Field, *Given, *Fitted;
   } cases[] = {{"B", "abcdef", "abcd"}, {"b", "abcd", "abcd"}, {"A", "abc", "ab"},
-               {"M", "山田太", "山"},     {"N", "123456", "123456"}};
+               {"M", "山田太", "山"},     {"N", "123456", "123456"}, {"T", "長い文章", "長い文章"}};
   for (const auto& c : cases)
     EXPECT_EQ(db.Session().FitTextToColumn(QStringLiteral("Fit"), QString::fromUtf8(c.Field), QString::fromUtf8(c.Given)).toString(),
               QString::fromUtf8(c.Fitted))
