@@ -75,11 +75,10 @@ std::shared_ptr<std::atomic<int>> SessionWriters(const QString& file) {
 // in tens of milliseconds after it ended, and holds the shop's save lock meanwhile. This one
 // tries again every millisecond for the first 200 ms, then every 10 ms, until the time-out
 // (milliseconds, read through the pointer) has been slept.
+constexpr int kSessionFineTries = 200;
 int SessionBusyWaitFor(int timeout, int count) {
-  constexpr int fineTries = 200;
-  const long slept = count < fineTries ? count : fineTries + 10L * (count - fineTries);
-  if (slept >= timeout) return 0;
-  QThread::usleep(count < fineTries ? 1000 : 10000);
+  if (!TDbSession::BusyWaitGoesOn(timeout, count)) return 0;
+  QThread::usleep(count < kSessionFineTries ? 1000 : 10000);
   return 1;
 }
 int SessionBusyWait(void* timeoutMs, int count) {
@@ -661,6 +660,11 @@ void TDbSession::RaiseAbandoned() {
 
 void TDbSession::SetBusyWait(sqlite3* db, const int* timeoutMs) {
   sqlite3_busy_handler(db, SessionBusyWait, const_cast<int*>(timeoutMs));
+}
+
+bool TDbSession::BusyWaitGoesOn(int timeoutMs, int count) {
+  const long slept = count < kSessionFineTries ? count : kSessionFineTries + 10L * (count - kSessionFineTries);
+  return slept < timeoutMs;
 }
 
 void TDbSession::SetBusyTimeout(int ms) {

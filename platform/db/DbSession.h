@@ -94,6 +94,9 @@ class TDbSession : public std::enable_shared_from_this<TDbSession> {
   const QString& FileName() const { return FFileName; }
   sqlite3* Handle() const { return FDb; }
   void SetBusyTimeout(int ms);
+  // Whether the wait for a file another connection holds goes on after count tries: the
+  // first 200 tries sleep 1 ms each, the later ones 10 ms, until the time-out has been slept.
+  static bool BusyWaitGoesOn(int timeoutMs, int count);
   int BusyTimeout() const { return FBusyTimeoutMs; }
   // The layer's wait on a busy file for a connection of its own (tries every millisecond at
   // first, then every 10 ms, until *timeoutMs has been slept; the int must outlive it).

@@ -150,7 +150,6 @@ void TFormAnalyzeForGrenna::BuildMonths(TDateTime first, TDateTime last) {
             "SELECT R.ShopID, EXTRACT(YEAR FROM R.\"Date\") AS Y, EXTRACT(MONTH FROM R.\"Date\") AS M, R.CustomerTypeID, "
             "COUNT(*) AS Slips, SUM(CASE WHEN R.TechCount<>0 THEN 1 ELSE 0 END) AS TechCnt, "
             "SUM(R.TechSalesWithoutTax) AS TechSales, SUM(R.ItemSalesWithoutTax) AS ItemSales, "
-            "SUM(CASE WHEN R.NamedStaffID>0 THEN 1 ELSE 0 END) AS NamedSlips, "
             "SUM(CASE WHEN R.NamedStaffID>0 AND R.TechCount<>0 THEN 1 ELSE 0 END) AS NamedCnt, "
             "SUM(CASE WHEN R.NamedStaffID>0 THEN R.TechSalesWithoutTax ELSE 0 END) AS NamedSales "
             "FROM \"Slip_R.db\" R WHERE R.\"Date\" BETWEEN :START AND :END AND (R.IsClaim IS NULL OR R.IsClaim=FALSE) "
@@ -162,19 +161,18 @@ void TFormAnalyzeForGrenna::BuildMonths(TDateTime first, TDateTime last) {
           f.Count = GrennaInt(r, "TechCnt");
           f.Sales = GrennaCurrency(r, "TechSales");
           f.ItemSales = GrennaCurrency(r, "ItemSales");
-          f.NamedSlips = GrennaInt(r, "NamedSlips");
           f.NamedCount = GrennaInt(r, "NamedCnt");
           f.NamedSales = GrennaCurrency(r, "NamedSales");
         });
     // The four category groups in the order of their rows (Perm, Straight, Color, Treatment)
     // in one pass over the lines; a group without categories counts no line.
     QStringList groups;
-    for (int k = 0; k < 4; ++k) {
-      const QString condition = SheetIDCondition(QStringLiteral("T.CategoryID"), SheetIDList(settings[k]));
+    for (const QString& setting : settings) {
+      const QString condition = SheetIDCondition(QStringLiteral("T.CategoryID"), SheetIDList(setting));
       groups << QStringLiteral("COUNT(DISTINCT CASE WHEN %1 THEN T.SlipID END) AS C%2, "
                                "SUM(CASE WHEN %1 THEN T.SalesWithoutTax END) AS S%2")
                     .arg(condition)
-                    .arg(k);
+                    .arg(groups.size());
     }
     GrennaReadRows(dm->QueryTechType,
                    QStringLiteral("SELECT T.ShopID, EXTRACT(YEAR FROM T.\"Date\") AS Y, EXTRACT(MONTH FROM T.\"Date\") AS M, %1 "
@@ -208,8 +206,8 @@ void TFormAnalyzeForGrenna::FillMonths() {
   const TDateTime first = StartOfTheMonth(TransitionStartMonth);
   const TDateTime last = StartOfTheMonth(TransitionEndMonth);
   const bool rates = VisitTypeList && !VisitTypeList->IsEmpty();
-  // The shop range's sums: a month with a slip has a totals row, one with a nominated slip a
-  // nomination row, a customer type with a slip its row.
+  // The shop range's sums: a month with a slip has a totals row and a nomination row, a
+  // customer type with a slip its row.
   std::map<TGrennaMonth, TGrennaFigures> totals, named;
   std::map<TGrennaTypeMonth, TGrennaFigures> types;
   for (const auto& [k, v] : FTypes) {
@@ -219,11 +217,10 @@ void TFormAnalyzeForGrenna::FillMonths() {
     t.Count += v.Count;
     t.Sales += v.Sales;
     t.ItemSales += v.ItemSales;
-    if (v.NamedSlips > 0) {
-      TGrennaFigures& n = named[{y, m}];
-      n.Count += v.NamedCount;
-      n.Sales += v.NamedSales;
-    }
+    // A month without a nomination shows 0, 0 and "-", as the sums of nothing give.
+    TGrennaFigures& n = named[{y, m}];
+    n.Count += v.NamedCount;
+    n.Sales += v.NamedSales;
     TGrennaFigures& f = types[{y, m, type}];
     f.Count += v.Count;
     f.Sales += v.Sales;
@@ -261,17 +258,11 @@ void TFormAnalyzeForGrenna::FillMonths() {
     for (const int row : {3, 33}) set(row, GrennaYen(t.Count));
     for (const int row : {4, 35}) set(row, GrennaPer(techSales, t.Count, dash));
 
-    const auto n = named.find({y, m});
-    if (n == named.end()) {
-      set(5, QStringLiteral("0"));
-      set(6, QStringLiteral("0"));
-      set(7, dash);
-    } else {
-      const double sales = convert(n->second.Sales);
-      set(5, GrennaYen(sales));
-      set(6, GrennaYen(n->second.Count));
-      set(7, GrennaPer(sales, n->second.Count, dash));
-    }
+    const TGrennaFigures& n = named[{y, m}];
+    const double namedSales = convert(n.Sales);
+    set(5, GrennaYen(namedSales));
+    set(6, GrennaYen(n.Count));
+    set(7, GrennaPer(namedSales, n.Count, dash));
 
     for (int k = 0; k < 4; ++k) {
       const int row = 8 + 3 * k;

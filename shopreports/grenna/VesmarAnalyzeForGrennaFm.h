@@ -63,7 +63,7 @@ class TFormAnalyzeForGrenna : public TFormCustomTransition {
   struct TShopFigures {
     int Slips = 0, Count = 0;
     Currency Sales, ItemSales;
-    int NamedSlips = 0, NamedCount = 0;
+    int NamedCount = 0;
     Currency NamedSales;
   };
 

@@ -308,7 +308,7 @@ void TFormAnalyzeForVandry1::FillMonths() {
   for (const auto& [k, v] : FCategories) {
     if (!inRange(std::get<0>(k))) continue;
     std::array<int, 4>& c = categoryCounts.try_emplace(VandryMonthKey(std::get<1>(k), std::get<2>(k))).first->second;
-    for (int i = 0; i < 4; ++i) c[i] += v[i];
+    std::transform(c.begin(), c.end(), v.begin(), c.begin(), std::plus<>());
   }
   std::map<int, Currency> stocks;
   for (const auto& [k, v] : FStocks) {

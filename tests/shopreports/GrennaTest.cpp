@@ -148,6 +148,34 @@ TEST_F(GrennaSheet, AllShopsAndTheShapesOfTheRange) {
   for (int c = 1; c < g->ColCount(); ++c) EXPECT_EQ(Column(g, c).join(QString()) + g->Cells(c, 0), QString()) << c;
 }
 
+// June 2024: a technique slip nominated by staff 1 and a goods-only slip; July: goods alone,
+// so no customer, no price per customer and no nomination.
+TEST_F(GrennaSheet, GoodsAloneAndTheFirstStaffNominated) {
+  AddSlip({1, 40, GDay(2024, 6, 3), 106, 3, 8000});
+  AddSlip({1, 41, GDay(2024, 6, 4), 105, 2, 0, 3000, 0});
+  AddSlip({1, 42, GDay(2024, 7, 8), 104, 2, 0, 2000, 0});
+  Exec(QStringLiteral("UPDATE Slip_R SET NamedStaffID = 1 WHERE ShopID = 1 AND SlipID IN (40, 41)"));
+  TFormAnalyzeForGrenna* page = Open(ShopList->FindByID(1), 1, GDay(2024, 6, 1), GDay(2024, 7, 1));
+  TStringGrid* g = page->GridData;
+  EXPECT_EQ(Lines(Column(g, 1).mid(0, 7)), Lines({"8,000", "3,000", "1", "8,000", "8,000", "1", "8,000"}));
+  EXPECT_EQ(Lines(Column(g, 2).mid(0, 7)), Lines({"0", "2,000", "0", "-", "0", "0", "-"}));
+}
+
+// The CSV file holds the sheet; a file that cannot be written says so once.
+TEST_F(GrennaSheet, TheCsvFile) {
+  TFormAnalyzeForGrenna* page = Open(ShopList->FindByID(1), 1, GDay(2024, 1, 1), GDay(2024, 2, 1));
+  const QString file = Folder.File(QStringLiteral("grenna.csv"));
+  page->ExportCSV(file);
+  const QStringList lines = FromCp932(ReadBytes(file)).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+  ASSERT_EQ(lines.size(), 36);
+  EXPECT_TRUE(lines[1].startsWith(QStringLiteral("技術売上,\"61,000\",\"5,000\""))) << Text(lines[1]);
+  EXPECT_EQ(Dialogs.Log().size(), 0);
+  Dialogs.Push(TDialogAnswer::Message(mrOk));
+  page->ExportCSV(Folder.File(QStringLiteral("missing/grenna.csv")));
+  ASSERT_EQ(Dialogs.Log().size(), 1);
+  EXPECT_TRUE(Dialogs.Last().Text.startsWith(QStringLiteral("CSVファイルを書き込めませんでした。"))) << Text(Dialogs.Last().Text);
+}
+
 // The slip work table's flags, one row per slip that is no claim (an empty claim flag is
 // none); the line table keeps every line of the range, claims too.
 TEST_F(GrennaSheet, TheWorkTables) {
@@ -183,6 +211,8 @@ TEST_F(GrennaSheet, TheBandsOnScreenAndOnPaper) {
   } cells[] = {{0, 0, "FF9A9A C", 0xFF9A9A}, {1, 0, "FF9A9A C", 0xFF9A9A}, {0, 4, "BCFCDE L", 0xBCFCDE},
                {1, 4, "FFFFFF R", clWhite},  {0, 5, "80F5F9 L", 0x80F5F9},  {1, 7, "AFFAFA R", 0xAFFAFA},
                {1, 8, "FFFFFF R", clWhite},  {0, 10, "BCFCDE L", 0xBCFCDE}, {1, 11, "AFFAFA R", 0xAFFAFA},
+               {1, 13, "AFFAFA R", 0xAFFAFA}, {1, 14, "FFFFFF R", clWhite},  {1, 16, "FFFFFF R", clWhite},
+               {1, 17, "AFFAFA R", 0xAFFAFA}, {1, 19, "AFFAFA R", 0xAFFAFA}, {1, 20, "FFFFFF R", clWhite},
                {1, 23, "FFFFFF R", clWhite}, {1, 24, "AFFAFA R", 0xAFFAFA}, {0, 27, "80F5F9 L", 0x80F5F9},
                {1, 31, "FFFFFF -", clWhite}, {1, 32, "AFFAFA R", 0xAFFAFA}, {0, 35, "80F5F9 L", 0x80F5F9}};
   g->SetRow(1);

@@ -123,6 +123,21 @@ TEST_F(QuenoSheet, WhatAReloadRebuilds) {
   EXPECT_EQ(Text(g->Cells(5, 14)), "-");
 }
 
+// March 2024: a claim counts nothing, a slip with an empty claim flag counts; March 2023 holds
+// a slip of goods alone: no customer, so no price per customer.
+TEST_F(QuenoSheet, ClaimsAndGoodsAlone) {
+  AddSlip({1, 210, QDay(2024, 3, 4), 1041, 2, 9000, 0, 1, true});
+  AddSlip({1, 211, QDay(2024, 3, 5), 1040, 2, 7000});
+  Exec(QStringLiteral("UPDATE Slip_R SET IsClaim = NULL WHERE SlipID = 211"));
+  AddSlip({1, 212, QDay(2023, 3, 6), 1039, 2, 0, 1500, 0});
+  TFormAnalyzeForQUENO* page = Open(ShopList->FindByID(1), QDay(2024, 1, 1), QDay(2024, 4, 1));
+  TStringGrid* g = page->GridData;
+  EXPECT_EQ(Lines({g->Cells(4, 1), g->Cells(4, 2), g->Cells(4, 3), g->Cells(4, 10), g->Cells(4, 11), g->Cells(4, 19),
+                   g->Cells(4, 20)}),
+            Lines({"0", "7,000", "-", "0", "1", "", "7,000"}));
+  EXPECT_EQ(Lines({g->Cells(4, 5), g->Cells(4, 6)}), Lines({"", "1,500"}));
+}
+
 // With all shops the target is the sum of every shop's; the figures take every shop.
 TEST_F(QuenoSheet, AllShops) {
   TFormAnalyzeForQUENO* page = Open(nullptr, QDay(2024, 1, 1), QDay(2024, 2, 1));

@@ -368,6 +368,19 @@ TEST_F(VandrySheet, AReturnCountsWithinItsDaysAndTheRange) {
 }
 
 // The work tables are rebuilt when the range is set again, not on a reload of the page.
+// August: a new customer's claim is no new customer; an introduced customer's slip of goods
+// alone is no introduction and no technique customer, so no price per customer.
+TEST_F(VandrySheet, AClaimAndGoodsAloneCountNoCustomer) {
+  AddCustomer(1, 109);
+  AddCustomer(1, 110);
+  AddSlip({1, 50, Day(2019, 8, 5), 109, 1, 0, 0, 1, true});
+  AddSlip({1, 51, Day(2019, 8, 6), 110, 2, 0, 1000, 0, false, false, 1, 1});
+  TFormAnalyzeForVandry1* page = Open();
+  TStringGrid* g = page->GridData;
+  EXPECT_EQ((QStringList{g->Cells(8, 3), g->Cells(8, 4), g->Cells(8, 5), g->Cells(8, 8), g->Cells(8, 9), g->Cells(8, 10)}),
+            (QStringList{"1,000", "0", "-", "0", "0", "0"}));
+}
+
 TEST_F(VandrySheet, AReloadReadsTheTablesOfTheRange) {
   TFormAnalyzeForVandry1* page = Open();
   AddSlip({1, 40, Day(2019, 7, 3), 101, 2, 7000});
@@ -476,6 +489,10 @@ TEST_F(VandrySheet, ColoursPrintAndCsv) {
     EXPECT_EQ(param.Color, c.Print) << c.Col << "," << c.Row;
     EXPECT_EQ(param.HorzAlign, c.Align) << c.Col << "," << c.Row;
   }
+  // The first row is selected as any other.
+  g->SetRow(1);
+  const QImage first = g->grab().toImage();
+  EXPECT_EQ(first.pixelColor(g->viewport()->mapTo(g, g->CellRect(2, 1).topLeft() + QPoint(2, 2))), ToQColor(0x3EBBFF));
 
   ASSERT_TRUE(HasProgram(QStringLiteral("pdftotext")));
   const QString pdf = Folder.File(QStringLiteral("vandry.pdf"));
@@ -501,6 +518,16 @@ TEST_F(VandrySheet, ColoursPrintAndCsv) {
   ASSERT_EQ(lines.size(), 34);
   EXPECT_TRUE(lines[0].endsWith(QStringLiteral("10月,平均,年計"))) << lines[0].toStdString();
   EXPECT_TRUE(lines[1].startsWith(QStringLiteral("総売上,\"37,000\""))) << lines[1].toStdString();
+}
+
+// Which rows average as a percentage and which have a 年計, on each side of every band's edge.
+TEST(VandryCells, PercentAndTotalRows) {
+  const std::set<int> percent{11, 12, 13, 14, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29};
+  const std::set<int> total{1, 2, 3, 4, 6, 8, 9, 10, 15, 16, 17, 18, 19, 30, 31, 32, 33};
+  for (int row = 0; row <= 34; ++row) {
+    EXPECT_EQ(VandryPercentRow(row), percent.count(row) == 1) << "row " << row;
+    EXPECT_EQ(VandryTotalRow(row), total.count(row) == 1) << "row " << row;
+  }
 }
 
 TEST(VandryCells, RoundedQuotientAHalfAwayFromZero) {

@@ -73,6 +73,32 @@ void DamageExpectMessage(const EDatabaseError& e) {
   EXPECT_FALSE(e.Message().contains(QLatin1String("INSERT"))) << e.what();
 }
 
+// The check in the foreground: an intact file passes and stays writable; a damaged one is
+// refused with what the check found in the detail.
+TEST(DbDamage, TheForegroundCheckPassesAnIntactFileAndRefusesADamagedOne) {
+  TempFolder intact;
+  DamageMakeFolder(intact.Path());
+  {
+    TDbSession s(intact.Path());
+    EXPECT_NO_THROW(s.CheckForDamage());
+    EXPECT_FALSE(s.WritesStopped());
+    EXPECT_NO_THROW(s.ExecSql(QStringLiteral("INSERT INTO \"Small.db\" VALUES (1)")));
+  }
+  TempFolder damaged;
+  DamageMakeFolder(damaged.Path());
+  DamageMiddle(DamageDbFile(damaged));
+  TDbSession s(damaged.Path());
+  try {
+    s.CheckForDamage();
+    ADD_FAILURE() << "a damaged file passed the check";
+  } catch (const EDatabaseError& e) {
+    EXPECT_EQ(e.Kind(), TDbErrorKind::Corrupt);
+    EXPECT_TRUE(e.Detail().startsWith(QLatin1String("quick_check"))) << e.Detail().toStdString();
+    EXPECT_FALSE(e.Detail().contains(QLatin1String(": ok"))) << e.Detail().toStdString();
+  }
+  EXPECT_TRUE(s.WritesStopped());
+}
+
 TEST(DbDamage, AFolderDamagedInItsMiddleIsRefusedOnceTheCheckOfTheOpenHasFoundIt) {
   TempFolder folder;
   DamageMakeFolder(folder.Path());
@@ -212,7 +238,10 @@ TEST(DbDamage, TheBackgroundCheckFindsDamageWithoutAWrite) {
     EXPECT_TRUE(reports[0].Background);
     EXPECT_EQ(reports[0].FileName, DamageDbFile(folder));
     EXPECT_TRUE(reports[0].Message.contains(QStringLiteral("バックアップ")));
-    EXPECT_TRUE(reports[0].Detail.contains(QLatin1String("quick_check"))) << reports[0].Detail.toStdString();
+    // What the check found follows the file's name.
+    const QString found = QStringLiteral("quick_check %1: ").arg(DamageDbFile(folder));
+    EXPECT_TRUE(reports[0].Detail.contains(found)) << reports[0].Detail.toStdString();
+    EXPECT_FALSE(reports[0].Detail.section(found, 1).trimmed().isEmpty()) << reports[0].Detail.toStdString();
   }
   TDbDamageReport known;
   EXPECT_TRUE(TDbSession::KnownDamage(DamageDbFile(folder), &known));

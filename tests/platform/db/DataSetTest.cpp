@@ -370,7 +370,8 @@ TEST(TableDataSet, APostedRowIsWhatReadingItBackGives) {
 }
 
 // A real given to an integer or numeric column is held as SQLite itself stores it: an integer
-// when it is whole and strictly inside the 64-bit range, on each side of 2^51, 2^52 and 2^63.
+// when it is whole and strictly inside the 64-bit range, on each side of 2^51, 2^52 and 2^63;
+// other values keep their type, but for a number in a real column.
 TEST(TableDataSet, AWholeRealIsHeldAsTheEngineStoresIt) {
   sqlite3* engine = nullptr;
   ASSERT_EQ(sqlite3_open(":memory:", &engine), SQLITE_OK);
@@ -394,6 +395,25 @@ TEST(TableDataSet, AWholeRealIsHeldAsTheEngineStoresIt) {
     sqlite3_finalize(insert);
   }
   sqlite3_close(engine);
+
+  // Other values: an integer stays one, also in a real column where it becomes a real; a
+  // float is a real; a text that is no number stays text.
+  const struct {
+    char Affinity;
+    QVariant Given;
+    int Held;
+    double Value;
+  } others[] = {{'I', QVariant(7), QMetaType::Int, 7},          {'N', QVariant(7), QMetaType::Int, 7},
+                {'R', QVariant(7), QMetaType::Double, 7},       {'R', QVariant(2.5), QMetaType::Double, 2.5},
+                {'I', QVariant(3.0f), QMetaType::LongLong, 3},  {'I', QVariant(2.5f), QMetaType::Float, 2.5},
+                {'I', QVariant(QStringLiteral("abc")), QMetaType::QString, 0},
+                {'R', QVariant(QStringLiteral("abc")), QMetaType::QString, 0}};
+  for (const auto& o : others) {
+    const QVariant held = StoredColumnValue(o.Affinity, o.Given);
+    EXPECT_EQ(held.typeId(), o.Held) << o.Affinity << " " << qPrintable(o.Given.toString());
+    if (o.Held != QMetaType::QString) EXPECT_EQ(held.toDouble(), o.Value) << o.Affinity;
+    else EXPECT_EQ(held.toString(), o.Given.toString()) << o.Affinity;
+  }
 }
 
 // The fields of a table are made once and kept while its columns stay as they were.

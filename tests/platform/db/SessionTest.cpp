@@ -7,8 +7,11 @@
 #include <QProcess>
 
 #include <atomic>
+#include <map>
 #include <chrono>
 #include <thread>
+
+#include <sys/stat.h>
 
 namespace vesmar::test {
 namespace {
@@ -148,6 +151,16 @@ TEST(TableFileTest, RoundTripReadByTheSqliteShell) {
       RunProgram(QStringLiteral("sqlite3"), {file, QStringLiteral(".schema Customer")});
   EXPECT_TRUE(schema.Out.contains("CHAR(20)")) << schema.Out.toStdString();
   EXPECT_EQ(TTableFile::List(out.Path(), QStringLiteral("Cust*")), QStringList{file});
+  // A file written again keeps the mode it was given, not the one a new file takes.
+  const auto modeOf = [&] {
+    struct stat st {};
+    EXPECT_EQ(::stat(QFile::encodeName(file).constData(), &st), 0);
+    return st.st_mode & 0777;
+  };
+  const mode_t given = modeOf() == 0600 ? 0640 : 0600;
+  ASSERT_EQ(::chmod(QFile::encodeName(file).constData(), given), 0);
+  TTableFile::Export(db.Session(), QStringLiteral("customer.db"), out.Path());
+  EXPECT_EQ(modeOf(), given);
   EXPECT_TRUE(TTableFile::IsTableFile(file));
   // Back into another data folder: the same rows, fields and key.
   DbFolder other;
@@ -219,6 +232,99 @@ TEST(DbErrors, BadInputGivesAClearErrorAndWritesNothing) {
     EXPECT_EQ(e.Kind(), TDbErrorKind::UnknownTable);
     EXPECT_TRUE(e.Message().contains(QStringLiteral("Nothing.db")));
   }
+}
+
+// An error names the statement up to 300 characters; a longer one is cut there.
+TEST(DbErrors, TheDetailHoldsTheStatementUpTo300Characters) {
+  DbFolder db;
+  for (const int size : {299, 300, 301}) {
+    const QString head = QStringLiteral("SELECT * FROM NoSuch WHERE A = '");
+    const QString sql = head + QString(size - head.size() - 1, u'x') + u'\'';
+    ASSERT_EQ(sql.size(), size);
+    try {
+      db.Session().ExecNative(sql);
+      ADD_FAILURE() << size << ": no error";
+    } catch (const EDatabaseError& e) {
+      const QString expected = size > 300 ? sql.left(300) + QStringLiteral("...") : sql;
+      EXPECT_TRUE(e.Message().endsWith(u'(' + expected + u')')) << size << ": " << e.what();
+    }
+  }
+}
+
+// The engine's own tables (statistics, autoincrement counters) are no tables of the folder.
+TEST(DbSessionTest, TheEnginesOwnTablesAreNotListed) {
+  DbFolder db;
+  db.Session().ExecSql(QStringLiteral("CREATE TABLE \"Counter.db\" (ID INTEGER PRIMARY KEY AUTOINCREMENT, N INTEGER)"));
+  db.Session().ExecSql(QStringLiteral("INSERT INTO \"Counter.db\" (N) VALUES (1)"));
+  db.Session().ExecNative(QStringLiteral("ANALYZE"));
+  const QStringList names = db.Session().TableNames();
+  EXPECT_TRUE(names.contains(QStringLiteral("Counter"))) << names.join(u',').toStdString();
+  for (const QString& n : names) EXPECT_FALSE(n.startsWith(QLatin1String("sqlite_"))) << n.toStdString();
+}
+
+// A text is cut to its own column's size in CP932 bytes; other columns take it whole.
+TEST(DbSessionTest, ATextIsFittedToItsColumn) {
+  DbFolder db;
+  db.Session().ExecSql(QStringLiteral("CREATE TABLE \"Fit.db\" (A CHAR(2), B CHAR(4), N INTEGER, M VARCHAR(3))"));
+  const struct {
+    const char *Field, *Given, *Fitted;
+  } cases[] = {{"B", "abcdef", "abcd"}, {"b", "abcd", "abcd"}, {"A", "abc", "ab"},
+               {"M", "山田太", "山"},     {"N", "123456", "123456"}};
+  for (const auto& c : cases)
+    EXPECT_EQ(db.Session().FitTextToColumn(QStringLiteral("Fit"), QString::fromUtf8(c.Field), QString::fromUtf8(c.Given)).toString(),
+              QString::fromUtf8(c.Fitted))
+        << c.Field << " " << c.Given;
+}
+
+// A value against a constraint says so; a column another connection added is seen.
+TEST(DbSessionTest, AConstraintAndAnotherConnectionsNewColumn) {
+  DbFolder db;
+  db.Session().ExecSql(QStringLiteral("CREATE TABLE \"Must.db\" (ID INTEGER NOT NULL, Caption CHAR(10))"));
+  try {
+    db.Session().ExecNative(QStringLiteral("INSERT INTO Must (ID) VALUES (NULL)"));
+    ADD_FAILURE() << "a NULL went into a NOT NULL column";
+  } catch (const EDatabaseError& e) {
+    EXPECT_TRUE(e.Message().contains(QStringLiteral("値が制約に反しています"))) << e.what();
+  }
+  EXPECT_EQ(db.Session().Columns(QStringLiteral("Must")).size(), 2u);
+  {
+    TDbSession other(db.Path());
+    other.ExecNative(QStringLiteral("ALTER TABLE Must ADD COLUMN Extra INTEGER"));
+  }
+  EXPECT_EQ(db.Session().Columns(QStringLiteral("Must")).size(), 3u);
+}
+
+// An index says whether it is unique; a commit outside a transaction is refused.
+TEST(DbSessionTest, IndexesAreUniqueOrNotAndACommitNeedsATransaction) {
+  DbFolder db;
+  db.Session().ExecNative(QStringLiteral("CREATE TABLE Ix (A INTEGER, B INTEGER)"));
+  db.Session().ExecNative(QStringLiteral("CREATE UNIQUE INDEX \"Ix$ByA\" ON Ix (A)"));
+  db.Session().ExecNative(QStringLiteral("CREATE INDEX \"Ix$ByB\" ON Ix (B)"));
+  std::map<QString, bool> unique;
+  for (const TDbIndexInfo& i : db.Session().Indexes(QStringLiteral("Ix"))) unique[i.Name] = i.Unique;
+  EXPECT_EQ(unique, (std::map<QString, bool>{{QStringLiteral("Ix$ByA"), true}, {QStringLiteral("Ix$ByB"), false}}));
+  EXPECT_THROW(db.Session().Commit(), EDatabaseError);
+}
+
+// A table's name without its quotes, folder and ".db".
+TEST(DbSessionTest, StripTableNameDropsQuotesFolderAndExtension) {
+  const struct {
+    const char *Given, *Stripped;
+  } cases[] = {{"\"Slip_R.db\"", "Slip_R"}, {"\"\"", ""},        {"\"", "\""},          {" Slip_R ", "Slip_R"},
+               {"/Slip_R.db", "Slip_R"},     {"\\Slip_R", "Slip_R"}, {"a/b\\c.DB", "c"}};
+  for (const auto& c : cases)
+    EXPECT_EQ(TDbSession::StripTableName(QString::fromUtf8(c.Given)), QString::fromUtf8(c.Stripped)) << c.Given;
+}
+
+// The wait for a busy file: a millisecond a try for 200 tries, then 10 ms, until the time-out.
+TEST(DbSessionTest, TheBusyWaitEndsOnceItsTimeOutIsSlept) {
+  const struct {
+    int TimeoutMs, Count;
+    bool GoesOn;
+  } cases[] = {{200, 199, true}, {200, 200, false}, {250, 204, true}, {250, 205, false},
+               {250, 206, false}, {1, 0, true},     {0, 0, false},    {5000, 679, true}, {5000, 680, false}};
+  for (const auto& c : cases)
+    EXPECT_EQ(TDbSession::BusyWaitGoesOn(c.TimeoutMs, c.Count), c.GoesOn) << c.TimeoutMs << " " << c.Count;
 }
 
 TEST(DbErrors, CorruptAndLockedDatabases) {
