@@ -13,12 +13,12 @@ TDateTime RDay(int year, int month, int day) { return EncodeDate(year, month, da
 // January 2024 of shop 1, span 60 days: customer 1 on the 1st and back the next day; 2 on the
 // 10th and back after exactly 60 days (10 March); 3 on the 20th and back after 61 days; 4 on
 // the 15th, back on 1 February and again in May; 5 on 31 December 2023, back on 2 January; 6 on
-// 5 January 2023; 7, of no customer type, on the 25th.
+// 5 January 2023; 7, of no customer type, on the 25th; 8, of a type past the three, on the 26th.
 class SheetReturnCounts : public MonthSheetFixture {
  protected:
   void SetUp() override {
     MonthSheetFixture::SetUp();
-    for (int c = 1; c <= 7; ++c) AddCustomer(1, c);
+    for (int c = 1; c <= 8; ++c) AddCustomer(1, c);
     AddSlip({1, 1, RDay(2024, 1, 1), 1});
     AddSlip({1, 2, RDay(2024, 1, 2), 1});
     AddSlip({1, 3, RDay(2024, 1, 10), 2});
@@ -32,16 +32,17 @@ class SheetReturnCounts : public MonthSheetFixture {
     AddSlip({1, 11, RDay(2024, 1, 2), 5});
     AddSlip({1, 12, RDay(2023, 1, 5), 6});
     AddSlip({1, 13, RDay(2024, 1, 25), 7, 0});
+    AddSlip({1, 14, RDay(2024, 1, 26), 8, 4});
   }
 };
 
 TEST_F(SheetReturnCounts, TheNextVisitWithinTheSpan) {
   TSheetReturnCounts counts;
   counts.Build(RDay(2024, 1, 1), RDay(2024, 1, 1), RDay(2024, 6, 30), 1, 60);
-  // January: 1 (twice), 2, 3, 4, 5's return and 7; returned: 1 on the 1st, 2 and 4. The
-  // customer types 1 to 3 leave 7 out.
+  // January: 1 (twice), 2, 3, 4, 5's return, 7 and 8; returned: 1 on the 1st, 2 and 4. The
+  // customer types 1 to 3 leave 7 and 8 out.
   const TSheetReturnCount january = counts.Of(1, 1, 2024, 1, -1);
-  EXPECT_EQ(january.Visits, 7);
+  EXPECT_EQ(january.Visits, 8);
   EXPECT_EQ(january.Returns, 3);
   EXPECT_EQ(counts.Of(1, 1, 2024, 1, 0).Visits, 6);
   EXPECT_EQ(counts.Of(1, 1, 2024, 1, 2).Visits, 6);
@@ -59,7 +60,7 @@ TEST_F(SheetReturnCounts, TheNextVisitWithinTheSpan) {
   // January of two years apart.
   counts.Build(RDay(2023, 1, 1), RDay(2024, 1, 1), RDay(2024, 6, 30), 1, 60);
   EXPECT_EQ(counts.Of(1, 1, 2023, 1, -1).Visits, 1);
-  EXPECT_EQ(counts.Of(1, 1, 2024, 1, -1).Visits, 7);
+  EXPECT_EQ(counts.Of(1, 1, 2024, 1, -1).Visits, 8);
 }
 
 // An update reads the counts again when any of its arguments changed.

@@ -695,6 +695,33 @@ TEST_F(VandryPersonal, ReturnRatesOfTheVisitsFourMonthsBefore) {
   EXPECT_EQ(Lines(RowCells(page->GridData, 9).mid(5, 4)), Lines({"44.4%", "50.0%", "33.3%", "100.0%"}));
 }
 
+// A span of 0 days counts any later visit as a return; a span of 1 day the next day's only.
+TEST_F(VandryPersonal, ReturnRatesWithASpanOfNoneAndOfOneDay) {
+  TSalaryEnv& salary = Environment->Salary;
+  const TSalaryEnv saved = salary;
+  for (int c = 301; c <= 303; ++c) AddCustomer(1, c);
+  int slip = 40;
+  const auto visit = [&](int customer, TDateTime date) { AddSlip(TSlip{1, ++slip, date, customer, 2, 1000}); };
+  visit(301, On(2023, 4, 1));  // back after 244 days
+  visit(301, On(2023, 12, 1));
+  visit(302, On(2023, 4, 3));  // back the next day
+  visit(302, On(2023, 4, 4));
+  visit(303, On(2023, 4, 5));  // back two days on
+  visit(303, On(2023, 4, 7));
+  // August (row 9) shows April's five visits.
+  const struct {
+    int Span;
+    const char* Rate;
+  } cases[] = {{0, "60.0%"}, {1, "20.0%"}};
+  TFormAnalyzeForVandry3* page = Open(On(2023, 1, 1), On(2023, 12, 1));
+  for (const auto& c : cases) {
+    salary.DaysOfReturnRate = c.Span;
+    page->RefreshPage();
+    EXPECT_EQ(page->GridData->Cells(6, 9), QString::fromUtf8(c.Rate)) << "span " << c.Span;
+  }
+  salary = saved;
+}
+
 TEST_F(VandryPersonal, TheGraphDrawsOneColumnOverTheMonths) {
   TFormAnalyzeForVandry3* page = Open(On(2023, 1, 1), On(2023, 12, 1));
   ASSERT_EQ(page->ComboGraphItem->count(), 10);

@@ -7,6 +7,7 @@
 #include <QProcess>
 
 #include <atomic>
+#include <map>
 #include <chrono>
 #include <thread>
 
@@ -259,6 +260,51 @@ TEST(DbSessionTest, TheEnginesOwnTablesAreNotListed) {
   const QStringList names = db.Session().TableNames();
   EXPECT_TRUE(names.contains(QStringLiteral("Counter"))) << names.join(u',').toStdString();
   for (const QString& n : names) EXPECT_FALSE(n.startsWith(QLatin1String("sqlite_"))) << n.toStdString();
+}
+
+// A text is cut to its own column's size in CP932 bytes; other columns, and a text column
+// without a size, take it whole.
+TEST(DbSessionTest, ATextIsFittedToItsColumn) {
+  DbFolder db;
+  db.Session().ExecSql(QStringLiteral("CREATE TABLE \"Fit.db\" (A CHAR(2), B CHAR(4), N INTEGER, M VARCHAR(3), T TEXT)"));
+  const struct {
+    const char *Field, *Given, *Fitted;
+  } cases[] = {{"B", "abcdef", "abcd"}, {"b", "abcd", "abcd"}, {"A", "abc", "ab"},
+               {"M", "山田太", "山"},     {"N", "123456", "123456"}, {"T", "長い文章", "長い文章"}};
+  for (const auto& c : cases)
+    EXPECT_EQ(db.Session().FitTextToColumn(QStringLiteral("Fit"), QString::fromUtf8(c.Field), QString::fromUtf8(c.Given)).toString(),
+              QString::fromUtf8(c.Fitted))
+        << c.Field << " " << c.Given;
+}
+
+// A value against a constraint says so; a column another connection added is seen.
+TEST(DbSessionTest, AConstraintAndAnotherConnectionsNewColumn) {
+  DbFolder db;
+  db.Session().ExecSql(QStringLiteral("CREATE TABLE \"Must.db\" (ID INTEGER NOT NULL, Caption CHAR(10))"));
+  try {
+    db.Session().ExecNative(QStringLiteral("INSERT INTO Must (ID) VALUES (NULL)"));
+    ADD_FAILURE() << "a NULL went into a NOT NULL column";
+  } catch (const EDatabaseError& e) {
+    EXPECT_TRUE(e.Message().contains(QStringLiteral("値が制約に反しています"))) << e.what();
+  }
+  EXPECT_EQ(db.Session().Columns(QStringLiteral("Must")).size(), 2u);
+  {
+    TDbSession other(db.Path());
+    other.ExecNative(QStringLiteral("ALTER TABLE Must ADD COLUMN Extra INTEGER"));
+  }
+  EXPECT_EQ(db.Session().Columns(QStringLiteral("Must")).size(), 3u);
+}
+
+// An index says whether it is unique; a commit outside a transaction is refused.
+TEST(DbSessionTest, IndexesAreUniqueOrNotAndACommitNeedsATransaction) {
+  DbFolder db;
+  db.Session().ExecNative(QStringLiteral("CREATE TABLE Ix (A INTEGER, B INTEGER)"));
+  db.Session().ExecNative(QStringLiteral("CREATE UNIQUE INDEX \"Ix$ByA\" ON Ix (A)"));
+  db.Session().ExecNative(QStringLiteral("CREATE INDEX \"Ix$ByB\" ON Ix (B)"));
+  std::map<QString, bool> unique;
+  for (const TDbIndexInfo& i : db.Session().Indexes(QStringLiteral("Ix"))) unique[i.Name] = i.Unique;
+  EXPECT_EQ(unique, (std::map<QString, bool>{{QStringLiteral("Ix$ByA"), true}, {QStringLiteral("Ix$ByB"), false}}));
+  EXPECT_THROW(db.Session().Commit(), EDatabaseError);
 }
 
 // A table's name without its quotes, folder and ".db".
