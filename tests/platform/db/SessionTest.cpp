@@ -304,7 +304,12 @@ TEST(DbSessionTest, IndexesAreUniqueOrNotAndACommitNeedsATransaction) {
   std::map<QString, bool> unique;
   for (const TDbIndexInfo& i : db.Session().Indexes(QStringLiteral("Ix"))) unique[i.Name] = i.Unique;
   EXPECT_EQ(unique, (std::map<QString, bool>{{QStringLiteral("Ix$ByA"), true}, {QStringLiteral("Ix$ByB"), false}}));
-  EXPECT_THROW(db.Session().Commit(), EDatabaseError);
+  try {
+    db.Session().Commit();
+    ADD_FAILURE() << "a commit without a transaction";
+  } catch (const EDatabaseError& e) {
+    EXPECT_EQ(e.Message(), QStringLiteral("トランザクションが開始されていません")) << e.what();
+  }
 }
 
 // A table's name without its quotes, folder and ".db".
