@@ -169,6 +169,9 @@ void TTargetEditorForCarnow::SetMonth(int year, int month) {
 
 bool TTargetEditorForCarnow::Execute() {
   FSaved = false;
+  // The dialog lives as long as the program: each showing reads the stored values, which
+  // another PC may have saved since.
+  LoadValues();
   ShowModal();
   // The close box keeps no change: the next showing reads the stored values again.
   if (Modified()) LoadValues();

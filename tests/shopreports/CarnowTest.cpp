@@ -1018,6 +1018,7 @@ TEST_F(CarnowSheets, DailyReportPage) {
   Dialogs.Push(TypeTargetAndOk(24000, 3000, 6, 20));
   Dialogs.Push(TDialogAnswer::Message(mrYes));
   page->ButtonTargetClick();
+  Keep(GetTargetEditorForCarnow());
   EXPECT_EQ(page->FigureLoads, loads + 1);
   expectCells(page->GridTarget, {{1, 1, "27,000"}, {1, 4, "6"}, {1, 5, "4,000"}, {2, 5, "4,000"}, {3, 2, "50.0%"},
                                  {3, 5, "100.0%"}, {4, 2, "240,000"}, {4, 5, "80,000"}, {5, 1, "-13,500"}, {5, 5, "0"}});
