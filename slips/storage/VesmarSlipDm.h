@@ -191,6 +191,8 @@ class TDModuleSlip : public TDModuleCustom {
   // of the save's transaction. True when every row went.
   bool DeleteSlip(TVesmarSlip* slip, bool keepPoints, bool inShop);
   bool DeleteSlipRows(int shopID, int slipID, bool keepPoints, bool inShop);
+  // Whether any row that DeleteSlipRows clears inside a save is stored under the number.
+  bool SlipRowsStored(int shopID, int slipID, bool inShop);
   void GetSlipHeaderList(int shopID, TVesmarSlipList* list, TDateTime date, bool inShop, bool withLastSlips,
                          TSlipLoadParts parts);
   void GetSlipHeaderListForCustomer(TCustomer* customer, TVesmarSlipList* list, THistoryRange range);

@@ -41,6 +41,28 @@ bool TDModuleSlip::DeleteSlip(TVesmarSlip* slip, bool keepPoints, bool inShop) {
   return result;
 }
 
+// Whether a save's delete would find a row under the number: the tables it clears, the goods
+// sale rows when the slips write them, and the next-visit notes that point at the slip. A new
+// slip's number (the shop's highest plus one) normally has none, and the save then spares
+// the delete's dozen statements; rows that older data left under a free number are still
+// cleared before the new slip's rows go in.
+bool TDModuleSlip::SlipRowsStored(int shopID, int slipID, bool inShop) {
+  std::shared_ptr<TDbSession> session = Session();
+  QString sql = QStringLiteral("SELECT ");
+  const auto probe = [&](const QString& table, const char* shopColumn, const char* slipColumn) {
+    if (sql.size() > 7) sql += QLatin1String(" OR ");
+    sql += QStringLiteral("EXISTS(SELECT 1 FROM %1 WHERE %2=?1 AND %3=?2)")
+               .arg(session->TableIdent(table), QLatin1String(shopColumn), QLatin1String(slipColumn));
+  };
+  for (const char* table : SlipDeleteTables) probe(inShop ? u'_' + F(table) : F(table), "ShopID", "SlipID");
+  if (!inShop) {
+    if (Environment && Environment->DecStockBySlip && session->TableExists(F("Stock")))
+      probe(F("Stock"), "ShopID", "SlipID");
+    if (session->TableExists(F("Customer_Next"))) probe(F("Customer_Next"), "NextSlipShopID", "NextSlipID");
+  }
+  return session->SelectValue(sql, {shopID, slipID}).toInt() != 0;
+}
+
 bool TDModuleSlip::DeleteSlipRows(int shopID, int slipID, bool keepPoints, bool inShop) {
   // The customer module is made outside the transaction (its creation builds work tables).
   if (!inShop && !Saving) GetDModuleCustomer();

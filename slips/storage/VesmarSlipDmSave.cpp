@@ -316,7 +316,9 @@ int TDModuleSlip::DoSaveSlip(TVesmarSlip* slip, bool inShop,
     }
     // The settled visit a correction replaces: its customer's last visit may have to move.
     const TSlipStoredVisit replaced = !inShop && !isNew ? SlipStoredVisit(*session, shopID, slip->ID()) : TSlipStoredVisit{};
-    if (!DeleteSlip(slip, true, inShop)) throw EDatabaseError(U("伝票の古い行を削除できませんでした。"));
+    // A new number's rows are cleared only where some are stored (left by older data).
+    if ((!isNew || SlipRowsStored(shopID, slip->ID(), inShop)) && !DeleteSlip(slip, true, inShop))
+      throw EDatabaseError(U("伝票の古い行を削除できませんでした。"));
     // A settled slip is stored as settled (3): the header and summary rows carry the status
     // (a failed save gives the old one back).
     if (!inShop) slip->SetStatus(3);

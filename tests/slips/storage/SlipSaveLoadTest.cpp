@@ -27,6 +27,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <map>
 #include <set>
 #include <thread>
 
@@ -471,6 +472,43 @@ TEST_F(SlipSaveLoadTest, ASlipNumberedZeroIsStoredAsANewSlip) {
   slip->SetID(0);
   EXPECT_EQ(dm->SaveSlip(slip.get(), false), id + 1);
   EXPECT_EQ(Value(F("SELECT COUNT(*) FROM Slip WHERE SlipID = 0"), {}).toInt(), 0);
+}
+
+// A new slip takes the shop's highest number plus one. Rows that older data left under that
+// number in any of the slip's tables (or a next-visit note pointing at it) are cleared before
+// the new slip's rows go in, one table at a time; a number with nothing under it is saved the
+// same way.
+TEST_F(SlipSaveLoadTest, ANewNumberClearsWhatOlderDataLeftUnderIt) {
+  TDModuleSlip* dm = GetDModuleSlip();
+  auto first = Masters.NewSlip(Folder, EncodeDate(2018, 5, 10));
+  const int id = dm->SaveSlip(first.get(), false);
+  ASSERT_EQ(id, 1);
+  const char* const tables[] = {"Slip_R", "Slip_V", "Slip_T", "Slip_I", "Slip_C",
+                                "Slip_Ap", "Slip_W", "Slip_TD", "Slip_Ms"};
+  std::map<QString, int> own;
+  for (const char* table : tables) own[F(table)] = Count(F(table), id);
+  int next = id;
+  for (const char* left : tables) {
+    ++next;
+    Folder.Session().ExecNative(QStringLiteral("INSERT INTO %1 (ShopID, SlipID) VALUES (1, ?)").arg(F(left)), {next});
+    auto slip = Masters.NewSlip(Folder, EncodeDate(2018, 5, 11));
+    ASSERT_EQ(dm->SaveSlip(slip.get(), false), next) << left << ": " << dm->LastSaveError.toStdString();
+    for (const char* table : tables) EXPECT_EQ(Count(F(table), next), own[F(table)]) << left << " left, " << table;
+  }
+  // Another customer's note that points at the next number is shown again and unlinked.
+  ++next;
+  Folder.Session().ExecNative(F("INSERT INTO Customer_Next (ShopID, CustomerID, InputShopID, \"No\", Visible, "
+                                "MethodOnNextTime, Caption, NextSlipShopID, NextSlipID) VALUES (1, 30, 1, 1, 0, 1, ?, 1, ?)"),
+                              {U("カラーの相談"), next});
+  auto slip = Masters.NewSlip(Folder, EncodeDate(2018, 5, 12));
+  ASSERT_EQ(dm->SaveSlip(slip.get(), false), next);
+  EXPECT_EQ(Value(F("SELECT Visible || '/' || NextSlipShopID || '/' || NextSlipID FROM Customer_Next "
+                    "WHERE CustomerID = 30")).toString(),
+            F("1/0/0"));
+  // A number with nothing under it.
+  auto clean = Masters.NewSlip(Folder, EncodeDate(2018, 5, 13));
+  ASSERT_EQ(dm->SaveSlip(clean.get(), false), next + 1);
+  for (const char* table : tables) EXPECT_EQ(Count(F(table), next + 1), own[F(table)]) << table;
 }
 
 TEST_F(SlipSaveLoadTest, HeaderNextAndLastDatesAndLastStaff) {
