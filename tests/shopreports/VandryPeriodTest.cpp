@@ -672,7 +672,7 @@ TEST_F(VandryPersonal, ReturnRatesOfTheVisitsFourMonthsBefore) {
   const TSalaryEnv saved = salary;
   salary.DaysOfReturnRate = 30;
   salary.VisitTypeOfReturnRate = 1;
-  for (int c = 201; c <= 208; ++c) AddCustomer(1, c);
+  for (int c = 201; c <= 209; ++c) AddCustomer(1, c);
   int slip = 20;
   const auto visit = [&](int customer, TDateTime date, int type = 2, bool claim = false, bool shopCustomer = false) {
     TSlip s{1, ++slip, date, customer, type, 1000};
@@ -696,11 +696,14 @@ TEST_F(VandryPersonal, ReturnRatesOfTheVisitsFourMonthsBefore) {
   visit(207, On(2023, 4, 30), 1);
   visit(208, On(2023, 4, 6), 3);  // a fixed one in 29 days
   visit(208, On(2023, 5, 5), 3);
+  visit(209, On(2023, 4, 7));  // back in 24 days, and again long after: the first later day counts
+  visit(209, On(2023, 5, 1));
+  visit(209, On(2023, 10, 1));
   TFormAnalyzeForVandry3* page = Open(On(2023, 1, 1), On(2023, 12, 1));
   salary = saved;
-  // August (row 9): April's visits, 4 returns of 9 (205's of 20 April and 207's of 30 April
-  // are April's visits without a later one); 新規 1 of 2, 再来 2 of 6, 固定 1 of 1.
-  EXPECT_EQ(Lines(RowCells(page->GridData, 9).mid(5, 4)), Lines({"44.4%", "50.0%", "33.3%", "100.0%"}));
+  // August (row 9): April's visits, 5 returns of 10 (205's of 20 April and 207's of 30 April
+  // are April's visits without a later one); 新規 1 of 2, 再来 3 of 7, 固定 1 of 1.
+  EXPECT_EQ(Lines(RowCells(page->GridData, 9).mid(5, 4)), Lines({"50.0%", "50.0%", "42.9%", "100.0%"}));
 }
 
 // A span of 0 days counts any later visit as a return; a span of 1 day the next day's only.
@@ -832,6 +835,11 @@ TEST_F(VandryPersonal, AverageRowColoursPrintAndCsv) {
     EXPECT_EQ(param.Color, c.Print) << c.Col << "," << c.Row;
     EXPECT_EQ(param.HorzAlign, c.Align) << c.Col << "," << c.Row;
   }
+  // The first month row is selected like any other.
+  g->SetRow(1);
+  EXPECT_EQ(Text(PaintedCell(g, 0, 1)), "3EBBFF L");
+  EXPECT_EQ(Text(PaintedCell(g, 1, 1)), "3EBBFF R");
+  EXPECT_EQ(Text(PaintedCell(g, 0, 2)), "80F5F9 L");
   const QString file = Folder.File(QStringLiteral("vandry3.csv"));
   Dialogs.Push(TDialogAnswer::Choice(TDialogKind::SaveFile, file));
   page->ButtonExportClick();
