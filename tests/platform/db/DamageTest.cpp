@@ -337,8 +337,9 @@ TEST(DbDamage, OpeningAFolderStartsItsCheck) {
 }
 
 int DamageOpenDescriptors() {
-  return static_cast<int>(
-      QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot).size());
+  return static_cast<int>(QDir(QStringLiteral("/proc/self/fd"))
+                              .entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot)
+                              .size());
 }
 
 // Every open of a folder that no connection holds checks its file again; the check reads
@@ -780,11 +781,13 @@ TEST(DbErrors, AFileThatCannotBeOpenedIsToldByWhetherTheFolderIsWritable) {
     // Root opens and writes everything: the cases run as "nobody".
     const QString unavailable = SecondUserUnavailable({QCoreApplication::applicationFilePath(), top.Path()});
     if (unavailable.isEmpty()) {
-      const ProcessResult p = RunAsSecondUser(
-          QCoreApplication::applicationFilePath(),
-          {QStringLiteral("--gtest_also_run_disabled_tests"), QStringLiteral("--gtest_filter=DbErrorsChild.DISABLED_UnopenableFiles")},
-          {QStringLiteral("VESMAR_DB_CHILD_FOLDER=") + top.Path()});
+      const ProcessResult p =
+          RunAsSecondUser(QCoreApplication::applicationFilePath(),
+                          {QStringLiteral("--gtest_also_run_disabled_tests"),
+                           QStringLiteral("--gtest_filter=DbErrorsChild.DISABLED_UnopenableFiles")},
+                          {QStringLiteral("VESMAR_DB_CHILD_FOLDER=") + top.Path()});
       EXPECT_EQ(p.ExitCode, 0) << p.Out.toStdString() << p.Err.toStdString();
+      EXPECT_TRUE(p.Out.contains("[  PASSED  ] 1 test")) << p.Out.toStdString();
     }
     setModes(false);
     if (!unavailable.isEmpty()) GTEST_SKIP() << unavailable.toStdString();

@@ -127,11 +127,15 @@ int DbFaultsWrite(sqlite3_file* f, const void* buffer, int amount, sqlite3_int64
 int DbFaultsTruncate(sqlite3_file* f, sqlite3_int64 size) {
   return DbFaultsRealFile(f)->pMethods->xTruncate(DbFaultsRealFile(f), size);
 }
-int DbFaultsSync(sqlite3_file* f, int flags) { return DbFaultsRealFile(f)->pMethods->xSync(DbFaultsRealFile(f), flags); }
+int DbFaultsSync(sqlite3_file* f, int flags) {
+  return DbFaultsRealFile(f)->pMethods->xSync(DbFaultsRealFile(f), flags);
+}
 int DbFaultsFileSize(sqlite3_file* f, sqlite3_int64* size) {
   return DbFaultsRealFile(f)->pMethods->xFileSize(DbFaultsRealFile(f), size);
 }
-int DbFaultsLock(sqlite3_file* f, int level) { return DbFaultsRealFile(f)->pMethods->xLock(DbFaultsRealFile(f), level); }
+int DbFaultsLock(sqlite3_file* f, int level) {
+  return DbFaultsRealFile(f)->pMethods->xLock(DbFaultsRealFile(f), level);
+}
 int DbFaultsUnlock(sqlite3_file* f, int level) {
   return DbFaultsRealFile(f)->pMethods->xUnlock(DbFaultsRealFile(f), level);
 }
@@ -141,7 +145,9 @@ int DbFaultsCheckReservedLock(sqlite3_file* f, int* out) {
 int DbFaultsFileControl(sqlite3_file* f, int op, void* arg) {
   return DbFaultsRealFile(f)->pMethods->xFileControl(DbFaultsRealFile(f), op, arg);
 }
-int DbFaultsSectorSize(sqlite3_file* f) { return DbFaultsRealFile(f)->pMethods->xSectorSize(DbFaultsRealFile(f)); }
+int DbFaultsSectorSize(sqlite3_file* f) {
+  return DbFaultsRealFile(f)->pMethods->xSectorSize(DbFaultsRealFile(f));
+}
 int DbFaultsDeviceCharacteristics(sqlite3_file* f) {
   return DbFaultsRealFile(f)->pMethods->xDeviceCharacteristics(DbFaultsRealFile(f));
 }
@@ -259,11 +265,11 @@ QStringList DbFaultsFilesIn(const TempFolder& folder) {
 // Another PC's program makes the folder's database: a whole one with a table of its own.
 void DbFaultsTheirDatabase(const QString& file) {
   sqlite3* db = nullptr;
-  ASSERT_EQ(sqlite3_open_v2(QFile::encodeName(file).constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
-                            "unix"),
+  ASSERT_EQ(sqlite3_open_v2(QFile::encodeName(file).constData(), &db,
+                            SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, "unix"),
             SQLITE_OK);
-  EXPECT_EQ(sqlite3_exec(db, "PRAGMA application_id=1448299858; CREATE TABLE Theirs (ID INTEGER)", nullptr, nullptr,
-                         nullptr),
+  EXPECT_EQ(sqlite3_exec(db, "PRAGMA application_id=1448299858; CREATE TABLE Theirs (ID INTEGER)", nullptr,
+                         nullptr, nullptr),
             SQLITE_OK);
   sqlite3_close(db);
 }
@@ -281,7 +287,7 @@ TEST(DbFaultsCreate, AFailedNewDatabaseIsAFullDiskOnlyWhenTheDiskIsFull) {
     const char* Says;
   };
   const Case cases[] = {
-      {"no room for the new file", ENOSPC, 0, TDbErrorKind::DiskFull, "書き込み権限"},
+      {"no room for the new file", ENOSPC, 0, TDbErrorKind::DiskFull, "空き容量を増やして"},
       {"a folder the user may not write", EACCES, 0, TDbErrorKind::ReadOnly, "書き込み権限"},
       {"a read-only file system", EROFS, 0, TDbErrorKind::ReadOnly, "書き込み権限"},
       {"the first write finds the disk full", 0, SQLITE_FULL, TDbErrorKind::DiskFull, "空き容量"},
@@ -372,10 +378,10 @@ TEST(DbFaultsAbandon, AnAbandonedConnectionsOwnFailureKeepsItsKind) {
     const char* Says;
   };
   const Case cases[] = {
-      {"a key violation", SQLITE_CONSTRAINT, "INSERT INTO \"Keys\" VALUES (1, NULL)", TDbErrorKind::KeyViolation,
-       "キーが重複"},
-      {"a full disk", SQLITE_FULL, "INSERT INTO \"Keys\" VALUES (2, zeroblob(200000))", TDbErrorKind::DiskFull,
-       "空き容量"},
+      {"a key violation", SQLITE_CONSTRAINT, "INSERT INTO \"Keys\" VALUES (1, NULL)",
+       TDbErrorKind::KeyViolation, "キーが重複"},
+      {"a full disk", SQLITE_FULL, "INSERT INTO \"Keys\" VALUES (2, zeroblob(200000))",
+       TDbErrorKind::DiskFull, "空き容量"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -422,7 +428,8 @@ TEST(DbFaultsCheck, AReadFailureDuringTheCheckIsNotDamage) {
     s->ExecNative(QStringLiteral("CREATE TABLE Lines (ID INTEGER PRIMARY KEY, Caption TEXT)"));
     TDbTransaction tx(*s);
     for (int i = 0; i < 60; ++i)
-      s->ExecNative(QStringLiteral("INSERT INTO Lines VALUES (?, ?)"), {i, QString(1000, QChar(u'a' + i % 26))});
+      s->ExecNative(QStringLiteral("INSERT INTO Lines VALUES (?, ?)"),
+                    {i, QString(1000, QChar(u'a' + i % 26))});
     tx.Commit();
   }
   auto s = TDbSession::OpenFile(file, false);
