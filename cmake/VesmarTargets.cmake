@@ -167,17 +167,23 @@ function(vesmar_add_program)
   _vesmar_automoc(${A_NAME} ${A_SOURCES})
 endfunction()
 
-# vesmar_add_test(NAME <name> SOURCES <files...> DEPENDS <targets...> [LABELS ...] [TIMEOUT s])
+# vesmar_add_test(NAME <name> SOURCES <files...> DEPENDS <targets...> [LABELS ...] [TIMEOUT s]
+#                 [PROGRAM <program>])
 # A set of GoogleTest suites, run by ctest as the test <name>. <name> is an object library
 # (so target_compile_definitions and add_dependencies on it work as on any target); its
 # objects link into the test program of its code folder, tests_<folder>, and ctest runs that
 # program on the suites of these sources only. Every test runs headless (offscreen Qt
 # platform) with its own temporary folder under the build tree.
+# PROGRAM links the set into tests_<program> instead: a set that replaces functions of the C
+# library (to make a file operation fail on demand) keeps them out of every other test.
 # Suite names (the first argument of TEST and TEST_F) must be unique in the project.
 function(vesmar_add_test)
-  cmake_parse_arguments(A "" "NAME;TIMEOUT" "SOURCES;DEPENDS;LABELS" ${ARGN})
+  cmake_parse_arguments(A "" "NAME;TIMEOUT;PROGRAM" "SOURCES;DEPENDS;LABELS" ${ARGN})
   file(RELATIVE_PATH rel ${PROJECT_SOURCE_DIR}/tests ${CMAKE_CURRENT_SOURCE_DIR})
   string(REGEX REPLACE "/.*" "" folder "${rel}")
+  if(A_PROGRAM)
+    set(folder ${A_PROGRAM})
+  endif()
   set(program tests_${folder})
 
   # A source shared by two sets of one folder (a fixture) is compiled once.

@@ -510,10 +510,14 @@ void TDbSession::CreateDatabaseFile() {
   ::unlink(tempPath.constData());
   if (!CreateSharedFile(temp)) {
     const int err = errno;
+    // A full disk is told as such: the rights of the folder are not what to check then.
+    const bool full = err == ENOSPC;
     throw EDatabaseError(
-        QStringLiteral("データフォルダ %1 にデータベースを作れません。フォルダへの書き込み権限を確かめてください。")
+        (full ? QStringLiteral("ディスクの空き容量が足りないため、データフォルダ %1 にデータベースを作れません。"
+                               "不要なファイルを消すなどして空き容量を増やしてから、やり直してください。")
+              : QStringLiteral("データフォルダ %1 にデータベースを作れません。フォルダへの書き込み権限を確かめてください。"))
             .arg(QDir::toNativeSeparators(FFolder)),
-        err == ENOSPC ? TDbErrorKind::DiskFull : TDbErrorKind::ReadOnly, 0, QString::fromLocal8Bit(strerror(err)));
+        full ? TDbErrorKind::DiskFull : TDbErrorKind::ReadOnly, 0, QString::fromLocal8Bit(strerror(err)));
   }
   sqlite3* db = nullptr;
   int rc = sqlite3_open_v2(tempPath.constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);

@@ -584,6 +584,14 @@ TEST_F(VandryPersonal, ShortRangesFutureMonthsAndCaptionsOnly) {
   ASSERT_EQ(g->RowCount(), 4);
   EXPECT_FALSE(page->SummaryRow(3));
 
+  // One month, the last one filled being also the first: its row alone, with the return rates
+  // of January's visits.
+  page->SetTransitionTerm(On(2023, 5, 1), On(2023, 5, 1));
+  ASSERT_EQ(g->RowCount(), 2);
+  EXPECT_EQ(Lines(ColumnCells(g, 0)), Lines({"2023年", "5月"}));
+  EXPECT_EQ(Lines(RowCells(g, 1)), Lines({"", "", "", "", "", "100.0%", "100.0%", "", "", ""}));
+  EXPECT_FALSE(page->SummaryRow(1));
+
   // 2024 to December: May on only captions; June's slip is not shown; the first half's
   // average over the four months to April, the second half in the future.
   page->SetTransitionTerm(On(2024, 1, 1), On(2024, 12, 1));
@@ -664,7 +672,7 @@ TEST_F(VandryPersonal, ReturnRatesOfTheVisitsFourMonthsBefore) {
   const TSalaryEnv saved = salary;
   salary.DaysOfReturnRate = 30;
   salary.VisitTypeOfReturnRate = 1;
-  for (int c = 201; c <= 208; ++c) AddCustomer(1, c);
+  for (int c = 201; c <= 209; ++c) AddCustomer(1, c);
   int slip = 20;
   const auto visit = [&](int customer, TDateTime date, int type = 2, bool claim = false, bool shopCustomer = false) {
     TSlip s{1, ++slip, date, customer, type, 1000};
@@ -688,11 +696,14 @@ TEST_F(VandryPersonal, ReturnRatesOfTheVisitsFourMonthsBefore) {
   visit(207, On(2023, 4, 30), 1);
   visit(208, On(2023, 4, 6), 3);  // a fixed one in 29 days
   visit(208, On(2023, 5, 5), 3);
+  visit(209, On(2023, 4, 7));  // back in 24 days, and again long after: the first later day counts
+  visit(209, On(2023, 5, 1));
+  visit(209, On(2023, 10, 1));
   TFormAnalyzeForVandry3* page = Open(On(2023, 1, 1), On(2023, 12, 1));
   salary = saved;
-  // August (row 9): April's visits, 4 returns of 9 (205's of 20 April and 207's of 30 April
-  // are April's visits without a later one); 新規 1 of 2, 再来 2 of 6, 固定 1 of 1.
-  EXPECT_EQ(Lines(RowCells(page->GridData, 9).mid(5, 4)), Lines({"44.4%", "50.0%", "33.3%", "100.0%"}));
+  // August (row 9): April's visits, 5 returns of 10 (205's of 20 April and 207's of 30 April
+  // are April's visits without a later one); 新規 1 of 2, 再来 3 of 7, 固定 1 of 1.
+  EXPECT_EQ(Lines(RowCells(page->GridData, 9).mid(5, 4)), Lines({"50.0%", "50.0%", "42.9%", "100.0%"}));
 }
 
 // A span of 0 days counts any later visit as a return; a span of 1 day the next day's only.
@@ -720,6 +731,52 @@ TEST_F(VandryPersonal, ReturnRatesWithASpanOfNoneAndOfOneDay) {
     EXPECT_EQ(page->GridData->Cells(6, 9), QString::fromUtf8(c.Rate)) << "span " << c.Span;
   }
   salary = saved;
+}
+
+// The visit type of the salary settings: 0 counts every type, any other that type alone. A
+// visit's next one is of its own type: 403's later visit of type 1 is no return of its type-2
+// visit.
+TEST_F(VandryPersonal, ReturnRatesOfOneVisitTypeOrOfEvery) {
+  TSalaryEnv& salary = Environment->Salary;
+  const TSalaryEnv saved = salary;
+  salary.DaysOfReturnRate = 0;
+  for (int c = 401; c <= 403; ++c) AddCustomer(1, c);
+  AddSlip({1, 41, On(2023, 4, 1), 401, 2, 1000});
+  AddSlip({1, 42, On(2023, 12, 1), 401, 2, 1000});
+  AddSlip({1, 43, On(2023, 4, 2), 402, 2, 1000});
+  AddSlip({1, 44, On(2023, 12, 2), 402, 2, 1000});
+  AddSlip({1, 45, On(2023, 4, 3), 403, 2, 1000});
+  AddSlip({1, 46, On(2023, 12, 3), 403, 2, 1000});
+  Exec(QStringLiteral("UPDATE Slip_V SET VisitTypeID = 2 WHERE SlipID IN (43, 44, 45)"));
+  // August (row 9) shows April's visits: 401 (type 1, back), 402 (type 2, back), 403 (type 2).
+  const struct {
+    int VisitType;
+    const char* Rate;
+  } cases[] = {{0, "66.7%"}, {1, "100.0%"}, {2, "50.0%"}, {3, ""}};
+  TFormAnalyzeForVandry3* page = Open(On(2023, 1, 1), On(2023, 12, 1));
+  for (const auto& c : cases) {
+    salary.VisitTypeOfReturnRate = c.VisitType;
+    page->RefreshPage();
+    EXPECT_EQ(page->GridData->Cells(6, 9), QString::fromUtf8(c.Rate)) << "visit type " << c.VisitType;
+  }
+  salary = saved;
+}
+
+// A range of more than twelve months keeps the same month of two years apart: January 2023
+// shows the visits of September 2022 (back on a claim), January 2024 those of September 2023
+// (not back).
+TEST_F(VandryPersonal, FourteenMonthsKeepTheSameMonthOfTwoYearsApart) {
+  for (int c = 501; c <= 502; ++c) AddCustomer(1, c);
+  AddSlip({1, 51, On(2022, 9, 5), 501, 2, 1000});
+  AddSlip({1, 52, On(2022, 9, 10), 501, 2, 0, 0, 0, true});
+  AddSlip({1, 53, On(2023, 9, 5), 502, 2, 1000});
+  TFormAnalyzeForVandry3* page = Open(On(2023, 1, 1), On(2024, 2, 1));
+  TStringGrid* g = page->GridData;
+  ASSERT_EQ(g->RowCount(), 17);
+  EXPECT_EQ(Lines(ColumnCells(g, 0).mid(13)), Lines({"12月", "1月", "2月", "下半平均"}));
+  EXPECT_EQ(g->Cells(6, 1), QStringLiteral("100.0%"));
+  EXPECT_EQ(g->Cells(6, 14), QStringLiteral("0.0%"));
+  EXPECT_EQ(g->Cells(1, 15), QStringLiteral("2")) << "February 2024's nominations";
 }
 
 TEST_F(VandryPersonal, TheGraphDrawsOneColumnOverTheMonths) {
@@ -778,6 +835,11 @@ TEST_F(VandryPersonal, AverageRowColoursPrintAndCsv) {
     EXPECT_EQ(param.Color, c.Print) << c.Col << "," << c.Row;
     EXPECT_EQ(param.HorzAlign, c.Align) << c.Col << "," << c.Row;
   }
+  // The first month row is selected like any other.
+  g->SetRow(1);
+  EXPECT_EQ(Text(PaintedCell(g, 0, 1)), "3EBBFF L");
+  EXPECT_EQ(Text(PaintedCell(g, 1, 1)), "3EBBFF R");
+  EXPECT_EQ(Text(PaintedCell(g, 0, 2)), "80F5F9 L");
   const QString file = Folder.File(QStringLiteral("vandry3.csv"));
   Dialogs.Push(TDialogAnswer::Choice(TDialogKind::SaveFile, file));
   page->ButtonExportClick();

@@ -6,6 +6,7 @@
 #include "platform/db/BatchMove.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QMutex>
@@ -333,6 +334,30 @@ TEST(DbDamage, OpeningAFolderStartsItsCheck) {
   ASSERT_TRUE(TDbSession::KnownDamage(DamageDbFile(folder), &known)) << "no check ran at the open";
   EXPECT_TRUE(known.Background);
   EXPECT_TRUE(s.WritesStopped());
+}
+
+int DamageOpenDescriptors() {
+  return static_cast<int>(QDir(QStringLiteral("/proc/self/fd"))
+                              .entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot)
+                              .size());
+}
+
+// Every open of a folder that no connection holds checks its file again; the check reads
+// through a descriptor of the file that it keeps while the file is the same one, so opening
+// the folder again and again leaves no more descriptors open.
+TEST(DbDamage, ChecksOfTheSameFileKeepOneDescriptor) {
+  TempFolder folder;
+  {
+    TDbSession s(folder.Path());
+    s.ExecSql(QStringLiteral("CREATE TABLE \"Small.db\" (ID INTEGER)"));
+    TDbSession::WaitForBackgroundCheck(DamageDbFile(folder));
+  }
+  const int before = DamageOpenDescriptors();
+  for (int i = 0; i < 20; ++i) {
+    TDbSession s(folder.Path());
+    TDbSession::WaitForBackgroundCheck(DamageDbFile(folder));
+  }
+  EXPECT_LE(DamageOpenDescriptors(), before + 2);
 }
 
 // A file damaged after the check of the open passed, with no check running: the first write
@@ -693,6 +718,83 @@ TEST(DbErrors, ReadOnlyFolderGivesAJapaneseMessage) {
     ::chmod(QFile::encodeName(folder.Path()).constData(), 0755);
   }
   EXPECT_TRUE(ReadBytes(DamageDbFile(folder)) == before);
+}
+
+// A database file the engine cannot open: in a folder the user may not write, the message says
+// to check the rights; in a folder the user may write, that the file cannot be opened. Another
+// failure in a folder the user may only read keeps its own kind.
+struct DbErrorsUnopenable {
+  const char* Folder;
+  bool FolderWritable;
+  bool FileReadable;
+  TDbErrorKind Kind;
+  const char* Says;
+};
+const DbErrorsUnopenable kDbErrorsUnopenable[] = {
+    {"ro-unreadable", false, false, TDbErrorKind::ReadOnly, "書き込めません"},
+    {"rw-unreadable", true, false, TDbErrorKind::Missing, "を開けません"},
+    {"ro-readable", false, true, TDbErrorKind::UnknownTable, "NoSuchTable が見つかりません"},
+};
+
+void DbErrorsOpenEachUnopenable(const QString& top) {
+  for (const DbErrorsUnopenable& c : kDbErrorsUnopenable) {
+    SCOPED_TRACE(c.Folder);
+    try {
+      TDbSession s(top + u'/' + QLatin1String(c.Folder));
+      s.SelectValue(QStringLiteral("SELECT COUNT(*) FROM \"NoSuchTable\""));
+      ADD_FAILURE() << "read a table that is not there";
+    } catch (const EDatabaseError& e) {
+      EXPECT_EQ(e.Kind(), c.Kind) << e.what();
+      EXPECT_TRUE(e.Message().contains(QString::fromUtf8(c.Says))) << e.what();
+    }
+  }
+}
+
+// The child run by that test as another user.
+TEST(DbErrorsChild, DISABLED_UnopenableFiles) {
+  const QString top = qEnvironmentVariable("VESMAR_DB_CHILD_FOLDER");
+  ASSERT_FALSE(top.isEmpty());
+  DbErrorsOpenEachUnopenable(top);
+}
+
+TEST(DbErrors, AFileThatCannotBeOpenedIsToldByWhetherTheFolderIsWritable) {
+  TempFolder top;
+  const auto setModes = [&](bool locked) {
+    for (const DbErrorsUnopenable& c : kDbErrorsUnopenable) {
+      const QString folder = top.File(QLatin1String(c.Folder));
+      const QString file = QDir(folder).filePath(QLatin1String(TDbSession::DatabaseFileName));
+      const mode_t fileMode = !locked || c.FileReadable ? 0644 : 0;
+      const mode_t folderMode = !locked ? 0755 : c.FolderWritable ? 0777 : 0555;
+      EXPECT_EQ(::chmod(QFile::encodeName(file).constData(), fileMode), 0);
+      EXPECT_EQ(::chmod(QFile::encodeName(folder).constData(), folderMode), 0);
+    }
+  };
+  for (const DbErrorsUnopenable& c : kDbErrorsUnopenable) {
+    ASSERT_TRUE(QDir(top.Path()).mkdir(QLatin1String(c.Folder)));
+    TDbSession s(top.File(QLatin1String(c.Folder)));
+    s.ExecSql(QStringLiteral("CREATE TABLE \"Small.db\" (ID INTEGER)"));
+    TDbSession::WaitForBackgroundCheck(s.FileName());
+  }
+  ASSERT_EQ(::chmod(QFile::encodeName(top.Path()).constData(), 0755), 0);
+  setModes(true);
+  if (::geteuid() == 0) {
+    // Root opens and writes everything: the cases run as "nobody".
+    const QString unavailable = SecondUserUnavailable({QCoreApplication::applicationFilePath(), top.Path()});
+    if (unavailable.isEmpty()) {
+      const ProcessResult p =
+          RunAsSecondUser(QCoreApplication::applicationFilePath(),
+                          {QStringLiteral("--gtest_also_run_disabled_tests"),
+                           QStringLiteral("--gtest_filter=DbErrorsChild.DISABLED_UnopenableFiles")},
+                          {QStringLiteral("VESMAR_DB_CHILD_FOLDER=") + top.Path()});
+      EXPECT_EQ(p.ExitCode, 0) << p.Out.toStdString() << p.Err.toStdString();
+      EXPECT_TRUE(p.Out.contains("[  PASSED  ] 1 test")) << p.Out.toStdString();
+    }
+    setModes(false);
+    if (!unavailable.isEmpty()) GTEST_SKIP() << unavailable.toStdString();
+  } else {
+    DbErrorsOpenEachUnopenable(top.Path());
+    setModes(false);
+  }
 }
 
 TEST(DbErrors, LockedFullAndMissingGiveJapaneseMessages) {
