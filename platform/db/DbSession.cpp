@@ -23,6 +23,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdio>
 #include <map>
 #include <set>
 #include <thread>
@@ -536,8 +537,16 @@ void TDbSession::CreateDatabaseFile() {
   const QByteArray path = QFile::encodeName(FFileName);
   // link() fails when another PC made the database meanwhile: theirs is used.
   if (::link(tempPath.constData(), path.constData()) != 0 && errno != EEXIST) {
-    // A file system without hard links: renamed unless the database appeared meanwhile.
-    if (!QFileInfo::exists(FFileName)) ::rename(tempPath.constData(), path.constData());
+    // A file system without hard links: renamed unless the database appeared meanwhile. The
+    // rename that refuses to replace leaves no moment in which another PC's database, just
+    // made and perhaps already in use there, could be replaced by this one; only where the
+    // file system does not know it is the name looked for first.
+    bool settled = false;  // renamed, or the database is there
+#if defined(__linux__) && defined(RENAME_NOREPLACE)
+    settled = ::renameat2(AT_FDCWD, tempPath.constData(), AT_FDCWD, path.constData(), RENAME_NOREPLACE) == 0 ||
+              errno == EEXIST;
+#endif
+    if (!settled && !QFileInfo::exists(FFileName)) ::rename(tempPath.constData(), path.constData());
   }
   ::unlink(tempPath.constData());
 }

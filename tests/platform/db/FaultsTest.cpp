@@ -35,6 +35,7 @@ struct TDbFaults {
   std::mutex Mutex;
   std::function<int(const char* path, int flags)> Open;
   std::function<int(const char* from, const char* to)> Link;
+  std::function<int(const char* from, const char* to)> Rename;  // renameat2, the one that may refuse to replace
   std::function<int(const std::string& file, bool write, sqlite3_int64 offset)> Io;
   std::function<void(int code)> Log;  // every error the engine logs, on the thread that met it
 };
@@ -65,6 +66,8 @@ int DbFaultsOpen(const char* path, int flags, va_list args) {
 extern "C" int DbFaultsOpenCall(const char* path, int flags, ...) __asm__("open");
 extern "C" int DbFaultsOpen64Call(const char* path, int flags, ...) __asm__("open64");
 extern "C" int DbFaultsLinkCall(const char* from, const char* to) __asm__("link");
+extern "C" int DbFaultsRename2Call(int fromDir, const char* from, int toDir, const char* to, unsigned flags)
+    __asm__("renameat2");
 
 extern "C" int DbFaultsOpenCall(const char* path, int flags, ...) {
   va_list args;
@@ -89,6 +92,15 @@ extern "C" int DbFaultsLinkCall(const char* from, const char* to) {
       return -1;
     }
   return static_cast<int>(::syscall(SYS_linkat, AT_FDCWD, from, AT_FDCWD, to, 0));
+}
+
+extern "C" int DbFaultsRename2Call(int fromDir, const char* from, int toDir, const char* to, unsigned flags) {
+  if (const auto hook = DbFaultsHook(&TDbFaults::Rename))
+    if (const int err = hook(from, to)) {
+      errno = err;
+      return -1;
+    }
+  return static_cast<int>(::syscall(SYS_renameat2, fromDir, from, toDir, to, flags));
 }
 
 namespace {
@@ -242,6 +254,7 @@ struct DbFaultsScope {
     std::lock_guard<std::mutex> lock(DbFaults().Mutex);
     DbFaults().Open = nullptr;
     DbFaults().Link = nullptr;
+    DbFaults().Rename = nullptr;
     DbFaults().Io = nullptr;
     DbFaults().Log = nullptr;
   }
@@ -328,18 +341,24 @@ TEST(DbFaultsCreate, AFailedNewDatabaseIsAFullDiskOnlyWhenTheDiskIsFull) {
 
 // The new file takes its name by a hard link, which fails when another PC has made the
 // database meanwhile (theirs is used) and on a file system without hard links (the new file
-// is renamed then, unless another PC's has appeared).
+// is renamed then, by a rename that never replaces another PC's database, even one made in
+// the instant before; where the file system cannot rename so, unless the name is taken).
 TEST(DbFaultsCreate, WithoutHardLinksTheNewFileIsRenamedAndAnotherPCsDatabaseIsKept) {
   struct Case {
     const char* Name;
     bool TheirsAppears;  // another PC makes the database just before the link
     int LinkErrno;       // 0: the real link, which then finds theirs
+    bool TheirsAtRename;  // ... or just before the rename
+    int RenameErrno;      // EINVAL: the file system cannot rename without replacing
     bool OursKept;
   };
   const Case cases[] = {
-      {"no hard links", false, EPERM, true},
-      {"no hard links, and another PC's database appeared", true, EPERM, false},
-      {"another PC's database appeared", true, 0, false},
+      {"no hard links", false, EPERM, false, 0, true},
+      {"no hard links, and another PC's database appeared", true, EPERM, false, 0, false},
+      {"another PC's database appeared", true, 0, false, 0, false},
+      {"no hard links, and another PC's database appeared just before the rename", false, EPERM, true, 0, false},
+      {"neither hard links nor a rename that keeps a file", false, EPERM, false, EINVAL, true},
+      {"neither, and another PC's database appeared", true, EPERM, false, EINVAL, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -351,6 +370,11 @@ TEST(DbFaultsCreate, WithoutHardLinksTheNewFileIsRenamedAndAnotherPCsDatabaseIsK
       ++links;
       if (c.TheirsAppears) DbFaultsTheirDatabase(QFile::decodeName(to));
       return c.LinkErrno;
+    });
+    faults.Set(&TDbFaults::Rename, [&](const char* from, const char* to) {
+      if (!DbFaultsNewFile(from)) return 0;
+      if (c.TheirsAtRename) DbFaultsTheirDatabase(QFile::decodeName(to));
+      return c.RenameErrno;
     });
     TDbSession s(folder.Path());
     EXPECT_EQ(links.load(), 1);
