@@ -224,6 +224,7 @@ TEST(DbDamage, TheBackgroundCheckFindsDamageWithoutAWrite) {
     TDbSession s(folder.Path());
     s.ExecSql(QStringLiteral("CREATE INDEX \"Lines$ByCaption\" ON \"Lines.db\" (Caption)"));
   }
+  TDbSession::WaitForBackgroundCheck(DamageDbFile(folder));  // the open's check, of the intact file
   TempFolder intact;
   DamageMakeFolder(intact.Path());
   DamageMiddle(DamageDbFile(folder));
@@ -307,6 +308,10 @@ TEST(DbDamage, TheBackgroundCheckTakesAnUnreadableHeaderForDamage) {
     TDbSession s(folder.Path());
     s.ExecSql(QStringLiteral("CREATE TABLE \"Small.db\" (ID INTEGER)"));
   }
+  // The check this open started reads the file as it was made; one still reading when the
+  // header is overwritten would pass the file as it read it, and the next start would not
+  // check again while it runs.
+  TDbSession::WaitForBackgroundCheck(DamageDbFile(folder));
   {
     QFile f(DamageDbFile(folder));
     ASSERT_TRUE(f.open(QIODevice::ReadWrite));
