@@ -15,6 +15,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QFile>
 #include <QProcess>
 
@@ -169,14 +170,20 @@ TEST(SharedFolder, FolderModesByParentAndUmask) {
     ScopedUmask mask(row.Umask);
     EXPECT_EQ(SharedFolderMode(top.Path()), row.Mode);
     const QString made = top.File(QStringLiteral("a/b"));
-    const auto openFiles = [] {
-      return QDir(QStringLiteral("/proc/self/fd"))
-          .entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot)
-          .size();
+    // What the process holds open inside the new folders (other threads open and close their
+    // own files meanwhile: only these count).
+    const QString inside = QFileInfo(top.Path()).canonicalFilePath() + u'/';
+    const auto openInside = [&inside] {
+      QStringList held;
+      const QDir fds(QStringLiteral("/proc/self/fd"));
+      for (const QString& fd : fds.entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot)) {
+        const QString target = QFileInfo(fds.filePath(fd)).symLinkTarget();
+        if (target.startsWith(inside)) held << target;
+      }
+      return held;
     };
-    const qsizetype filesBefore = openFiles();
     ASSERT_TRUE(CreateSharedFolders(made));
-    EXPECT_EQ(openFiles(), filesBefore) << "no folder left open";
+    EXPECT_EQ(openInside(), QStringList()) << "no folder left open";
     EXPECT_TRUE(CreateSharedFolders(made)) << "an existing folder is no failure";
     for (const QString& folder : {top.File(QStringLiteral("a")), made}) {
       const SharedFolderStat got = SharedFolderModeOf(folder);
