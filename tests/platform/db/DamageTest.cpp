@@ -341,10 +341,14 @@ TEST(DbDamage, OpeningAFolderStartsItsCheck) {
   EXPECT_TRUE(s.WritesStopped());
 }
 
-int DamageOpenDescriptors() {
-  return static_cast<int>(QDir(QStringLiteral("/proc/self/fd"))
-                              .entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot)
-                              .size());
+// The descriptors of this process open on the file (other threads' own files do not count).
+int DamageOpenDescriptors(const QString& file) {
+  const QString target = QFileInfo(file).canonicalFilePath();
+  const QDir fds(QStringLiteral("/proc/self/fd"));
+  int n = 0;
+  for (const QString& fd : fds.entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot))
+    if (QFileInfo(fds.filePath(fd)).symLinkTarget() == target) ++n;
+  return n;
 }
 
 // Every open of a folder that no connection holds checks its file again; the check reads
@@ -357,12 +361,13 @@ TEST(DbDamage, ChecksOfTheSameFileKeepOneDescriptor) {
     s.ExecSql(QStringLiteral("CREATE TABLE \"Small.db\" (ID INTEGER)"));
     TDbSession::WaitForBackgroundCheck(DamageDbFile(folder));
   }
-  const int before = DamageOpenDescriptors();
+  const int before = DamageOpenDescriptors(DamageDbFile(folder));
+  EXPECT_GE(before, 1) << "the check keeps no descriptor";
   for (int i = 0; i < 20; ++i) {
     TDbSession s(folder.Path());
     TDbSession::WaitForBackgroundCheck(DamageDbFile(folder));
   }
-  EXPECT_LE(DamageOpenDescriptors(), before + 2);
+  EXPECT_LE(DamageOpenDescriptors(DamageDbFile(folder)), before + 1);
 }
 
 // A file damaged after the check of the open passed, with no check running: the first write
