@@ -48,11 +48,10 @@ bool TDModuleSlip::DeleteSlip(TVesmarSlip* slip, bool keepPoints, bool inShop) {
 // cleared before the new slip's rows go in.
 bool TDModuleSlip::SlipRowsStored(int shopID, int slipID, bool inShop) {
   std::shared_ptr<TDbSession> session = Session();
-  QString sql = QStringLiteral("SELECT ");
+  QStringList probes;
   const auto probe = [&](const QString& table, const char* shopColumn, const char* slipColumn) {
-    if (sql.size() > 7) sql += QLatin1String(" OR ");
-    sql += QStringLiteral("EXISTS(SELECT 1 FROM %1 WHERE %2=?1 AND %3=?2)")
-               .arg(session->TableIdent(table), QLatin1String(shopColumn), QLatin1String(slipColumn));
+    probes << QStringLiteral("EXISTS(SELECT 1 FROM %1 WHERE %2=?1 AND %3=?2)")
+                  .arg(session->TableIdent(table), QLatin1String(shopColumn), QLatin1String(slipColumn));
   };
   for (const char* table : SlipDeleteTables) probe(inShop ? u'_' + F(table) : F(table), "ShopID", "SlipID");
   if (!inShop) {
@@ -60,6 +59,7 @@ bool TDModuleSlip::SlipRowsStored(int shopID, int slipID, bool inShop) {
       probe(F("Stock"), "ShopID", "SlipID");
     if (session->TableExists(F("Customer_Next"))) probe(F("Customer_Next"), "NextSlipShopID", "NextSlipID");
   }
+  const QString sql = QStringLiteral("SELECT ") + probes.join(QLatin1String(" OR "));
   return session->SelectValue(sql, {shopID, slipID}).toInt() != 0;
 }
 
