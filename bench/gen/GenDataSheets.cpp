@@ -55,6 +55,8 @@ struct TGenSheetsVisit {
 // visit), the customers' last visits, and the introducers named by the customers.
 struct TGenSheetsState {
   std::map<const TShop*, QString> Rules;
+  // Each shop's answer by day: the visits' plan asks for every visit of every pass.
+  std::unordered_map<uint64_t, bool> Closed;
   std::unordered_map<uint64_t, std::array<TGenSheetsVisit, 4>> LastVisits;  // by visit type 0-3
   std::map<uint64_t, std::unique_ptr<TCustomer>> Introducers;
 };
@@ -267,6 +269,7 @@ void GenDataPrepareSheetShops(uint64_t seed, TDateTime today) {
     }
     if (m->SaveShop(shop) < 0) GenSheetsFail(QStringLiteral("店舗の定休日を保存できません。"));
     state.Rules[shop] = shop->Holidays()->GetRulesText();
+    state.Closed.clear();
   }
   // The customer-category bands the start-up gave the PC's shop, for every shop without any.
   TDModuleAnalyze* analyze = GetDModuleAnalyze();
@@ -292,9 +295,14 @@ void GenDataPrepareSheetShops(uint64_t seed, TDateTime today) {
 bool GenDataShopClosed(const TShop* shop, TDateTime date) {
   if (!shop) return false;
   TGenSheetsState& state = GenSheetsState();
+  const uint64_t key = static_cast<uint64_t>(static_cast<uint32_t>(shop->ID())) << 32 |
+                       static_cast<uint32_t>(static_cast<int32_t>(std::floor(date)));
+  if (const auto known = state.Closed.find(key); known != state.Closed.end()) return known->second;
   auto it = state.Rules.find(shop);
   if (it == state.Rules.end()) it = state.Rules.emplace(shop, shop->Holidays()->GetRulesText()).first;
-  return !it->second.isEmpty() && IsListedHolidayText(it->second, std::floor(date));
+  const bool closed = !it->second.isEmpty() && IsListedHolidayText(it->second, std::floor(date));
+  state.Closed.emplace(key, closed);
+  return closed;
 }
 
 double GenDataOpenDay(const TShop* shop, double day) {

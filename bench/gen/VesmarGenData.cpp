@@ -988,11 +988,13 @@ double GenDataCpuSeconds() {
 }
 
 // A generated folder is thrown away when its run fails, so the run's commits need not wait
-// for the disk, and a page cache of 1 GB keeps the growing slip indexes in memory. Every save
-// of a batch is a savepoint inside the batch's transaction, which copies each page it changes
-// first: those copies stay in memory too (temp_store), instead of going to a temporary file.
-// All of them are settings of this run's connection only: the program opens the folder with
-// its own.
+// for the disk, its rollback journal stays in memory, and a page cache of 1 GB keeps the
+// growing slip indexes in memory. For the same reason a save inside a batch joins the
+// batch's transaction instead of keeping a savepoint of its own (a failed save fails the
+// run, and with it the batch): a savepoint copies every page its save changes before the
+// change, a fifth of the slips' time. The copies the engine still makes (a statement's own)
+// stay in memory too (temp_store), instead of going to a temporary file. All of them are
+// settings of this run's connection only: the program opens the folder with its own.
 //
 // The new file is checked for damage here, while it holds only its empty tables: the check
 // that opening the file starts in the background waits for a moment without a writer, which
@@ -1000,13 +1002,73 @@ double GenDataCpuSeconds() {
 // connection asks after it again (a file's path made and looked up on disk per statement).
 void GenDataWriteWithoutWaiting() {
   std::shared_ptr<TDbSession> session = TDbSession::ForFolder(Environment->DatabaseDir);
+  session->SetInnerTransactionsJoin(true);
   session->ExecNative(QStringLiteral("PRAGMA synchronous=OFF"));
+  // A run cut off in the middle of a commit may leave a damaged file: it goes with the
+  // failed run's folder.
+  if (session->SelectValue(QStringLiteral("PRAGMA main.journal_mode=MEMORY")).toString().compare(
+          QLatin1String("memory"), Qt::CaseInsensitive) != 0)
+    GenDataFail(QStringLiteral("データベースの記録方式を設定できません。"));
   session->ExecNative(QStringLiteral("PRAGMA main.cache_size=-1048576"));
   // A change of temp_store drops the work tables made so far: the catalogue is read again.
   session->ExecNative(QStringLiteral("PRAGMA temp_store=MEMORY"));
   session->SchemaChanged();
   session->CheckForDamage();
 }
+
+// The slip tables' indexes that the settled saves never read (by staff member, customer,
+// item) are made once the slips are in, each in one sorted pass over its table: kept up
+// while the slips went in, each save added its lines to them one by one at pages all over
+// the indexes, half of the engine's work on the large salon. What a save reads by stays:
+// the slip's own rows (ShopID and SlipID first, the look and the delete of a number) and
+// the prepaid lines (ShopID and PrepaidID first); so do the indexes by date, which the
+// slips, saved in the order of their dates, only lengthen at their end. The same
+// statements make them again.
+class TGenDataLaterIndexes {
+ public:
+  explicit TGenDataLaterIndexes(TDbSession& session) : FSession(session) {
+    for (const QString& table : session.TableNames(false)) {
+      if (!table.startsWith(QLatin1String("Slip"), Qt::CaseInsensitive)) continue;
+      for (const TDbIndexInfo& index : session.Indexes(table)) {
+        const auto field = [&index](int i, const char* name) {
+          return index.Fields.size() > i && index.Fields[i].compare(QLatin1String(name), Qt::CaseInsensitive) == 0;
+        };
+        if (index.Unique || index.Primary || field(0, "Date") ||
+            (field(0, "ShopID") && (field(1, "SlipID") || field(1, "PrepaidID"))))
+          continue;
+        const QString sql =
+            session.SelectValue(QStringLiteral("SELECT sql FROM main.sqlite_master WHERE type='index' AND name=?"),
+                                {index.Name})
+                .toString();
+        if (sql.isEmpty()) continue;
+        FStatements << sql;
+        session.ExecNative(QStringLiteral("DROP INDEX main.%1").arg(TDbSession::QuoteIdent(index.Name)));
+      }
+    }
+    session.SchemaChanged();
+  }
+  ~TGenDataLaterIndexes() {
+    try {
+      Make();
+    } catch (...) {
+    }
+  }
+  TGenDataLaterIndexes(const TGenDataLaterIndexes&) = delete;
+  TGenDataLaterIndexes& operator=(const TGenDataLaterIndexes&) = delete;
+  int Count() const { return static_cast<int>(FStatements.size()); }
+  void Make() {
+    if (FStatements.isEmpty()) return;
+    TDbTransaction transaction(FSession);
+    for (const QString& sql : std::as_const(FStatements)) FSession.ExecNative(sql);
+    transaction.Commit();
+    FStatements.clear();
+    FSession.SchemaChanged();
+  }
+
+ private:
+  TDbSession& FSession;
+  QStringList FStatements;
+};
 
 }  // namespace
 
@@ -1070,7 +1132,12 @@ TGenDataReport GenerateSalonFolder(const QString& folder, const TGenDataOptions&
   t.start();
   const double cpuAtSlips = GenDataCpuSeconds();
   run.PlanVisits(report);
-  run.WriteSlips(report);
+  {
+    TGenDataLaterIndexes later(*TDbSession::ForFolder(Environment->DatabaseDir));
+    run.WriteSlips(report);
+    if (progress) progress(QStringLiteral("伝票の索引 %1 件を作成しています").arg(later.Count()));
+    later.Make();
+  }
   run.WriteInShopSlips(report);
   if (options.Stock) run.WriteStockIns(report);
   GenDataWriteAnalysisDays(Date() - (options.Days - 1), Date(), options.Seed);

@@ -1325,13 +1325,21 @@ void TDbSession::StartTransaction(TWrites writes) {
     ExecNative(FWriteTransaction ? QStringLiteral("BEGIN IMMEDIATE") : QStringLiteral("BEGIN"));
     FTransactionWrote = false;
     FChangesAtBegin = sqlite3_total_changes64(FDb);
-  } else
-    ExecNative(QStringLiteral("SAVEPOINT vz_sp%1").arg(FDepth));
+    FInnerSavepoints.clear();
+    FJoinedRolledBack = false;
+  } else {
+    if (!FInnerJoin) ExecNative(QStringLiteral("SAVEPOINT vz_sp%1").arg(FDepth));
+    FInnerSavepoints.push_back(!FInnerJoin);
+  }
   ++FDepth;
 }
 
 void TDbSession::Commit() {
   if (FDepth <= 0) throw EDatabaseError(QStringLiteral("トランザクションが開始されていません"));
+  if (FDepth == 1 && FJoinedRolledBack) {
+    Rollback();
+    throw EDatabaseError(QStringLiteral("途中の書き込みが取り消されたため、まとめて取り消しました"));
+  }
   if (FDepth == 1) {
     // A commit takes the file's exclusive lock, even for a transaction that wrote nothing,
     // and waits for every reader to end; ending such a transaction without writing gives
@@ -1343,14 +1351,24 @@ void TDbSession::Commit() {
     ExecNative(wrote || !FWriteTransaction ? QStringLiteral("COMMIT") : QStringLiteral("ROLLBACK"));
     FCatalogueHeld = false;
   } else {
-    ExecNative(QStringLiteral("RELEASE vz_sp%1").arg(FDepth - 1));
+    const bool savepoint = FInnerSavepoints.back();
+    if (savepoint) ExecNative(QStringLiteral("RELEASE vz_sp%1").arg(FDepth - 1));
+    FInnerSavepoints.pop_back();
   }
   --FDepth;
 }
 
 void TDbSession::Rollback() {
   if (FDepth <= 0) throw EDatabaseError(QStringLiteral("トランザクションが開始されていません"));
+  if (FDepth > 1 && !FInnerSavepoints.back()) {
+    // Joined: what it wrote stays until the outer transaction ends, which then fails.
+    FInnerSavepoints.pop_back();
+    --FDepth;
+    FJoinedRolledBack = true;
+    return;
+  }
   --FDepth;
+  if (FDepth > 0) FInnerSavepoints.pop_back();
   // Statements of this connection must be reset before the rollback.
   for (const auto& e : std::as_const(FStatements)) sqlite3_reset(e.Stmt);
   if (FDepth == 0) {

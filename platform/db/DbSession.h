@@ -176,6 +176,13 @@ class TDbSession : public std::enable_shared_from_this<TDbSession> {
   void Rollback();
   bool InTransaction() const { return FDepth > 0; }
   int TransactionDepth() const { return FDepth; }
+  // A transaction started inside another keeps a savepoint of its own, so that it can be
+  // undone alone. A connection whose writes are all thrown away when any of them fails (a
+  // generated folder) may let the inner ones join the outer transaction instead: each
+  // savepoint copies every page it changes first. A joined inner rollback cannot undo its
+  // part alone, so it fails the outer transaction: its commit rolls everything back and
+  // raises an error.
+  void SetInnerTransactionsJoin(bool join) { FInnerJoin = join; }
 
   // ---- helpers shared by the datasets
   // Cached and reset before it is returned. A caller may hold it while it prepares up to a
@@ -255,6 +262,9 @@ class TDbSession : public std::enable_shared_from_this<TDbSession> {
   int FBusyTimeoutMs = DefaultBusyTimeoutMs;
   std::function<void()> FProgressHook;
   int FDepth = 0;
+  bool FInnerJoin = false;
+  std::vector<bool> FInnerSavepoints;  // per inner level: whether it made a savepoint
+  bool FJoinedRolledBack = false;      // a joined inner transaction was rolled back
   bool FFolderDatabase = false;  // the folder's database (not a table file)
   bool FChecked = false;         // the damage check has passed for this connection
   bool FChecking = false;

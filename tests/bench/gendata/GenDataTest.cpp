@@ -16,6 +16,7 @@
 #include "core/support/DModuleCustom.h"
 #include "core/support/SharedLockFile.h"
 #include "customers/data/VesmarCustomerDm.h"
+#include "database/DModuleMaintenance.h"
 #include "master/VesmarMasterDm.h"
 #include "platform/db/DbSession.h"
 #include "platform/rtl/DateUtils.h"
@@ -261,6 +262,37 @@ TEST_F(GenDataSlips, EverySlipLoadsBackAsTheCheckListSawItSaved) {
                                     "AND EXISTS (SELECT 1 FROM Slip S WHERE S.CustomerShopID=C.ShopID AND "
                                     "S.CustomerID=C.CustomerID)")),
             0);
+}
+
+// The slip tables' indexes by date, staff and customer are made once the slips are in: the
+// folder ends with every index that a first start makes, each as the first start makes it.
+TEST_F(GenDataSlips, TheSlipTablesEndWithTheIndexesOfAFirstStart) {
+  const auto indexes = [](TDbSession& s) {
+    QStringList list;
+    for (const auto& row : s.SelectRows(QStringLiteral("SELECT name, COALESCE(sql, '') FROM main.sqlite_master "
+                                                       "WHERE type='index' AND tbl_name LIKE 'Slip%' ORDER BY name")))
+      list << row[0].toString() + QStringLiteral(": ") + row[1].toString();
+    return list;
+  };
+  TempFolder fresh;
+  WriteGenDataInstallation(fresh.Path());
+  QStringList first;
+  {
+    SetRemoteSessionProbe([] { return false; });
+    LoadInstallationSettings(fresh.Path());
+    RunDatabaseMaintenance(nullptr, {});
+    first = indexes(*TDbSession::ForFolder(Environment->DatabaseDir));
+    ResetDataModules();
+    TDbSession::ReleaseThreadSessions();
+    TDModuleCustom::SetDataFolderSettingsProvider({});
+    FinalizeEnvironments();
+    SetRemoteSessionProbe(nullptr);
+  }
+  ASSERT_GT(first.size(), 20);
+  EXPECT_TRUE(first.contains(QStringLiteral("Slip_Ms$ByStaff: CREATE INDEX \"Slip_Ms$ByStaff\" ON \"Slip_Ms\" (\"StaffID\",\"Date\")")))
+      << first.join(u'\n').toStdString();
+  GenDataTestOpen open(Folder->Path());
+  EXPECT_EQ(indexes(open.Session()), first);
 }
 
 TEST_F(GenDataSlips, PrepaidCoursesCountTheirUses) {

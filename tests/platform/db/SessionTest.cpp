@@ -66,6 +66,60 @@ TEST(DbTransaction, AFailedRewriteLeavesTheRowsAsTheyWere) {
   EXPECT_EQ(Count(db.Session(), QStringLiteral("Customer")), QStringLiteral("3"));
 }
 
+// Inner transactions that join the outer one make no savepoint; a joined inner rollback
+// fails the whole outer transaction, and the connection goes on as before afterwards.
+TEST(DbTransaction, JoinedInnerTransactionsStandOrFallWithTheOuterOne) {
+  DbFolder db;
+  db.Fill();
+  TDbSession& s = db.Session();
+  s.SetInnerTransactionsJoin(true);
+  {
+    TDbTransaction outer(s);
+    s.ExecSql(QStringLiteral("DELETE FROM \"Target.db\""));
+    TDbTransaction inner(s);
+    EXPECT_EQ(s.TransactionDepth(), 2);
+    EXPECT_THROW(s.ExecNative(QStringLiteral("RELEASE vz_sp1")), EDatabaseError);  // none was made
+    s.ExecSql(QStringLiteral("DELETE FROM \"Customer.db\" WHERE CustomerID=10"));
+    inner.Commit();
+    outer.Commit();
+  }
+  EXPECT_EQ(Count(s, QStringLiteral("Target")), QStringLiteral("0"));
+  EXPECT_EQ(Count(s, QStringLiteral("Customer")), QStringLiteral("2"));
+  try {
+    TDbTransaction outer(s);
+    s.ExecSql(QStringLiteral("DELETE FROM \"Customer.db\" WHERE CustomerID=11"));
+    { TDbTransaction committed(s); committed.Commit(); }
+    {
+      TDbTransaction inner(s);
+      s.ExecSql(QStringLiteral("DELETE FROM \"Customer.db\""));
+    }  // rolled back: its delete cannot be undone alone
+    EXPECT_EQ(Count(s, QStringLiteral("Customer")), QStringLiteral("0"));
+    outer.Commit();
+    ADD_FAILURE() << "the outer transaction was committed";
+  } catch (const EDatabaseError&) {
+  }
+  EXPECT_FALSE(s.InTransaction());
+  EXPECT_EQ(Count(s, QStringLiteral("Customer")), QStringLiteral("2"));
+  // The next transaction commits; with the joining off, inner savepoints are back.
+  {
+    TDbTransaction outer(s);
+    s.ExecSql(QStringLiteral("DELETE FROM \"Customer.db\" WHERE CustomerID=11"));
+    outer.Commit();
+  }
+  EXPECT_EQ(Count(s, QStringLiteral("Customer")), QStringLiteral("1"));
+  s.SetInnerTransactionsJoin(false);
+  {
+    TDbTransaction outer(s);
+    s.ExecSql(QStringLiteral("DELETE FROM \"Target.db\""));
+    {
+      TDbTransaction inner(s);
+      s.ExecSql(QStringLiteral("DELETE FROM \"Customer.db\""));
+    }
+    outer.Commit();
+  }
+  EXPECT_EQ(Count(s, QStringLiteral("Customer")), QStringLiteral("1"));
+}
+
 TEST(DbSessionTest, WorkTablesBelongToTheirConnection) {
   DbFolder db;
   db.Fill();
