@@ -1325,11 +1325,11 @@ void TDbSession::StartTransaction(TWrites writes) {
     ExecNative(FWriteTransaction ? QStringLiteral("BEGIN IMMEDIATE") : QStringLiteral("BEGIN"));
     FTransactionWrote = false;
     FChangesAtBegin = sqlite3_total_changes64(FDb);
-    FInnerSavepoints.clear();
+    FSavepoints.assign(1, false);
     FJoinedRolledBack = false;
   } else {
     if (!FInnerJoin) ExecNative(QStringLiteral("SAVEPOINT vz_sp%1").arg(FDepth));
-    FInnerSavepoints.push_back(!FInnerJoin);
+    FSavepoints.push_back(!FInnerJoin);
   }
   ++FDepth;
 }
@@ -1351,24 +1351,22 @@ void TDbSession::Commit() {
     ExecNative(wrote || !FWriteTransaction ? QStringLiteral("COMMIT") : QStringLiteral("ROLLBACK"));
     FCatalogueHeld = false;
   } else {
-    const bool savepoint = FInnerSavepoints.back();
-    if (savepoint) ExecNative(QStringLiteral("RELEASE vz_sp%1").arg(FDepth - 1));
-    FInnerSavepoints.pop_back();
+    if (FSavepoints.back()) ExecNative(QStringLiteral("RELEASE vz_sp%1").arg(FDepth - 1));
   }
+  FSavepoints.pop_back();
   --FDepth;
 }
 
 void TDbSession::Rollback() {
   if (FDepth <= 0) throw EDatabaseError(QStringLiteral("トランザクションが開始されていません"));
-  if (FDepth > 1 && !FInnerSavepoints.back()) {
-    // Joined: what it wrote stays until the outer transaction ends, which then fails.
-    FInnerSavepoints.pop_back();
-    --FDepth;
+  const bool joined = FDepth > 1 && !FSavepoints.back();
+  FSavepoints.pop_back();
+  --FDepth;
+  if (joined) {
+    // What it wrote stays until the outer transaction ends, which then fails.
     FJoinedRolledBack = true;
     return;
   }
-  --FDepth;
-  if (FDepth > 0) FInnerSavepoints.pop_back();
   // Statements of this connection must be reset before the rollback.
   for (const auto& e : std::as_const(FStatements)) sqlite3_reset(e.Stmt);
   if (FDepth == 0) {

@@ -263,8 +263,8 @@ class TDbSession : public std::enable_shared_from_this<TDbSession> {
   std::function<void()> FProgressHook;
   int FDepth = 0;
   bool FInnerJoin = false;
-  std::vector<bool> FInnerSavepoints;  // per inner level: whether it made a savepoint
-  bool FJoinedRolledBack = false;      // a joined inner transaction was rolled back
+  std::vector<bool> FSavepoints;   // per open level: whether it made a savepoint (the outer never)
+  bool FJoinedRolledBack = false;  // a joined inner transaction was rolled back
   bool FFolderDatabase = false;  // the folder's database (not a table file)
   bool FChecked = false;         // the damage check has passed for this connection
   bool FChecking = false;
