@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
 
@@ -123,6 +124,14 @@ ProcessResult RunAsSecondUser(const QString& program, const QStringList& args, c
     if (eq > 0) env.insert(entry.left(eq), entry.mid(eq + 1));
   }
   return RunWithEnvironment(QStringLiteral("setpriv"), SecondUserArguments(program, args), env, {}, timeoutMs);
+}
+
+QStringList OpenFileTargets() {
+  QStringList targets;
+  const QDir fds(QStringLiteral("/proc/self/fd"));
+  for (const QString& fd : fds.entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot))
+    targets << QFileInfo(fds.filePath(fd)).symLinkTarget();
+  return targets;
 }
 
 bool WaitUntil(const std::function<bool()>& condition, int timeoutMs) {

@@ -99,6 +99,10 @@ class ClosedPort {
   int FPort = 0;
 };
 
+// The files this process holds open (the targets of /proc/self/fd): other threads open and
+// close their own meanwhile, so a test counts those of the files it looks at.
+QStringList OpenFileTargets();
+
 // Runs the event loop until the condition holds (true) or the time is up (false). Use it in
 // EXPECT_TRUE/ASSERT_TRUE: QTest's QTRY_ macros report to QTest, not to the test framework.
 bool WaitUntil(const std::function<bool()>& condition, int timeoutMs = 10000);

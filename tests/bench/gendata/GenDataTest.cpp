@@ -56,23 +56,33 @@ TGenDataOptions GenDataTestOptions(uint64_t seed) {
   return o;
 }
 
-// Opens the generated installation again (settings and data modules), as the program would.
-class GenDataTestOpen {
+// An installation's settings loaded, as the program's start loads them; the data modules
+// made meanwhile go with them.
+class GenDataTestSettings {
  public:
-  explicit GenDataTestOpen(const QString& folder) {
+  explicit GenDataTestSettings(const QString& folder) {
     SetRemoteSessionProbe([] { return false; });
     LoadInstallationSettings(folder);
-    InitShopCustomer();
-    GetDModuleMaster();
   }
-  ~GenDataTestOpen() {
+  ~GenDataTestSettings() {
     ResetDataModules();
     TDbSession::ReleaseThreadSessions();
     TDModuleCustom::SetDataFolderSettingsProvider({});
     FinalizeEnvironments();
     SetRemoteSessionProbe(nullptr);
   }
+  GenDataTestSettings(const GenDataTestSettings&) = delete;
+  GenDataTestSettings& operator=(const GenDataTestSettings&) = delete;
   TDbSession& Session() const { return *TDbSession::ForFolder(Environment->DatabaseDir); }
+};
+
+// Opens the generated installation again (settings and data modules), as the program would.
+class GenDataTestOpen : public GenDataTestSettings {
+ public:
+  explicit GenDataTestOpen(const QString& folder) : GenDataTestSettings(folder) {
+    InitShopCustomer();
+    GetDModuleMaster();
+  }
   int Int(const QString& sql, const QVariantList& params = {}) const { return Session().SelectValue(sql, params).toInt(); }
 };
 
@@ -278,15 +288,9 @@ TEST_F(GenDataSlips, TheSlipTablesEndWithTheIndexesOfAFirstStart) {
   WriteGenDataInstallation(fresh.Path());
   QStringList first;
   {
-    SetRemoteSessionProbe([] { return false; });
-    LoadInstallationSettings(fresh.Path());
+    GenDataTestSettings start(fresh.Path());
     RunDatabaseMaintenance(nullptr, {});
-    first = indexes(*TDbSession::ForFolder(Environment->DatabaseDir));
-    ResetDataModules();
-    TDbSession::ReleaseThreadSessions();
-    TDModuleCustom::SetDataFolderSettingsProvider({});
-    FinalizeEnvironments();
-    SetRemoteSessionProbe(nullptr);
+    first = indexes(start.Session());
   }
   ASSERT_GT(first.size(), 20);
   EXPECT_TRUE(first.contains(QStringLiteral("Slip_Ms$ByStaff: CREATE INDEX \"Slip_Ms$ByStaff\" ON \"Slip_Ms\" (\"StaffID\",\"Date\")")))

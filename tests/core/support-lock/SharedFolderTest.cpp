@@ -175,11 +175,8 @@ TEST(SharedFolder, FolderModesByParentAndUmask) {
     const QString inside = QFileInfo(top.Path()).canonicalFilePath() + u'/';
     const auto openInside = [&inside] {
       QStringList held;
-      const QDir fds(QStringLiteral("/proc/self/fd"));
-      for (const QString& fd : fds.entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot)) {
-        const QString target = QFileInfo(fds.filePath(fd)).symLinkTarget();
+      for (const QString& target : OpenFileTargets())
         if (target.startsWith(inside)) held << target;
-      }
       return held;
     };
     ASSERT_TRUE(CreateSharedFolders(made));

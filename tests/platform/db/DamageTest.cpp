@@ -343,12 +343,7 @@ TEST(DbDamage, OpeningAFolderStartsItsCheck) {
 
 // The descriptors of this process open on the file (other threads' own files do not count).
 int DamageOpenDescriptors(const QString& file) {
-  const QString target = QFileInfo(file).canonicalFilePath();
-  const QDir fds(QStringLiteral("/proc/self/fd"));
-  int n = 0;
-  for (const QString& fd : fds.entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot))
-    if (QFileInfo(fds.filePath(fd)).symLinkTarget() == target) ++n;
-  return n;
+  return static_cast<int>(OpenFileTargets().count(QFileInfo(file).canonicalFilePath()));
 }
 
 // Every open of a folder that no connection holds checks its file again; the check reads
