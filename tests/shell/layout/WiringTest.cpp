@@ -102,7 +102,7 @@
 #include "shopreports/vivelo/VesmarItemTotalForViveloFm.h"
 #include "shopreports/vivelo/VesmarStaffTotalForViveloFm.h"
 #include "slips/editor/FormSlip.h"
-#include "slips/editor/SlipEditorServices.h"
+#include "slips/storage/SlipEditorServices.h"
 #include "slips/editor/VesmarIntroDlgFm.h"
 #include "ui/controls/StringGrid.h"
 #include "ui/controls/VesmarDialogs.h"
