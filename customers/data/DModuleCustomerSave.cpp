@@ -8,7 +8,7 @@
 #include "customers/data/CustomerDmSupport.h"
 #include "customers/data/CustomerLookup.h"
 #include "customers/data/DModuleLastVisit.h"
-#include "customers/editor/CustomerRelation.h"
+#include "customers/data/CustomerRelation.h"
 #include "platform/db/DbSession.h"
 #include "platform/rtl/DateUtils.h"
 

@@ -136,7 +136,7 @@
 #include "slips/editor/MenuSelectDlg.h"
 #include "slips/editor/SlipConfigDlg.h"
 #include "slips/editor/VesmarOffInputDlg.h"
-#include "slips/editor/SlipEditorServices.h"
+#include "slips/storage/SlipEditorServices.h"
 #include "slips/editor/VesmarIntroDlgFm.h"
 #include "slips/settle/CounterHandOver.h"
 #include "slips/storage/VesmarSlipDm.h"

@@ -43,6 +43,7 @@
 #include "core/model/CustomerClasses.h"
 #include "core/model/ShopClasses.h"
 #include "core/model/VesmarSlipClasses.h"
+#include "customers/address/VesmarvCardDlgfm.h"
 #include "customers/admin/FormCustomerAdmin.h"
 #include "customers/admin/MailAddressCheckWizard.h"
 #include "customers/data/VesmarCustomerDm.h"
@@ -102,7 +103,7 @@
 #include "shopreports/vivelo/VesmarItemTotalForViveloFm.h"
 #include "shopreports/vivelo/VesmarStaffTotalForViveloFm.h"
 #include "slips/editor/FormSlip.h"
-#include "slips/editor/SlipEditorServices.h"
+#include "slips/storage/SlipEditorServices.h"
 #include "slips/editor/VesmarIntroDlgFm.h"
 #include "ui/controls/StringGrid.h"
 #include "ui/controls/VesmarDialogs.h"
@@ -372,6 +373,8 @@ std::vector<TWiringRow> StartWiring::Table() const {
       {"分析", "SetPeriodTaxLookup", "期間の税区分（GetTaxTypeOfPeriod）", [] { return PeriodTaxLookupInstalled(); }},
       {"かんたん顧客検索", "SetEasySearchCustomerEditor", "顧客編集（CustomerEditor）",
        [] { return HasEasySearchCustomerEditor(); }},
+      {"vCardデータ", "SetvCardNewCustomerDialog", "新規顧客登録（RegistCustomerDlg）",
+       [] { return HasvCardNewCustomerDialog(); }},
       {"顧客一覧", "EditCustomer/DetailedSearch", "顧客編集と顧客検索",
        [] { return CustomerListHooks().EditCustomer && CustomerListHooks().DetailedSearch; }},
       {"顧客一覧", "CreateDM", "DM作成（TDMActionEditor）", set(&CustomerListHooks().CreateDM)},
