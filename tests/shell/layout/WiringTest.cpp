@@ -52,6 +52,7 @@
 #include "customerlists/CustomerListHooks.h"
 #include "customers/quicksearch/EasySearchCustomerDlg.h"
 #include "customers/searchpages/FormCustomerSearchResult.h"
+#include "database/DModuleMaintenance.h"
 #include "database/exchange/FormCommunicate.h"
 #include "database/exchange/SendDlg.h"
 #include "database/utility/DModuleUtility.h"
@@ -295,6 +296,8 @@ std::vector<TWiringRow> StartWiring::Table() const {
       {"メイン画面", "OnShowDemo", "デモデータ作成（InstallTaxNoticeHooks）", set(&m->OnShowDemo)},
       {"メイン画面", "OnTaxChangeCheck", "消費税のお知らせ（InstallTaxNoticeHooks）", set(&m->OnTaxChangeCheck)},
       {"メイン画面", "OnShowCustomerOfSlip", "顧客情報パネル（TFrameCustomerInfo）", set(&m->OnShowCustomerOfSlip)},
+      {"起動時の保守", "CopyVisitTypeTargets", "来店種別の店舗目標（TDModuleAnalyzeForCarnow）",
+       set(&MaintenanceHooks().CopyVisitTypeTargets)},
       {"ツールパネル 顧客検索", "OnVisit", "受付と予約の来店（CheckInCustomer）", [box] { return box && box->OnVisit; }},
       {"ツールパネル 顧客検索", "OnReserve", "予約一覧の予約追加", [box] { return box && box->OnReserve; }},
       {"ツールパネル 予約一覧", "FOnVisit", "受付と予約の再表示", [list] { return list && list->FOnVisit; }},
