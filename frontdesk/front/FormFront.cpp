@@ -862,7 +862,9 @@ bool TFormFront::CheckInCustomer(const TCustomer* customer) {
   slip->TakeCustomerAttributes();
   slip->SetStatus(1);
   slip->EditMemo = QStringLiteral("受付:顧客来店");
-  if (GetDModuleSlip()->SaveSlip(slip.get(), true) < 0) return false;
+  const int saved = GetDModuleSlip()->SaveSlip(slip.get(), true);
+  ShowStoreNotice(GetDModuleSlip()->SaveNotice);
+  if (saved < 0) return false;
   InShopSlipList->AddItem(slip.release(), false);
   RefreshInShop();
   if (reserve) {
@@ -983,10 +985,14 @@ void TFormFront::ButtonSearchCustomerClick() {
       slip->SetDate(Date());
       slip->AssignCustomer(customer.get());
       TSlipEditorEntry* editor = Editor();
-      if (RunEditor(slip.get()) && GetDModuleSlip()->SaveSlip(slip.get(), false) > 0) {
-        RecordPoints(editor, slip.get());
-        DoneSlipList->AddItem(slip.release(), false);
-        RefreshDone();
+      if (RunEditor(slip.get())) {
+        const int saved = GetDModuleSlip()->SaveSlip(slip.get(), false);
+        ShowStoreNotice(GetDModuleSlip()->SaveNotice);
+        if (saved > 0) {
+          RecordPoints(editor, slip.get());
+          DoneSlipList->AddItem(slip.release(), false);
+          RefreshDone();
+        }
       }
       FBusy = false;
       break;
@@ -1016,7 +1022,9 @@ void TFormFront::popInShopWorkingClick() {
     return;
   }
   whole->SetStatus(whole->Status() == 2 ? 1 : 2);
-  if (dm->SaveSlip(whole.get(), true) < 0) return;
+  const int saved = dm->SaveSlip(whole.get(), true);
+  ShowStoreNotice(dm->SaveNotice);
+  if (saved < 0) return;
   // The list holds the header; it takes the stored status and times.
   selected->SetStatus(whole->Status());
   selected->StartTime = whole->StartTime;

@@ -370,7 +370,8 @@ void TSlipEditor::BrowseTo(bool next) {
     if (answer == mrCancel) return;
     if (answer == mrYes) {
       if (FSlip->Status() != 0 && !CheckSlipWith()) return;
-      GetDModuleSlip()->SaveSlip(FSlip, false);  // a refusal has shown its message
+      GetDModuleSlip()->SaveSlip(FSlip, false);
+      ShowStoreNotice(GetDModuleSlip()->SaveNotice);
     }
   }
   TVesmarSlip* shown = FSlip;
