@@ -104,7 +104,7 @@ TEST(FtpClientSession, RefusalsRaiseWithTheServersAnswer) {
 
 // A store cut off half-way says so in Japanese, in either mode, with libcurl's text kept
 // for the error log only; the part the server kept is deleted when the server lets it.
-TEST(FtpClientSession, AStoreCutHalfWaySaysSoAndDeletesThePartTheServerKept) {
+TEST(FtpClientSession, AStoreCutHalfWaySaysSoAndDeletesWhatTheServerKept) {
   struct Row {
     bool Passive;
     const char* Permissions;
