@@ -390,7 +390,7 @@ bool TFormSlipList::EditLoadedSlip(TVesmarSlip* slip, const QString& note) {
   InstallCounterHandOver();
   if (!Editor()->EditSlip(slip)) return false;
   const int saved = GetDModuleSlip()->SaveSlip(slip, false);
-  ShowStoreNotice(GetDModuleSlip()->SaveNotice);
+  ShowStoreNotice(GetDModuleSlip()->Notice);
   if (saved < 0) return false;
   NoteTodayChange(slip);
   return true;
@@ -405,7 +405,7 @@ void TFormSlipList::ButtonAddSlipClick() {
   InstallCounterHandOver();
   if (Editor()->EditSlip(slip.get())) {
     const int saved = GetDModuleSlip()->SaveSlip(slip.get(), false);
-    ShowStoreNotice(GetDModuleSlip()->SaveNotice);
+    ShowStoreNotice(GetDModuleSlip()->Notice);
     if (saved > 0) {
       NoteTodayChange(slip.get());
       if (std::floor(slip->Date) == FDate) FSlips->AddItem(slip.release(), false);
@@ -451,6 +451,7 @@ void TFormSlipList::ButtonDeleteSlipClick() {
     return;
   slip->EditMemo = SlipListDateNote(FDate) + QStringLiteral(":削除");
   if (!GetDModuleSlip()->DeleteSlip(slip, false, false)) return;
+  ShowStoreNotice(GetDModuleSlip()->Notice);
   NoteTodayChange(slip);
   FSlips->Delete(FSlips->IndexOf(slip));
   ShowList();

@@ -463,21 +463,22 @@ void TFormFront::UpdateTotals() {
   for (TVesmarSlip* slip : *DoneSlipList) {
     tech += slip->GetSales(4);
     item += slip->GetSales(5);
-    without += slip->GetSales(1);
+    without += slip->GetSalesWithoutTax(1);
     tax += slip->GetSales(2);
     total += slip->GetSales(3);
     ++count;
   }
   const TDateTime today = Date();
   const int taxType = Environment ? Environment->GetTaxTypeOfDate(today) : 1;
-  const double rate = GetConsumptionTaxRate(today);
   auto money = [](Currency value) { return Format(QStringLiteral("%m "), {value}); };
   LabelCount->setText(QString::number(count) + QStringLiteral(" 人 "));
   LabelTechSales->setText(money(tech));
   LabelItemSales->setText(money(item));
   LabelTax->setText(money(tax));
   LabelTotal->setText(money(total));
-  LabelSubTotal->setText(money(PriceWithoutTax(taxType, without, rate)));
+  // Each slip's sales without tax by the tax type it was entered in (a day may hold slips of
+  // both), so 小計 + 消費税 is the total.
+  LabelSubTotal->setText(money(without));
   LabelTaxCaption->setText(QStringLiteral("消 費 税"));
   LabelTaxEntry->setText(QStringLiteral("（") + GetTaxTypeName(taxType, 0) + QStringLiteral("入力）"));
   const bool included = taxType == 2;
@@ -863,7 +864,7 @@ bool TFormFront::CheckInCustomer(const TCustomer* customer) {
   slip->SetStatus(1);
   slip->EditMemo = QStringLiteral("受付:顧客来店");
   const int saved = GetDModuleSlip()->SaveSlip(slip.get(), true);
-  ShowStoreNotice(GetDModuleSlip()->SaveNotice);
+  ShowStoreNotice(GetDModuleSlip()->Notice);
   if (saved < 0) return false;
   InShopSlipList->AddItem(slip.release(), false);
   RefreshInShop();
@@ -885,8 +886,9 @@ void TFormFront::ButtonDelClick() {
       ShowError(QStringLiteral("伝票を削除できませんでした。もう一度お試しください。"));
       return;
     }
+    ShowStoreNotice(dm->Notice);
     DoneSlipList->Delete(DoneSlipList->IndexOf(slip));
-    if (SharedLockFile) SharedLockFile->IncDoneSerial();
+    // The slip module told the other PCs (the [Done] counter).
     RefreshDone();
   } else {
     if (!ConfirmYesCancel(QStringLiteral("来店を取り消します。よろしいですか？"))) return;
@@ -987,7 +989,7 @@ void TFormFront::ButtonSearchCustomerClick() {
       TSlipEditorEntry* editor = Editor();
       if (RunEditor(slip.get())) {
         const int saved = GetDModuleSlip()->SaveSlip(slip.get(), false);
-        ShowStoreNotice(GetDModuleSlip()->SaveNotice);
+        ShowStoreNotice(GetDModuleSlip()->Notice);
         if (saved > 0) {
           RecordPoints(editor, slip.get());
           DoneSlipList->AddItem(slip.release(), false);
@@ -1023,7 +1025,7 @@ void TFormFront::popInShopWorkingClick() {
   }
   whole->SetStatus(whole->Status() == 2 ? 1 : 2);
   const int saved = dm->SaveSlip(whole.get(), true);
-  ShowStoreNotice(dm->SaveNotice);
+  ShowStoreNotice(dm->Notice);
   if (saved < 0) return;
   // The list holds the header; it takes the stored status and times.
   selected->SetStatus(whole->Status());

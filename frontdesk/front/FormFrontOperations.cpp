@@ -132,7 +132,7 @@ void TFormFront::ButtonAddInShopClick() {
     TDModuleSlip* dm = GetDModuleSlip();
     if (inShop) slip->SetStatus(1);
     const int saved = dm->SaveSlip(slip.get(), inShop);
-    ShowStoreNotice(dm->SaveNotice);
+    ShowStoreNotice(dm->Notice);
     if (saved > 0 && inShop) {
       InShopSlipList->AddItem(slip.release(), false);
       RefreshInShop();
@@ -158,7 +158,7 @@ void TFormFront::ButtonAddDoneClick() {
   if (RunEditor(slip.get())) {
     // The editor hands an in-shop-status slip back without a number: a new settled slip.
     const int saved = GetDModuleSlip()->SaveSlip(slip.get(), false);
-    ShowStoreNotice(GetDModuleSlip()->SaveNotice);
+    ShowStoreNotice(GetDModuleSlip()->Notice);
     if (saved > 0) {
       RecordPoints(editor, slip.get());
       DoneSlipList->AddItem(slip.release(), false);
@@ -213,12 +213,12 @@ void TFormFront::EditSelectedSlip(bool writeMemo, bool showAgain) {
   } else if (inShop) {
     if (!editor->IsReadOnly()) {
       dm->SaveSlip(slip, true);
-      ShowStoreNotice(dm->SaveNotice);
+      ShowStoreNotice(dm->Notice);
     }
     RefreshInShop();
   } else if (ok) {
     const int saved = dm->SaveSlip(slip, false);
-    ShowStoreNotice(dm->SaveNotice);
+    ShowStoreNotice(dm->Notice);
     if (saved > 0) RecordPoints(editor, slip);
     if (std::floor(slip->Date) == std::floor(Date())) {
       for (int row = 1; row < GridDone->RowCount(); ++row)
@@ -259,7 +259,7 @@ bool TFormFront::AddSlipForCustomer(const TCustomer* customer) {
     return false;
   }
   const bool stored = GetDModuleSlip()->SaveSlip(slip.get(), false) > 0;
-  ShowStoreNotice(GetDModuleSlip()->SaveNotice);
+  ShowStoreNotice(GetDModuleSlip()->Notice);
   if (stored) {
     RecordPoints(editor, slip.get());
     DoneSlipList->AddItem(slip.release(), false);

@@ -494,7 +494,7 @@ void TFrameCustomerInfo::OpenSelectedSlip() {
     slip->EditMemo = QStringLiteral("顧客情報ツール:編集");
     if (SubSlipEditorEntry()->EditSlip(slip.get())) {
       GetDModuleSlip()->SaveSlip(slip.get(), false);
-      ShowStoreNotice(GetDModuleSlip()->SaveNotice);
+      ShowStoreNotice(GetDModuleSlip()->Notice);
     }
   } else {
     SlipViewerEntry()->ShowSlip(slip.get());

@@ -668,7 +668,7 @@ void TFormPosReg::ButtonDoneClick() {
 void TFormPosReg::SlipPaid() {
   if (FSlip->ID() < 1) FSlip->OutTime = Now();
   LastSaveResult = GetDModuleSlip()->SaveSlip(FSlip.get(), false);
-  ShowStoreNotice(GetDModuleSlip()->SaveNotice);
+  ShowStoreNotice(GetDModuleSlip()->Notice);
   if (LastSaveResult < 0) return;  // no receipt for an unsaved sale
   PrintReceipt();
 }

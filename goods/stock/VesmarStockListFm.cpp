@@ -297,7 +297,7 @@ void TFormStockList::EditSlipRow(TVesmarStockHistory* movement) {
   if (!SlipEditorEntry()->EditSlip(slip.get())) return;
   // The settled save rewrites the slip's sale rows; a refused save tells its cause.
   const int saved = GetDModuleSlip()->SaveSlip(slip.get(), false);
-  ShowStoreNotice(GetDModuleSlip()->SaveNotice);
+  ShowStoreNotice(GetDModuleSlip()->Notice);
   if (saved > 0) RunLoadData();
 }
 

@@ -49,7 +49,7 @@ void MainCustomerOpenHistorySlip(TVesmarSlip* header, TCustomer* customer) {
   TSlipEditor* editor = SubSlipEditor();
   if (!editor->EditSlip(slip.get()) || editor->IsReadOnly()) return;
   GetDModuleSlip()->SaveSlip(slip.get(), false);
-  ShowStoreNotice(GetDModuleSlip()->SaveNotice);
+  ShowStoreNotice(GetDModuleSlip()->Notice);
 }
 
 void MainCustomerShowSlip(int shopID, int slipID) {

@@ -377,7 +377,7 @@ void TFormSlipListForVantro::ButtonAddSlipClick() {
   slip->EditMemo = SlipDateNote(FDate) + QStringLiteral(":新規");
   if (SlipEditorEntry()->EditSlip(slip.get())) {
     const int saved = GetDModuleSlip()->SaveSlip(slip.get(), false);
-    ShowStoreNotice(GetDModuleSlip()->SaveNotice);
+    ShowStoreNotice(GetDModuleSlip()->Notice);
     if (saved >= 0) LoadSlips();
   } else if (Environment && Environment->DataShared && SharedLockFile && slip->Customer()) {
     SharedLockFile->UnlockNewCustomer(slip->Customer()->ID());
@@ -399,7 +399,7 @@ void TFormSlipListForVantro::ButtonEditSlipClick() {
   slip->EditMemo = SlipDateNote(FDate) + QStringLiteral(":編集");
   if (!SlipEditorEntry()->EditSlip(slip.get())) return;
   const int saved = GetDModuleSlip()->SaveSlip(slip.get(), false);
-  ShowStoreNotice(GetDModuleSlip()->SaveNotice);
+  ShowStoreNotice(GetDModuleSlip()->Notice);
   if (saved >= 0) LoadSlips();
 }
 
@@ -422,7 +422,7 @@ void TFormSlipListForVantro::ButtonDelSlipClick() {
     ShowError(QStringLiteral("伝票を削除できませんでした。もう一度お試しください。"));
     return;
   }
-  if (SharedLockFile) SharedLockFile->IncDoneSerial();
+  ShowStoreNotice(GetDModuleSlip()->Notice);
   LoadSlips();
 }
 

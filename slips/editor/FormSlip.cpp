@@ -416,7 +416,7 @@ void TSlipEditor::BrowseTo(bool next) {
     if (answer == mrYes) {
       if (FSlip->Status() != 0 && !CheckSlipWith()) return;
       GetDModuleSlip()->SaveSlip(FSlip, false);
-      ShowStoreNotice(GetDModuleSlip()->SaveNotice);
+      ShowStoreNotice(GetDModuleSlip()->Notice);
     }
   }
   TVesmarSlip* shown = FSlip;

@@ -39,7 +39,7 @@ TSettleResult SettleInShopSlip(TVesmarSlip* slip, TVesmarCardData* card, int inS
       card->SlipID = oldSlipID;
     }
     result.Error = dm->LastSaveError;
-    ShowStoreNotice(dm->SaveNotice);
+    ShowStoreNotice(dm->Notice);
     return result;
   }
   result.SettledID = settled;
@@ -53,6 +53,6 @@ TSettleResult SettleInShopSlip(TVesmarSlip* slip, TVesmarCardData* card, int inS
     // The slip is stored, but the other PCs do not hear of it.
     dm->ReportCounterFailure(e);
   }
-  ShowStoreNotice(dm->SaveNotice);
+  ShowStoreNotice(dm->Notice);
   return result;
 }

@@ -144,7 +144,7 @@ class TDModuleSlip : public TDModuleCustom {
   // save was committed; -1 when nothing was stored: the lock was refused or the save failed
   // (LastSaveError: the engine's text). After a failure the slip keeps its number, update
   // count, status and course numbers of before the call. The module shows nothing: what the
-  // staff are to be told is in SaveNotice, which the caller shows (ShowStoreNotice).
+  // staff are to be told is in Notice, which the caller shows (ShowStoreNotice).
   int SaveSlip(TVesmarSlip* slip, bool inShop);
   // Settles an in-shop slip in one transaction: the settled save of Slip (a new settled
   // number when it has none), the removal of the in-shop rows of InShopSlipID, and then
@@ -154,14 +154,19 @@ class TDModuleSlip : public TDModuleCustom {
   int SettleInShopSlip(TVesmarSlip* slip, int inShopSlipID,
                        const std::function<void(TVesmarSlip* slip, int settledID)>& alsoInTransaction = {});
   QString LastSaveError;
-  // What the last save has to tell the staff: empty after a plain save; Busy (the save lock
-  // refused) or Failed (the cause the staff can act on; a damaged database never says "save
-  // again") when nothing was stored; Warning when the slip was stored but a change counter
-  // could not be raised, once per run. Set again by every save.
-  TStoreNotice SaveNotice;
+  // What the last save, deletion or change note has to tell the staff, for the caller to show
+  // (the module shows nothing): empty after a plain one; Busy (the save lock refused) or Failed
+  // (the cause the staff can act on; a damaged database never says "save again") when a save
+  // stored nothing; Warning when the change was stored but a change counter could not be
+  // raised, once per run. Set again by each of them.
+  TStoreNotice Notice;
+  // After settled slips were changed outside a save (a deletion, a bulk change): the pages
+  // that show them read again when shown, on this PC (kStoreSlips) and on the others (the
+  // [Done] counter of Locks.ini; a failure to raise it is reported as a save's is, in Notice).
+  void NoteSettledSlipsChanged();
   // A change counter of Locks.ini that could not be raised after a stored save (the lock
   // folder's file is a folder, unreachable): logged every time, the staff told once per run
-  // (SaveNotice).
+  // (Notice).
   void ReportCounterFailure(const std::exception& error);
   // Junk found in Locks.ini while raising a counter (which was raised): the same report.
   void ReportCounterFailure(const QString& problem);

@@ -5,7 +5,7 @@
 // the transaction rolls the whole save back, so the tables keep the slip as it was. A
 // failed save gives the slip object back its number, update count, status, customer
 // LastDate and course numbers of before the call, so a retry never takes a number that
-// another PC has used meanwhile. The caller gets -1 and SaveNotice, which it shows the staff
+// another PC has used meanwhile. The caller gets -1 and Notice, which it shows the staff
 // once; the engine's text goes to LastSaveError.
 //
 // Courses: re-saving a settled slip keeps its purchase rows in Customer_Prepaid (the
@@ -29,6 +29,7 @@
 #include "core/settings/VesmarEnvironments.h"
 #include "core/support/SharedLockFile.h"
 #include "core/support/StoreNotice.h"
+#include "core/support/StoreChanges.h"
 #include "customers/data/DModuleLastVisit.h"
 #include "customers/data/VesmarCustomerDm.h"
 #include "database/goods/VesmarItemsDm.h"
@@ -257,7 +258,7 @@ int TDModuleSlip::SettleInShopSlip(TVesmarSlip* slip, int inShopSlipID,
 int TDModuleSlip::DoSaveSlip(TVesmarSlip* slip, bool inShop,
                              const std::function<void(TVesmarSlip*, int)>& alsoInTransaction) {
   LastSaveError.clear();
-  SaveNotice = {};
+  Notice = {};
   if (!slip) return -1;
   if (!inShop && slip->Customer() && slip->Customer()->ID() > 0) {
     // The customer modules build their work tables when they are made: never inside the
@@ -272,7 +273,7 @@ int TDModuleSlip::DoSaveSlip(TVesmarSlip* slip, bool inShop,
     LastSaveError = SaveLockError.isEmpty() ? U("現在他で書き込み中です。しばらくしてから再度試してください")
                                             : SaveLockError;
     if (!SaveLockError.isEmpty()) AddErrorLogLine(F(" [SaveSlip] ") + SaveLockError);
-    SaveNotice = TStoreNotice::Of(TStoreNotice::Busy, LastSaveError);
+    Notice = TStoreNotice::Of(TStoreNotice::Busy, LastSaveError);
     return -1;
   }
   // What a failed save gives back.
@@ -398,6 +399,9 @@ int TDModuleSlip::DoSaveSlip(TVesmarSlip* slip, bool inShop,
     }
   }
 
+  // The pages that show settled slips read again when shown (this PC's mark; the others
+  // hear of it through the [Done] counter below).
+  if (committed && !inShop) MarkStoreChanged(QString::fromLatin1(kStoreSlips));
   if (committed) {
     // The change counters: the settled or in-shop one, then, after a wait for the lock, both
     // once more (in-shop, then settled), so every PC reloads both lists after a contended
@@ -429,7 +433,7 @@ int TDModuleSlip::DoSaveSlip(TVesmarSlip* slip, bool inShop,
     // One message: the cause when the staff can act on it, for a damaged database never
     // "save again". Shown, it tells the damage, so the background check's finding of the same
     // damage (which this save may have waited for) is not told a second time.
-    SaveNotice = TStoreNotice::Of(
+    Notice = TStoreNotice::Of(
         TStoreNotice::Failed,
         reason.isEmpty() ? U("伝票を保存できませんでした。伝票は保存前の状態のままです。もう一度保存してください。")
                          : U("伝票を保存できませんでした。伝票は保存前の状態のままです。\r\n\r\n") + reason,
@@ -442,7 +446,7 @@ void TDModuleSlip::ReportCounterFailure(const std::exception& error) {
   AddErrorLogLine(F(" [Locks.ini] ") + ErrorLogText(error));
   if (FCounterFailureShown) return;
   FCounterFailureShown = true;
-  SaveNotice = TStoreNotice::Of(TStoreNotice::Warning,
+  Notice = TStoreNotice::Of(TStoreNotice::Warning,
                                 U("伝票は保存しました。ただし、ロックファイルを更新できなかったため、他のパソコンの画面は"
                                   "自動では新しくなりません (他のパソコンでは画面を開き直してください)。\r\n\r\n") +
                                     SlipSaveErrorText(error));
@@ -452,7 +456,7 @@ void TDModuleSlip::ReportCounterFailure(const QString& problem) {
   AddErrorLogLine(F(" [Locks.ini] ") + problem);
   if (FCounterFailureShown) return;
   FCounterFailureShown = true;
-  SaveNotice = TStoreNotice::Of(TStoreNotice::Warning, U("伝票は保存しました。\r\n\r\n") + problem);
+  Notice = TStoreNotice::Of(TStoreNotice::Warning, U("伝票は保存しました。\r\n\r\n") + problem);
 }
 
 // ---- header row ----------------------------------------------------------------------------

@@ -138,7 +138,7 @@ TEST(SlipStockSave, ARowThatCannotBeWrittenLeavesTheSlipUnsettled) {
   EXPECT_NE(slip->Status(), 3);
   EXPECT_EQ(w.Folder.Value(F("SELECT COUNT(*) FROM Slip")).toInt(), 0) << "nothing settled";
   EXPECT_EQ(w.Rows().size(), 0u) << "the shampoo row went with it";
-  EXPECT_EQ(GetDModuleSlip()->SaveNotice.Kind, TStoreNotice::Failed) << "the caller has the staff told once";
+  EXPECT_EQ(GetDModuleSlip()->Notice.Kind, TStoreNotice::Failed) << "the caller has the staff told once";
 }
 
 }  // namespace

@@ -217,8 +217,8 @@ TEST_F(SlipSaveLoadTest, AFailedWriterRollsBackAndKeepsNumberAndCount) {
   EXPECT_EQ(dm->SaveSlip(slip.get(), false), -1);
   EXPECT_EQ(dm->LastSaveError, F("disk full"));
   EXPECT_EQ(Dialogs.Log().size(), 0) << "the module shows nothing; its caller shows the notice";
-  EXPECT_EQ(dm->SaveNotice.Kind, TStoreNotice::Failed);
-  EXPECT_EQ(dm->SaveNotice.Text, U("伝票を保存できませんでした。伝票は保存前の状態のままです。もう一度保存してください。"));
+  EXPECT_EQ(dm->Notice.Kind, TStoreNotice::Failed);
+  EXPECT_EQ(dm->Notice.Text, U("伝票を保存できませんでした。伝票は保存前の状態のままです。もう一度保存してください。"));
   EXPECT_EQ(slip->ID(), 1);
   EXPECT_EQ(slip->UpdateCount, 0);
   EXPECT_EQ(Value(F("SELECT Memo FROM Slip WHERE SlipID = 1")).toString(), U("次回はカラー"));
@@ -233,7 +233,7 @@ TEST_F(SlipSaveLoadTest, AFailedWriterRollsBackAndKeepsNumberAndCount) {
   EXPECT_EQ(Value(F("SELECT COUNT(*) FROM Slip")).toInt(), 1);
   dm->OnSaveRowsWritten = nullptr;
   EXPECT_EQ(dm->SaveSlip(fresh.get(), false), 2);
-  EXPECT_TRUE(dm->SaveNotice.Empty()) << "a stored save has nothing to tell";
+  EXPECT_TRUE(dm->Notice.Empty()) << "a stored save has nothing to tell";
 }
 
 // The change-log row is part of the save's transaction: a save that cannot commit (another
@@ -304,10 +304,10 @@ TEST_F(SlipSaveLoadTest, ADamagedDatabaseIsToldAsTheCauseOnce) {
   TDbSession::StartDamageCheckInBackground(Folder.DataFolder());
   TDbSession::WaitForBackgroundCheck(db);
   EXPECT_EQ(dm->SaveSlip(next.get(), false), -1);
-  EXPECT_TRUE(dm->SaveNotice.Damage);
+  EXPECT_TRUE(dm->Notice.Damage);
   // The caller shows the notice.
   Dialogs.Push(TDialogAnswer::Message(mrOk));
-  ShowStoreNotice(dm->SaveNotice);
+  ShowStoreNotice(dm->Notice);
   ASSERT_EQ(Dialogs.Log().size(), 1);
   EXPECT_EQ(Dialogs.Log().front().Type, TMsgDlgType::mtError);
   const QString shown = Dialogs.Log().front().Text;
@@ -1219,10 +1219,10 @@ TEST(SlipSaveShared, ACounterThatCannotBeRaisedIsLoggedAndToldOnce) {
     TDModuleSlip* dm = GetDModuleSlip();
     auto slip = masters.NewSlip(f, EncodeDate(2018, 5, 10));
     EXPECT_EQ(dm->SaveSlip(slip.get(), false), 1);
-    const TStoreNotice told = dm->SaveNotice;
+    const TStoreNotice told = dm->Notice;
     auto second = masters.NewSlip(f, EncodeDate(2018, 5, 11));
     EXPECT_EQ(dm->SaveSlip(second.get(), false), 2);
-    EXPECT_TRUE(dm->SaveNotice.Empty()) << "told once";
+    EXPECT_TRUE(dm->Notice.Empty()) << "told once";
     EXPECT_EQ(f.Value(F("SELECT COUNT(*) FROM Slip")).toInt(), 2);
     EXPECT_EQ(told.Kind, TStoreNotice::Warning);
     dialogs.Push(TDialogAnswer::Message(mrOk));
