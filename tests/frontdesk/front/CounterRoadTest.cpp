@@ -16,6 +16,7 @@
 #include "platform/sys/DirMontr.h"
 #include "slips/editor/FormSlip.h"
 #include "slips/editor/SlipEditorLines.h"
+#include "slips/editor/VesmarSlipEditorCheapFm.h"
 #include "slips/settle/PayDlg.h"
 #include "slips/storage/VesmarSlipDm.h"
 #include "ui/controls/VesmarDialogs.h"
@@ -71,8 +72,8 @@ class RoadCardPanel : public QWidget, public IFrameCardSystem {
 };
 
 struct RoadWorld {
-  explicit RoadWorld(const QString& existing = QString())
-      : Clock(kRoadToday + 10.0 / 24), Folder(kRoadIni, existing), Masters(Folder) {
+  explicit RoadWorld(const QString& existing = QString(), const QString& moreIni = QString())
+      : Clock(kRoadToday + 10.0 / 24), Folder(kRoadIni + moreIni, existing), Masters(Folder) {
     InitCardDataSettings();
     Folder.Session().ExecNative(F("INSERT OR IGNORE INTO Customer (ShopID, CustomerID, FamilyName, FirstName) "
                                   "VALUES (1, 25, ?, ?), (1, 0, ?, '')"),
@@ -89,6 +90,7 @@ struct RoadWorld {
   ~RoadWorld() {
     Page.reset();
     FreeSlipEditors();
+    FreeCheapSlipEditor();
     InShopSlipList->Clear();
     DoneSlipList->Clear();
     CardDataSettings() = TCardDataSettings();
@@ -272,6 +274,138 @@ TEST(CounterRoad, TheCardPanelGetsTheWholeSlipOfAListedRow) {
   reload();
   click(w.Page->GridDone);
   EXPECT_EQ(w.Panel.Handed, QStringList{F("0 lines, header only")});
+}
+
+// What an editor opened by a road was and saw.
+struct TRoadEditorSeen {
+  QString Editor;  // its class
+  QString Memo;    // the slip's edit memo
+};
+
+// Drives whichever editor a road opens: the customer typed into the simplified editor's ID
+// box when the slip has none, the cut of 花子 for a returning customer, one cut line when the
+// slip has none; then OK ("精算" of the simplified editor).
+TDialogAnswer RoadAnyEditorDrive(RoadWorld& w, TRoadEditorSeen& seen) {
+  return TDialogAnswer::FormDriven([&w, &seen](QDialog& form) {
+    form.show();
+    seen.Editor = QString::fromLatin1(form.metaObject()->className());
+    auto* cheap = qobject_cast<TCheapSlipEditor*>(&form);
+    auto* full = qobject_cast<TSlipEditor*>(&form);
+    EXPECT_TRUE(cheap || full) << seen.Editor.toStdString();
+    if (!cheap && !full) return int(mrCancel);
+    TVesmarSlip* slip = cheap ? cheap->Slip() : full->Slip();
+    seen.Memo = slip->EditMemo;
+    if (cheap && (!slip->Customer() || slip->Customer()->ID() <= 0)) {
+      cheap->EBoxCustomerID->setText(F("25"));
+      QTest::keyClick(cheap->EBoxCustomerID, Qt::Key_Return);
+      EXPECT_EQ(slip->Customer() ? slip->Customer()->ID() : 0, 25) << seen.Memo.toStdString();
+    }
+    TVesmarSlipVisitType* cut = slip->VisitTypes()->GetItem(0);
+    cut->SetEnabled(true);
+    cut->SetStaff(w.Masters.Hanako);
+    cut->CustomerType = w.Masters.Repeat;
+    if (slip->Techs()->Count() == 0) {
+      if (cheap) {
+        slip->Techs()->AddMenu(w.Masters.CutMenu);
+        cheap->ShowTechLines();
+        cheap->ShowTotals();
+      } else {
+        full->Lines()->AddMenus(0, {w.Masters.CutMenu});
+        full->Lines()->RefreshLines();
+      }
+    }
+    QTest::mouseClick(form.findChild<TXvButton*>(F("ButtonOK")), Qt::LeftButton);
+    form.hide();
+    const int result = static_cast<TXvModalForm&>(form).ModalResult();
+    return result == mrNone ? int(mrCancel) : result;
+  });
+}
+
+// With [Front] UseCheapEditor every road of the page opens the simplified editor and writes its
+// own text into the slip's edit memo, and stores what it gives back: the card road's "精算",
+// "来店" with and without the in-shop list (a settled slip at once), "伝票追加", "清算" of an
+// in-shop slip, "伝票編集" of a settled one. "詳細編集" opens the same slip in the full editor
+// without a text, and the search's "伝票作成" keeps the full editor.
+TEST(CounterRoad, TheSimplifiedEditorOnEveryRoad) {
+  RoadWorld w(QString(), F("[Front]\r\nUseCheapEditor=1\r\n[Slip]\r\nEnabledPayDialog=0\r\n"));
+  EXPECT_TRUE(w.Page->ButtonEditSlipDetail->isVisibleTo(w.Page.get()));
+  EXPECT_TRUE(w.Page->popDoneDetail->isVisible());
+  w.Page->OnSearchCustomer = [](TCustomer* customer) {
+    customer->SetID(25);
+    customer->Shop = ShopList->FindByID(1);
+    return int(fsaNewSlip);
+  };
+  w.Page->UpdateHookButtons();
+  const auto inGrid = [&](TStringGrid* grid) {
+    w.Page->SetActiveGrid(grid);
+    grid->SetRow(1);
+  };
+  // Each road pushes the editor's drive (edit) after the answers of its own questions.
+  using TEdit = std::function<void()>;
+  struct TCheapRoad {
+    const char* Name;
+    std::function<void(const TEdit& edit)> Go;
+    const char* Editor;
+    const char* Memo;
+    int Settled, InShop;  // the lists afterwards
+  };
+  const TCheapRoad roads[] = {
+      {"the card's 精算", [&](const TEdit& edit) {
+         w.Dialogs.Push(RoadActionDrive("ButtonSettle"));
+         edit();
+         w.Panel.Read(25);
+       }, "TCheapSlipEditor", "受付:伝票追加(簡易)", 1, 0},
+      {"来店 with the in-shop list", [&](const TEdit& edit) {
+         edit();
+         w.Page->ButtonAddInShop->Click();
+       }, "TCheapSlipEditor", "受付:追加(簡易)", 2, 0},
+      {"精算 without the in-shop list", [&](const TEdit& edit) {
+         Environment->Front.ShowInShop = false;
+         edit();
+         w.Page->ButtonAddInShop->Click();
+         Environment->Front.ShowInShop = true;
+       }, "TCheapSlipEditor", "受付:追加(簡易)", 3, 0},
+      {"伝票追加", [&](const TEdit& edit) {
+         edit();
+         w.Page->ButtonAddDone->Click();
+       }, "TCheapSlipEditor", "受付:伝票追加(簡易)", 4, 0},
+      {"清算 of an in-shop slip", [&](const TEdit& edit) {
+         ASSERT_TRUE(w.Page->CheckInCustomer(DoneSlipList->GetItem(0)->Customer()));
+         inGrid(w.Page->GridInShop);
+         edit();
+         w.Page->ButtonEdit->Click();
+       }, "TCheapSlipEditor", "受付:来店中編集(簡易)", 5, 0},
+      {"伝票編集 of a settled slip", [&](const TEdit& edit) {
+         inGrid(w.Page->GridDone);
+         edit();
+         w.Page->ButtonEdit->Click();
+       }, "TCheapSlipEditor", "受付:精算済編集(簡易)", 5, 0},
+      {"詳細編集", [&](const TEdit& edit) {
+         inGrid(w.Page->GridDone);
+         TFormFront::RowSlip(w.Page->GridDone, 1)->EditMemo.clear();
+         edit();
+         w.Page->ButtonEditSlipDetail->Click();
+       }, "TSlipEditor", "", 5, 0},
+      {"伝票作成 of the search", [&](const TEdit& edit) {
+         edit();
+         w.Page->ButtonSearchCustomer->Click();
+       }, "TSlipEditor", "", 6, 0},
+  };
+  for (const TCheapRoad& road : roads) {
+    TRoadEditorSeen seen;
+    road.Go([&] { w.Dialogs.Push(RoadAnyEditorDrive(w, seen)); });
+    EXPECT_EQ(w.Dialogs.Pending(), 0) << road.Name;
+    EXPECT_EQ(seen.Editor, QString::fromLatin1(road.Editor)) << road.Name;
+    EXPECT_EQ(seen.Memo, QString::fromUtf8(road.Memo)) << road.Name;
+    EXPECT_EQ(DoneSlipList->Count(), road.Settled) << road.Name;
+    EXPECT_EQ(InShopSlipList->Count(), road.InShop) << road.Name;
+    EXPECT_EQ(w.Count("SELECT COUNT(*) FROM Slip WHERE Status = 3"), road.Settled) << road.Name;
+    EXPECT_EQ(w.Count("SELECT COUNT(*) FROM _Slip"), 0) << road.Name;
+    EXPECT_EQ(w.Count("SELECT COUNT(*) FROM Slip WHERE CustomerID = 25"), road.Settled) << road.Name;
+    EXPECT_FALSE(w.Page->FBusy) << road.Name;
+    // The simplified editor's roads record no points.
+    if (seen.Editor == F("TCheapSlipEditor")) EXPECT_EQ(w.Count("SELECT COUNT(*) FROM Cust_Pt"), 0) << road.Name;
+  }
 }
 
 // The child role: the counter PC runs the road on the parent's folder.
