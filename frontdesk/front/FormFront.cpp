@@ -986,8 +986,8 @@ void TFormFront::ButtonSearchCustomerClick() {
       auto slip = TVesmarSlip::New();
       slip->SetDate(Date());
       slip->AssignCustomer(customer.get());
-      TSlipEditorEntry* editor = Editor();
-      if (RunEditor(slip.get())) {
+      TSlipEditorEntry* editor = FullEditor();
+      if (RunEditor(editor, slip.get())) {
         const int saved = GetDModuleSlip()->SaveSlip(slip.get(), false);
         ShowStoreNotice(GetDModuleSlip()->Notice);
         if (saved > 0) {
