@@ -9,7 +9,7 @@
 #include "core/support/SharedLockFile.h"
 #include "core/support/DModuleSecure.h"
 #include "customers/editor/CustomerEditorSupport.h"
-#include "customers/editor/CustomerRelation.h"
+#include "customers/data/CustomerRelation.h"
 #include "customers/editor/VesmarCustomerEditorFm.h"
 #include "platform/inifile/IniFiles.h"
 #include "ui/controls/CheckGroupBox.h"
