@@ -385,6 +385,20 @@ TQuery& TDModuleReturnRate::GetReturnRateByStaffOfLastChain(int CustomerTypeID, 
                                  WithSpanLimit(parts, MaxSpanDays)));
 }
 
+void TDModuleReturnRate::ReadReturnRatesByStaff(uint16_t Year, uint16_t Month, std::initializer_list<int> CustomerTypeIDs,
+                                                int MaxSpanDays, int VisitTypeID, int ShopID, int MonthsBack,
+                                                const std::function<void(int CustomerTypeID, TQuery& Result)>& read) {
+  bool gathered = false;
+  for (const int type : CustomerTypeIDs) {
+    TQuery& q = gathered ? GetReturnRateByStaffOfLastChain(type, MaxSpanDays, VisitTypeID, ShopID)
+                         : GetReturnRateByStaff(Year, Month, type, MaxSpanDays, VisitTypeID, ShopID, MonthsBack);
+    gathered = true;
+    TDataSetCloser closer(q);
+    q.Open();
+    read(type, q);
+  }
+}
+
 TQuery& TDModuleReturnRate::GetReturnRateByCustomerType(uint16_t Year, uint16_t Month, int MaxSpanDays,
                                                         int VisitTypeID, int ShopID) {
   MonthChain(QStringLiteral("F"), TChain::Plain, Year, Month, 0, 0);

@@ -36,6 +36,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 
 class TLargeCategoryAnalyzeItem;
 class TVisitType;
@@ -61,6 +62,12 @@ class TDModuleReturnRate : public TDModuleCustom {
   // The same for another customer type over the visits the last GetReturnRateByStaff
   // gathered (its month and months back), without gathering them again.
   TQuery& GetReturnRateByStaffOfLastChain(int CustomerTypeID, int MaxSpanDays, int VisitTypeID, int ShopID);
+  // GetReturnRateByStaff of several customer types (0: every type) over one gathering of the
+  // month's visits: for each type in order, read gets its result open (and closes nothing;
+  // the result is closed after it, also when read raises).
+  void ReadReturnRatesByStaff(uint16_t Year, uint16_t Month, std::initializer_list<int> CustomerTypeIDs,
+                              int MaxSpanDays, int VisitTypeID, int ShopID, int MonthsBack,
+                              const std::function<void(int CustomerTypeID, TQuery& Result)>& read);
   TQuery& GetReturnRateByCustomerType(uint16_t Year, uint16_t Month, int MaxSpanDays, int VisitTypeID,
                                       int ShopID);
   TQuery& GetReturnRateByCustomerTypeOfStaff(uint16_t Year, uint16_t Month, int MaxSpanDays, int StaffID,

@@ -196,23 +196,20 @@ void TDModuleOriginal::BuildCrewRanking(TDateTime startDate, TDateTime endDate) 
   const TRankingCrewEnv& env = Environment->RankingCrew;
   int year = 0, month = 0;
   CrewReturnRateMonth(last, env.DaysOfReturnRate, year, month);
-  const std::pair<int, const QString*> rates[] = {
-      {1, &kCrewNewReturn}, {2, &kCrewReturnFixed}, {3, &kCrewFixedReturn}, {0, &kCrewAllReturn}};
-  for (const auto& [customerType, name] : rates) {
-    TQuery& q = GetDModuleReturnRate()->GetReturnRateByStaff(uint16_t(year), uint16_t(month), customerType,
-                                                             env.DaysOfReturnRate, 1, 0, 1);
-    TDataSetCloser closer(q);
-    q.Open();
-    TField& staff = q.FieldByName(kCrewStaffID);
-    TField& visits = q.FieldByName(QStringLiteral("CustomerCount"));
-    TField& returns = q.FieldByName(QStringLiteral("ReturnCount"));
-    for (; !q.Eof(); q.Next()) {
-      if (!LocateOrAppendCrew(staff.AsInteger())) continue;
-      const int customers = visits.AsInteger();
-      if (customers > 0) field(*name).SetAsFloat(double(returns.AsInteger()) / customers * 100);
-      post();
-    }
-  }
+  // The month's visits are gathered once for the four customer types (by type: 0 all).
+  const QString* const rateFields[] = {&kCrewAllReturn, &kCrewNewReturn, &kCrewReturnFixed, &kCrewFixedReturn};
+  GetDModuleReturnRate()->ReadReturnRatesByStaff(
+      uint16_t(year), uint16_t(month), {1, 2, 3, 0}, env.DaysOfReturnRate, 1, 0, 1, [&](int customerType, TQuery& q) {
+        TField& staff = q.FieldByName(kCrewStaffID);
+        TField& visits = q.FieldByName(QStringLiteral("CustomerCount"));
+        TField& returns = q.FieldByName(QStringLiteral("ReturnCount"));
+        for (; !q.Eof(); q.Next()) {
+          if (!LocateOrAppendCrew(staff.AsInteger())) continue;
+          const int customers = visits.AsInteger();
+          if (customers > 0) field(*rateFields[customerType]).SetAsFloat(double(returns.AsInteger()) / customers * 100);
+          post();
+        }
+      });
 
   // Daily values of the configured items.
   eachRow(QStringLiteral("SELECT D.StaffID, D.ItemID, SUM(D.Value_Integer) AS V_Int, SUM(D.Value_Float) AS V_Float "

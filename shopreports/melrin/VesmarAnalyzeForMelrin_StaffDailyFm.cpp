@@ -735,16 +735,14 @@ void TFormStaffDaily_Melrin::FillTotals() {
   };
   TDModuleReturnRate* rates = GetDModuleReturnRate();
   if (staffForm) {
-    const int types[] = {1, 2, 3, 0};
-    for (int i = 0; i < 4; ++i) {
-      TQuery& rate = rates->GetReturnRateByStaff(uint16_t(year), uint16_t(month), types[i], melrin.DaysOfReturnRate, 0, 0, 1);
-      TDataSetCloser closeRate(rate);
-      rate.Open();
-      g->SetCells(7, i + 1,
-                  rate.Locate(QStringLiteral("StaffID"), FStaff->ID())
-                      ? rateText(count(rate, "CustomerCount"), count(rate, "ReturnCount"))
-                      : QStringLiteral("--"));
-    }
+    // Rows 1 to 4: customer types 1, 2, 3 and every type, over one gathering of the month.
+    rates->ReadReturnRatesByStaff(uint16_t(year), uint16_t(month), {1, 2, 3, 0}, melrin.DaysOfReturnRate, 0, 0, 1,
+                                  [&](int type, TQuery& rate) {
+                                    g->SetCells(7, type == 0 ? 4 : type,
+                                                rate.Locate(QStringLiteral("StaffID"), FStaff->ID())
+                                                    ? rateText(count(rate, "CustomerCount"), count(rate, "ReturnCount"))
+                                                    : QStringLiteral("--"));
+                                  });
   } else {
     TQuery& rate = rates->GetReturnRateByCustomerType(uint16_t(year), uint16_t(month), melrin.DaysOfReturnRate, 0, StartShopID);
     TDataSetCloser closeRate(rate);

@@ -218,10 +218,7 @@ void TDModuleOriginal::BuildStaffTotals(int startShopID, int endShopID, TDateTim
 
   // Return rates of the month the return window has passed for, over every shop.
   StaffReturnRateMonth(endDate, Environment->Salary.DecMonthsForReturnRate, FReturnYear, FReturnMonth);
-  FReturnCustomers = 0;
-  FillStaffReturnRate(1, kNewReturn);
-  FillStaffReturnRate(2, kReturnFixed);
-  FillStaffReturnRate(3, kFixedReturn);
+  FillStaffReturnRates();
 
   // Names of the rows the staff list did not give, the totals and the spend per slip.
   for (cds.First(); !cds.Eof(); cds.Next()) {
@@ -240,24 +237,25 @@ void TDModuleOriginal::BuildStaffTotals(int startShopID, int endShopID, TDateTim
   cds.First();
 }
 
-void TDModuleOriginal::FillStaffReturnRate(int customerTypeID, const QString& fieldName) {
-  const int days = Environment->Salary.DaysOfReturnRate;
-  const int visitType = Environment->Salary.VisitTypeOfReturnRate;
-  TQuery& query = GetDModuleReturnRate()->GetReturnRateByStaff(uint16_t(FReturnYear), uint16_t(FReturnMonth),
-                                                               customerTypeID, days, visitType, 0, 1);
-  TDataSetCloser closer(query);
-  query.Open();
-  TField& staff = query.FieldByName(QStringLiteral("StaffID"));
-  TField& visits = query.FieldByName(QStringLiteral("CustomerCount"));
-  TField& returns = query.FieldByName(QStringLiteral("ReturnCount"));
-  TField& rate = CDSStaff_Melrin.FieldByName(fieldName);
-  for (; !query.Eof(); query.Next()) {
-    const int staffID = staff.AsInteger();
-    if (staffID <= 0) continue;
-    FindOrAddStaff(staffID);
-    const int customers = visits.AsInteger();
-    if (customers > 0) rate.SetAsFloat(double(returns.AsInteger()) / customers * 100);
-    if (customers > 0) FReturnCustomers += customers;
-    PostStaffRow();
-  }
+void TDModuleOriginal::FillStaffReturnRates() {
+  FReturnCustomers = 0;
+  const QString* const rateFields[] = {nullptr, &kNewReturn, &kReturnFixed, &kFixedReturn};
+  // The month's visits are gathered once for the three customer types.
+  GetDModuleReturnRate()->ReadReturnRatesByStaff(
+      uint16_t(FReturnYear), uint16_t(FReturnMonth), {1, 2, 3}, Environment->Salary.DaysOfReturnRate,
+      Environment->Salary.VisitTypeOfReturnRate, 0, 1, [&](int customerTypeID, TQuery& query) {
+        TField& staff = query.FieldByName(QStringLiteral("StaffID"));
+        TField& visits = query.FieldByName(QStringLiteral("CustomerCount"));
+        TField& returns = query.FieldByName(QStringLiteral("ReturnCount"));
+        TField& rate = CDSStaff_Melrin.FieldByName(*rateFields[customerTypeID]);
+        for (; !query.Eof(); query.Next()) {
+          const int staffID = staff.AsInteger();
+          if (staffID <= 0) continue;
+          FindOrAddStaff(staffID);
+          const int customers = visits.AsInteger();
+          if (customers > 0) rate.SetAsFloat(double(returns.AsInteger()) / customers * 100);
+          if (customers > 0) FReturnCustomers += customers;
+          PostStaffRow();
+        }
+      });
 }

@@ -62,9 +62,10 @@ class TDModuleOriginal : public TDModuleCustom {
   // ---- builds ----
   // The Melrin staff totals into CDSStaff_Melrin (open, positioned on its first row).
   void BuildStaffTotals(int startShopID, int endShopID, TDateTime startDate, TDateTime endDate);
-  // One return rate of BuildStaffTotals: the staff rows' field = returns / visits x 100 of
-  // the customer type in the month (all shops), for the staff who had visits.
-  void FillStaffReturnRate(int customerTypeID, const QString& fieldName);
+  // The return rates of BuildStaffTotals, customer types 1 to 3: the staff rows' field =
+  // returns / visits x 100 of the type in the return month (all shops), for the staff who
+  // had visits.
+  void FillStaffReturnRates();
   // The Tamsel staff sales split of the period over every shop: "~StaffTotal_Tamsel.db" and
   // its three step tables.
   void BuildStaffSalesSplit(TDateTime startDate, TDateTime endDate);
