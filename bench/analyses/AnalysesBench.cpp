@@ -483,6 +483,27 @@ QStringList AnalysesBenchKelvoRows(TMemDataSet& staff) {
   return rows;
 }
 
+// The visits of one month (no claim, not the shop customer; of one visit type when above 0)
+// with the days to each one's next visit, as the return-rate module counts them: the next
+// visit is the earliest later day of the same customer and visit type on any slip of any
+// shop, with no end. A CTE list ending in "rs" (ShopID, StaffID, T the customer type, Span:
+// null without a next visit). The month's customers' later visits are read once on the date
+// index, and each visit's earliest later one found through an index on them.
+QString AnalysesBenchReturnSpans(TDateTime monthStart, int visitType) {
+  const TDateTime start = StartOfTheMonth(monthStart);
+  const TDateTime end = EndOfTheMonth(start) + EncodeTime(23, 59, 59, 999);
+  const QString type = visitType > 0 ? QStringLiteral(" AND VisitTypeID=%1").arg(visitType) : QString();
+  return QStringLiteral(
+             "rm AS MATERIALIZED (SELECT ShopID, SlipID, \"Date\" AS D, VisitTypeID AS VT, CustomerTypeID AS T, StaffID, "
+             "CustomerShopID AS CS, CustomerID AS CI FROM Slip_V WHERE \"Date\" BETWEEN %1 AND %2 AND (IsClaim IS NULL OR "
+             "IsClaim=0) AND IsShopCustomer=0%3), "
+             "rl AS MATERIALIZED (SELECT CustomerShopID AS CS, CustomerID AS CI, VisitTypeID AS VT, \"Date\" AS D FROM Slip_V "
+             "WHERE \"Date\">%1%3 AND +CustomerID IN (SELECT CI FROM rm)), "
+             "rs AS (SELECT rm.ShopID, rm.StaffID, rm.T, MIN(rl.D)-rm.D AS Span FROM rm LEFT JOIN rl ON rl.CS=rm.CS AND "
+             "rl.CI=rm.CI AND rl.VT=rm.VT AND rl.D>rm.D GROUP BY rm.ShopID, rm.SlipID, rm.VT)")
+      .arg(AnalysesBenchDate(start), AnalysesBenchDate(end), type);
+}
+
 // The return visits of the month [Salary] DecMonthsForReturnRate before the given month, as the
 // return-rate module counts them: each visit of the month (no claim, not the shop customer,
 // of the visit type of the setting) with its customer type and whether the customer's next
@@ -490,20 +511,9 @@ QStringList AnalysesBenchKelvoRows(TMemDataSet& staff) {
 QString AnalysesBenchReturnVisits(int year, int month) {
   int y = 0, m = 0;
   ShiftMonthForReturnRate(year, month, y, m);
-  const TDateTime returnStart = EncodeDate(y, m, 1);
-  const TDateTime returnEnd = EndOfTheMonth(returnStart) + EncodeTime(23, 59, 59, 999);
-  return QStringLiteral(
-             "d AS (SELECT DISTINCT CustomerShopID AS CS, CustomerID AS CI, VisitTypeID AS VT, \"Date\" AS D FROM Slip_V "
-             "WHERE \"Date\">=%1 AND +CustomerID IN (SELECT CustomerID FROM Slip_V WHERE \"Date\" BETWEEN %1 AND %2)), "
-             "n AS (SELECT CS, CI, VT, D, LEAD(D) OVER (PARTITION BY CS, CI, VT ORDER BY D) AS N FROM d), "
-             "rv AS (SELECT V.StaffID, V.CustomerTypeID AS T, n.N IS NOT NULL AND CAST(n.N-n.D AS INTEGER)<=%3 AS Back "
-             "FROM Slip_V V JOIN n ON n.CS=V.CustomerShopID AND n.CI=V.CustomerID AND n.VT=V.VisitTypeID AND n.D=V.\"Date\" "
-             "WHERE V.\"Date\" BETWEEN %1 AND %2 AND V.IsClaim=0 AND V.IsShopCustomer=0%4)")
-      .arg(AnalysesBenchDate(returnStart), AnalysesBenchDate(returnEnd))
-      .arg(Environment->Salary.DaysOfReturnRate)
-      .arg(Environment->Salary.VisitTypeOfReturnRate > 0
-               ? QStringLiteral(" AND V.VisitTypeID=%1").arg(Environment->Salary.VisitTypeOfReturnRate)
-               : QString());
+  return AnalysesBenchReturnSpans(EncodeDate(y, m, 1), Environment->Salary.VisitTypeOfReturnRate) +
+         QStringLiteral(", rv AS (SELECT StaffID, T, Span IS NOT NULL AND CAST(Span AS INTEGER)<=%1 AS Back FROM rs)")
+             .arg(Environment->Salary.DaysOfReturnRate);
 }
 
 // The Solvane staff results as one statement: per staff member (the active staff of the range
@@ -680,8 +690,6 @@ QString AnalysesBenchMoneySql(const QString& expr) {
 QString AnalysesBenchMelrinSql(int startShop, int endShop, TDateTime start, TDateTime end) {
   int year = 0, month = 0;
   TDModuleOriginal::StaffReturnRateMonth(end, Environment->Salary.DecMonthsForReturnRate, year, month);
-  const TDateTime returnStart = EncodeDate(year, month, 1);
-  const TDateTime returnEnd = EndOfTheMonth(returnStart) + EncodeTime(23, 59, 59, 999);
   const QString range = QStringLiteral("ShopID BETWEEN %1 AND %2 AND \"Date\" BETWEEN %3 AND %4")
                             .arg(startShop)
                             .arg(endShop)
@@ -698,27 +706,18 @@ QString AnalysesBenchMelrinSql(int startShop, int endShop, TDateTime start, TDat
              "i AS (SELECT IntroducedStaffID AS StaffID, COUNT(*) AS Intro FROM Slip_R WHERE %2 GROUP BY IntroducedStaffID), "
              "ap AS (SELECT StaffID, COUNT(*) AS Cust, SUM(S) AS Sales FROM (SELECT StaffID, ShopID, SlipID, SUM(ApSales) AS S "
              "FROM Slip_Ap WHERE %2 AND ItemType=1 GROUP BY StaffID, ShopID, SlipID) GROUP BY StaffID), "
-             "d AS (SELECT DISTINCT CustomerShopID AS CS, CustomerID AS CI, VisitTypeID AS VT, \"Date\" AS D FROM Slip_V "
-             "WHERE \"Date\">=%3 AND +CustomerID IN (SELECT CustomerID FROM Slip_V WHERE \"Date\" BETWEEN %3 AND %4)), "
-             "n AS (SELECT CS, CI, VT, D, LEAD(D) OVER (PARTITION BY CS, CI, VT ORDER BY D) AS N FROM d), "
-             "rv AS (SELECT V.StaffID, V.CustomerTypeID AS T, n.N IS NOT NULL AND CAST(n.N-n.D AS INTEGER)<=%5 AS Back "
-             "FROM Slip_V V JOIN n ON n.CS=V.CustomerShopID AND n.CI=V.CustomerID AND n.VT=V.VisitTypeID AND n.D=V.\"Date\" "
-             "WHERE V.\"Date\" BETWEEN %3 AND %4 AND V.IsClaim=0 AND V.IsShopCustomer=0%6), "
+             "@RV@, "
              "r AS (SELECT StaffID, SUM(T=1) AS C1, SUM(T=1 AND Back) AS R1, SUM(T=2) AS C2, SUM(T=2 AND Back) AS R2, "
              "SUM(T=3) AS C3, SUM(T=3 AND Back) AS R3 FROM rv GROUP BY StaffID), "
-             "k AS (SELECT StaffID FROM Staff WHERE ShopID BETWEEN %7 AND %8 AND (Status=0 OR Status IS NULL) "
+             "k AS (SELECT StaffID FROM Staff WHERE ShopID BETWEEN %3 AND %4 AND (Status=0 OR Status IS NULL) "
              "UNION SELECT StaffID FROM p UNION SELECT StaffID FROM i UNION SELECT StaffID FROM ap "
              "UNION SELECT StaffID FROM r) "
-             "SELECT k.StaffID, IFNULL(p.AllCnt,0), IFNULL(p.TechCnt,0), IFNULL(p.NamedCnt,0), %9, %10, %11, %12, %13, %14, "
-             "IFNULL(ap.Cust,0), %15, IFNULL(p.NamedItemCnt,0), %16, %17, %18, %19, IFNULL(p.Leaf,0), IFNULL(i.Intro,0) "
+             "SELECT k.StaffID, IFNULL(p.AllCnt,0), IFNULL(p.TechCnt,0), IFNULL(p.NamedCnt,0), %5, %6, %7, %8, %9, %10, "
+             "IFNULL(ap.Cust,0), %11, IFNULL(p.NamedItemCnt,0), %12, %13, %14, %15, IFNULL(p.Leaf,0), IFNULL(i.Intro,0) "
              "FROM k LEFT JOIN p ON p.StaffID=k.StaffID LEFT JOIN i ON i.StaffID=k.StaffID LEFT JOIN ap ON "
              "ap.StaffID=k.StaffID LEFT JOIN r ON r.StaffID=k.StaffID WHERE k.StaffID>0 ORDER BY k.StaffID")
       .arg(Environment->Original_Melrin.LeafReasonID)
-      .arg(range, AnalysesBenchDate(returnStart), AnalysesBenchDate(returnEnd))
-      .arg(Environment->Salary.DaysOfReturnRate)
-      .arg(Environment->Salary.VisitTypeOfReturnRate > 0
-               ? QStringLiteral(" AND V.VisitTypeID=%1").arg(Environment->Salary.VisitTypeOfReturnRate)
-               : QString())
+      .arg(range)
       .arg(startShop)
       .arg(endShop)
       .arg(money.arg(QStringLiteral("IFNULL(p.Tech,0)")), money.arg(QStringLiteral("IFNULL(ap.Sales,0)")),
@@ -731,7 +730,10 @@ QString AnalysesBenchMelrinSql(int startShop, int endShop, TDateTime start, TDat
            rate.arg(QStringLiteral("IFNULL(p.NamedItemCnt,0)"), QStringLiteral("IFNULL(p.NamedCnt,0)")),
            rate.arg(QStringLiteral("IFNULL(r.R1,0)"), QStringLiteral("IFNULL(r.C1,0)")))
       .arg(rate.arg(QStringLiteral("IFNULL(r.R2,0)"), QStringLiteral("IFNULL(r.C2,0)")),
-           rate.arg(QStringLiteral("IFNULL(r.R3,0)"), QStringLiteral("IFNULL(r.C3,0)")));
+           rate.arg(QStringLiteral("IFNULL(r.R3,0)"), QStringLiteral("IFNULL(r.C3,0)")))
+      .replace(QStringLiteral("@RV@"), AnalysesBenchReturnSpans(EncodeDate(year, month, 1), Environment->Salary.VisitTypeOfReturnRate) +
+                                             QStringLiteral(", rv AS (SELECT StaffID, T, Span IS NOT NULL AND CAST(Span AS INTEGER)<=%1 AS Back FROM rs)")
+                                                 .arg(Environment->Salary.DaysOfReturnRate));
 }
 
 QStringList AnalysesBenchMelrinRows(TMemDataSet& staff) {
@@ -803,71 +805,188 @@ QStringList AnalysesBenchTamselRows(TTable& table) {
 }
 
 
-// The crew ranking of a period over every shop as one statement: per staff member the slip
-// sales (claims too), the counts and ratios of the slips that are no claim, the approach
-// sales, the introductions, the four return rates of the month 3 (or, with a window above 90
-// days, 4) months before the period's end (visit type 1, every shop; each visit's next visit
-// of the customer and visit type, within DaysOfReturnRate days) and the daily counts of the
-// configured items, for every staff ID that any of them gives. Figures "ID|主担売上|指名売上|
-// 店販売上|店販購入率|指名客数|紹介客数|動員数|次回予約数|次回予約率|単価UP|作業量|新規再来率|
-// 再来固定率|固定再来率|総再来率|客単価|リーフ配布数|リーフ戻り数|リーフ戻り率", empty values empty.
-QString AnalysesBenchCrewSql(TDateTime start, TDateTime end) {
+// The crew ranking table of a period over every shop, as the CTE "crew" of one statement: per
+// staff member the slip sales (claims too), the counts and ratios of the slips that are no
+// claim, the approach sales, the introductions, the four return rates of the month 3 (or, with
+// a window above 90 days, 4) months before the period's end (visit type 1, every shop; each
+// visit's next visit of the customer and visit type, within DaysOfReturnRate days) and the
+// daily counts of the configured items, for every staff ID that any of them gives; with the
+// name ("( ID )" for an ID the staff master lacks), the shop and the rank of the master. The
+// columns v4 to v22 are the table's fields 4 to 22 as stored (null where no step sets them).
+QString AnalysesBenchCrewTableSql(TDateTime start, TDateTime end) {
   const TRankingCrewEnv& env = Environment->RankingCrew;
   int year = 0, month = 0;
   TDModuleOriginal::CrewReturnRateMonth(end, env.DaysOfReturnRate, year, month);
   const TDateTime returnStart = EncodeDate(year, month, 1);
-  const TDateTime returnEnd = EndOfTheMonth(returnStart) + EncodeTime(23, 59, 59, 999);
   const QString period = QStringLiteral("\"Date\" BETWEEN %1 AND %2")
                              .arg(AnalysesBenchDate(DateOf(start)), AnalysesBenchDate(DateOf(end)));
-  const QString money = QStringLiteral("CASE WHEN %1 IS NULL THEN NULL ELSE printf('%.4f', %1) END");
   const auto rate = [](const QString& count, const QString& of) {
-    return QStringLiteral("CASE WHEN %2>0 THEN printf('%.4f', %1*100.0/%2) END").arg(count, of);
+    return QStringLiteral("CASE WHEN %2>0 THEN %1*100.0/%2 END").arg(count, of);
   };
   const auto daily = [](int item) {
     return QStringLiteral("CASE WHEN SUM(ItemID=%1)>0 THEN IFNULL(SUM(CASE WHEN ItemID=%1 THEN Value_Integer END),0) END")
         .arg(item);
   };
+  // A money value of four decimals as the table keeps it (halves to even).
+  const QString money4 = QStringLiteral(
+      "(SELECT CASE WHEN ABS(x - ROUND(x)) = 0.5 THEN 2 * ROUND(x / 2) ELSE ROUND(x) END / 10000.0 FROM (SELECT (%1) * "
+      "10000.0 AS x))");
   return QStringLiteral(
-             "WITH s AS (SELECT StaffID, IFNULL(SUM(TechSalesWithoutTax),0) AS Sales, "
-             "IFNULL(SUM(CASE WHEN NamedStaffID=StaffID THEN TechSalesWithoutTax ELSE 0 END),0) AS Named FROM Slip_R "
-             "WHERE %1 GROUP BY StaffID), "
-             "c AS (SELECT StaffID, COUNT(SlipID) AS Cnt, SUM(IFNULL(TechCount<>0,0)) AS TechCnt, "
-             "SUM(IFNULL(ItemCount<>0,0)) AS ItemCnt, SUM(IFNULL(NamedStaffID=StaffID,0)) AS NamedCnt FROM Slip_R WHERE %1 AND IFNULL(IsClaim,0)=0 GROUP BY StaffID), "
+             "WITH pr AS MATERIALIZED (SELECT StaffID, NamedStaffID, IntroducedStaffID, TechSalesWithoutTax AS TS, TechCount, "
+             "ItemCount, IFNULL(IsClaim,0)=0 AS NC FROM Slip_R WHERE %1), "
+             "s AS MATERIALIZED (SELECT StaffID, IFNULL(SUM(TS),0) AS Sales, IFNULL(SUM(CASE WHEN NamedStaffID=StaffID THEN TS "
+             "ELSE 0 END),0) AS Named, SUM(NC) AS Cnt, SUM(NC AND IFNULL(TechCount<>0,0)) AS TechCnt, SUM(NC AND "
+             "IFNULL(ItemCount<>0,0)) AS ItemCnt, SUM(NC AND IFNULL(NamedStaffID=StaffID,0)) AS NamedCnt FROM pr GROUP BY StaffID), "
+             "c AS (SELECT * FROM s WHERE Cnt>0), "
              "a AS (SELECT StaffID, CASE WHEN SUM(ItemType=0)>0 THEN IFNULL(SUM(CASE WHEN ItemType=0 THEN ApSales END),0) END AS Tech, "
              "CASE WHEN SUM(ItemType<>0)>0 THEN IFNULL(SUM(CASE WHEN ItemType<>0 THEN ApSales END),0) END AS Item "
              "FROM Slip_Ap WHERE %1 GROUP BY StaffID), "
-             "i AS (SELECT IntroducedStaffID AS StaffID, COUNT(SlipID) AS Intro FROM Slip_R WHERE %1 AND IFNULL(IsClaim,0)=0 "
-             "GROUP BY IntroducedStaffID), "
+             "i AS (SELECT IntroducedStaffID AS StaffID, COUNT(*) AS Intro FROM pr WHERE NC GROUP BY IntroducedStaffID), "
              "dv AS (SELECT StaffID, %2 AS LeafCount, %3 AS LeafReturn, %4 AS Work, %5 AS Reserve FROM D_Staff_V "
              "WHERE %1 GROUP BY StaffID), "
-             "d AS (SELECT DISTINCT CustomerShopID AS CS, CustomerID AS CI, VisitTypeID AS VT, \"Date\" AS D FROM Slip_V "
-             "WHERE \"Date\">=%6 AND +CustomerID IN (SELECT CustomerID FROM Slip_V WHERE \"Date\" BETWEEN %6 AND %7)), "
-             "n AS (SELECT CS, CI, VT, D, LEAD(D) OVER (PARTITION BY CS, CI, VT ORDER BY D) AS N FROM d), "
-             "rv AS (SELECT V.StaffID, V.CustomerTypeID AS T, n.N IS NOT NULL AND CAST(n.N-n.D AS INTEGER)<=%8 AS Back "
-             "FROM Slip_V V JOIN n ON n.CS=V.CustomerShopID AND n.CI=V.CustomerID AND n.VT=V.VisitTypeID AND n.D=V.\"Date\" "
-             "WHERE V.\"Date\" BETWEEN %6 AND %7 AND V.IsClaim=0 AND V.IsShopCustomer=0 AND V.VisitTypeID=1), "
+             "%6, rv AS (SELECT StaffID, T, Span IS NOT NULL AND CAST(Span AS INTEGER)<=%7 AS Back FROM rs), "
              "r AS (SELECT StaffID, SUM(T=1) AS C1, SUM(T=1 AND Back) AS R1, SUM(T=2) AS C2, SUM(T=2 AND Back) AS R2, "
              "SUM(T=3) AS C3, SUM(T=3 AND Back) AS R3, COUNT(*) AS C0, SUM(Back) AS R0 FROM rv GROUP BY StaffID), "
              "k AS (SELECT StaffID FROM s UNION SELECT StaffID FROM a UNION SELECT StaffID FROM i UNION SELECT StaffID FROM dv "
-             "UNION SELECT StaffID FROM r) ")
+             "UNION SELECT StaffID FROM r), ")
              .arg(period, daily(env.DailyItemID_LeafCount), daily(env.DailyItemID_LeafReturn),
-                  daily(env.DailyItemID_WorkPoint), daily(env.DailyItemID_ReserveCount), AnalysesBenchDate(returnStart),
-                  AnalysesBenchDate(returnEnd))
+                  daily(env.DailyItemID_WorkPoint), daily(env.DailyItemID_ReserveCount),
+                  AnalysesBenchReturnSpans(returnStart, 1))
              .arg(env.DaysOfReturnRate) +
          QStringLiteral(
-             "SELECT k.StaffID, %1, %2, %3, %4, c.NamedCnt, i.Intro, c.Cnt, dv.Reserve, "
-             "CASE WHEN dv.Reserve IS NULL THEN NULL WHEN IFNULL(c.Cnt,0)<1 THEN printf('%.4f', 0) "
-             "ELSE printf('%.4f', dv.Reserve*100.0/c.Cnt) END, %5, dv.Work, %6, %7, %8, %9, %10, dv.LeafCount, dv.LeafReturn, "
-             "CASE WHEN dv.LeafCount>0 THEN printf('%.4f', IFNULL(dv.LeafReturn,0)*100.0/dv.LeafCount) END "
+             "crew AS MATERIALIZED (SELECT k.StaffID AS StaffID, CASE WHEN st.StaffID IS NULL THEN '( '||k.StaffID||' )' "
+             "ELSE IFNULL(st.FamilyName COLLATE BINARY,'')||' '||IFNULL(st.FirstName COLLATE BINARY,'') END AS Name, "
+             "sh.ShopName COLLATE BINARY AS ShopName, rk.Caption COLLATE BINARY AS RankName, st.StaffID IS NOT NULL AS Known, "
+             "s.Sales AS v4, s.Named AS v5, a.Item AS v6, %1 AS v7, c.NamedCnt AS v8, i.Intro AS v9, c.Cnt AS v10, "
+             "dv.Reserve AS v11, CASE WHEN dv.Reserve IS NULL THEN NULL WHEN IFNULL(c.Cnt,0)<1 THEN 0.0 "
+             "ELSE dv.Reserve*100.0/c.Cnt END AS v12, a.Tech AS v13, dv.Work AS v14, %2 AS v15, %3 AS v16, %4 AS v17, "
+             "%5 AS v18, CASE WHEN c.TechCnt>0 THEN %6 END AS v19, dv.LeafCount AS v20, dv.LeafReturn AS v21, "
+             "CASE WHEN dv.LeafCount>0 THEN IFNULL(dv.LeafReturn,0)*100.0/dv.LeafCount END AS v22 "
              "FROM k LEFT JOIN s ON s.StaffID=k.StaffID LEFT JOIN c ON c.StaffID=k.StaffID LEFT JOIN a ON a.StaffID=k.StaffID "
              "LEFT JOIN i ON i.StaffID=k.StaffID LEFT JOIN dv ON dv.StaffID=k.StaffID LEFT JOIN r ON r.StaffID=k.StaffID "
-             "WHERE k.StaffID>0 ORDER BY k.StaffID")
-             .arg(money.arg(QStringLiteral("s.Sales")), money.arg(QStringLiteral("s.Named")), money.arg(QStringLiteral("a.Item")),
-                  rate(QStringLiteral("c.ItemCnt"), QStringLiteral("c.Cnt")), money.arg(QStringLiteral("a.Tech")),
-                  rate(QStringLiteral("r.R1"), QStringLiteral("r.C1")), rate(QStringLiteral("r.R2"), QStringLiteral("r.C2")),
-                  rate(QStringLiteral("r.R3"), QStringLiteral("r.C3")), rate(QStringLiteral("r.R0"), QStringLiteral("r.C0")))
-             .arg(QStringLiteral("CASE WHEN c.TechCnt>0 THEN %1 END")
-                      .arg(AnalysesBenchMoneySql(QStringLiteral("s.Sales*1.0/c.TechCnt"))));
+             "LEFT JOIN Staff st ON st.StaffID=k.StaffID LEFT JOIN Shop sh ON sh.ShopID=st.ShopID "
+             "LEFT JOIN Rank rk ON rk.RankID=st.Rank WHERE k.StaffID>0) ")
+             .arg(rate(QStringLiteral("c.ItemCnt"), QStringLiteral("c.Cnt")), rate(QStringLiteral("r.R1"), QStringLiteral("r.C1")),
+                  rate(QStringLiteral("r.R2"), QStringLiteral("r.C2")), rate(QStringLiteral("r.R3"), QStringLiteral("r.C3")),
+                  rate(QStringLiteral("r.R0"), QStringLiteral("r.C0")), money4.arg(QStringLiteral("s.Sales*1.0/c.TechCnt")));
+}
+
+// The crew ranking table's figures: "ID|主担売上|指名売上|店販売上|店販購入率|指名客数|紹介客数|動員数|
+// 次回予約数|次回予約率|単価UP|作業量|新規再来率|再来固定率|固定再来率|総再来率|客単価|リーフ配布数|
+// リーフ戻り数|リーフ戻り率", empty values empty.
+QString AnalysesBenchCrewSql(TDateTime start, TDateTime end) {
+  QStringList cells{QStringLiteral("StaffID")};
+  for (int f = 4; f <= 22; ++f) {
+    const bool count = f == 8 || f == 9 || f == 10 || f == 11 || f == 14 || f == 20 || f == 21;
+    cells << (count ? QStringLiteral("v%1").arg(f)
+                    : QStringLiteral("CASE WHEN v%1 IS NOT NULL THEN printf('%.4f', v%1) END").arg(f));
+  }
+  return AnalysesBenchCrewTableSql(start, end) +
+         QStringLiteral("SELECT %1 FROM crew ORDER BY StaffID").arg(cells.join(QStringLiteral(", ")));
+}
+
+// The staff MVP sheet of a period as one statement over the crew table: every cell its three
+// grids show. "G|item|row|NO|氏名|value|P" per group of 項目別に表示 (the items of [RankingCrew]
+// Fields, in table order; the rows by the value as stored, highest first, then StaffID; the
+// place and points from the value as shown, ties sharing them; a value of 0 or less place N
+// and no points, N the number of ranked staff), "M|row|ランキング|氏名|ポイント数" per row of
+// 総合ランキング (the points of the members the staff master knows, highest first, then
+// StaffID), and "L|ID|..." per row of 一覧で表示 (every field, by StaffID). Left-out staff
+// ([RankingCrew] IgnoreStaffs) are in the list only.
+QString AnalysesBenchCrewPageSql(TDateTime start, TDateTime end) {
+  // The items: field index, and the kind of its value ('c' currency, 'f' float, 'i' integer).
+  const char* const kinds = "cccfiiiifciffffciif";
+  const TRankingCrewEnv& env = Environment->RankingCrew;
+  const QStringList fields{"主担売上", "指名売上", "店販売上", "店販購入率", "指名客数", "紹介客数", "動員数",
+                           "次回予約数", "次回予約率", "単価UP", "作業量", "新規再来率", "再来固定率", "固定再来率",
+                           "総再来率", "客単価", "リーフ配布数", "リーフ戻り数", "リーフ戻り率"};
+  QStringList chosen;
+  for (const QString& f : env.Fields.split(u',', Qt::SkipEmptyParts))
+    if (!f.trimmed().isEmpty()) chosen << f.trimmed();
+  QStringList items, values;
+  for (int f = 4; f <= 22; ++f) {
+    values << QStringLiteral("WHEN %1 THEN v%1").arg(f);
+    if (chosen.isEmpty() || chosen.contains(fields[f - 4]))
+      items << QStringLiteral("(%1, %2, '%3')").arg(items.size()).arg(f).arg(QLatin1Char(kinds[f - 4]));
+  }
+  QStringList ignored{QStringLiteral("-1")};
+  for (const QString& id : env.IgnoreStaffs.split(u',', Qt::SkipEmptyParts))
+    if (!id.trimmed().isEmpty()) ignored << QString::number(id.trimmed().toInt());
+  // Shown as the grids show them: currency ",0" (halves up), float "0.0" (FormatFloat's
+  // rounding), others as the number; x is the shown text read back as a number.
+  const QString yen = QStringLiteral(
+      "CASE WHEN IFNULL(%1,0)<0 THEN -CAST(-IFNULL(%1,0)+0.5 AS INTEGER) ELSE CAST(IFNULL(%1,0)+0.5 AS INTEGER) END");
+  const QString tenth = QStringLiteral(
+      "(CAST(IFNULL(%1,0)*10 AS INTEGER)+(IFNULL(%1,0)>=(CAST(IFNULL(%1,0)*10 AS INTEGER)+0.5)/10.0))");
+  const QString listed = [&] {
+    QStringList cells{QStringLiteral("'L'"), QStringLiteral("StaffID"), QStringLiteral("Name"), QStringLiteral("IFNULL(ShopName,'')"),
+                      QStringLiteral("IFNULL(RankName,'')")};
+    for (int f = 4; f <= 22; ++f) {
+      const QString v = QStringLiteral("v%1").arg(f);
+      const char kind = kinds[f - 4];
+      if (kind == 'c')
+        cells << QStringLiteral("printf('%,d', %1)").arg(yen.arg(v));
+      else if (kind == 'f')
+        cells << QStringLiteral("printf('%d.%d', %1 / 10, %1 % 10)").arg(tenth.arg(v));
+      else
+        cells << QStringLiteral("IFNULL(%1,'')").arg(v);
+    }
+    return cells.join(QStringLiteral("||'|'||"));
+  }();
+  return AnalysesBenchCrewTableSql(start, end) +
+         QStringLiteral(
+             ", it(g, f, kind) AS (VALUES %1), "
+             "cv AS (SELECT it.g, c.StaffID, c.Name, c.Known, CASE it.f %2 END AS v, it.kind FROM crew c CROSS JOIN it "
+             "WHERE c.StaffID NOT IN (%3)), "
+             "sv AS (SELECT g, StaffID, Name, Known, v, CASE kind WHEN 'c' THEN printf('%,d', %4) WHEN 'f' THEN "
+             "printf('%d.%d', %5 / 10, %5 % 10) ELSE printf('%d', IFNULL(v,0)) END AS txt, CASE kind WHEN 'c' THEN %4 "
+             "WHEN 'f' THEN %5 / 10.0 ELSE IFNULL(v,0) END AS x FROM cv), "
+             "nn AS (SELECT COUNT(*) AS n FROM crew WHERE StaffID NOT IN (%3)), "
+             "rk AS (SELECT sv.*, ROW_NUMBER() OVER (PARTITION BY g ORDER BY v DESC, StaffID) AS rw, "
+             "RANK() OVER (PARTITION BY g ORDER BY x DESC) AS pl FROM sv), "
+             "pt AS (SELECT rk.*, CASE WHEN x<=0 THEN nn.n ELSE pl END AS place, CASE WHEN x<=0 THEN 0 ELSE nn.n-pl+1 END "
+             "AS points FROM rk, nn), "
+             "mv AS (SELECT StaffID, MIN(Name) AS Name, SUM(points) AS p FROM pt WHERE Known GROUP BY StaffID), "
+             "mr AS (SELECT mv.*, ROW_NUMBER() OVER (ORDER BY p DESC, StaffID) AS rw, RANK() OVER (ORDER BY p DESC) AS pl "
+             "FROM mv) "
+             "SELECT t FROM (SELECT 'G' AS k0, g AS k1, rw AS k2, 'G|'||g||'|'||rw||'|'||place||'|'||Name||'|'||txt||'|'||points "
+             "AS t FROM pt UNION ALL SELECT 'M', rw, 0, 'M|'||rw||'|'||pl||'|'||Name||'|'||p FROM mr "
+             "UNION ALL SELECT 'L', StaffID, 0, %6 FROM crew) ORDER BY k0, k1, k2")
+             .arg(items.join(u','), values.join(u' '), ignored.join(u','), yen.arg(QStringLiteral("v")),
+                  tenth.arg(QStringLiteral("v")), listed);
+}
+
+// The page's three grids as rows of the statement above.
+QStringList AnalysesBenchCrewPageRows(const TFormRankingCrew* page) {
+  std::vector<std::tuple<QString, int, int, QString>> keyed;
+  const TStringGrid* g = page->GridByItem;
+  for (int group = 0; group < g->ColCount() / 4; ++group)
+    for (int r = 1; r < g->RowCount(); ++r) {
+      const int col = group * 4;
+      if (g->Cells(col + 1, r) == QStringLiteral("-")) continue;
+      keyed.emplace_back(QStringLiteral("G"), group, r,
+                         QStringList{QStringLiteral("G"), QString::number(group), QString::number(r), g->Cells(col, r),
+                                     g->Cells(col + 1, r), g->Cells(col + 2, r), g->Cells(col + 3, r)}
+                             .join(u'|'));
+    }
+  const TStringGrid* m = page->GridMVP;
+  for (int r = 1; r < m->RowCount(); ++r)
+    keyed.emplace_back(QStringLiteral("M"), r, 0,
+                       QStringList{QStringLiteral("M"), QString::number(r), m->Cells(0, r), m->Cells(1, r), m->Cells(2, r)}
+                           .join(u'|'));
+  const TStringGrid* l = page->GridRanking;
+  for (int r = 1; r < l->RowCount(); ++r) {
+    if (l->Cells(0, r).isEmpty()) continue;
+    QStringList cells{QStringLiteral("L")};
+    for (int c = 0; c < l->ColCount(); ++c) cells << l->Cells(c, r);
+    keyed.emplace_back(QStringLiteral("L"), l->Cells(0, r).toInt(), 0, cells.join(u'|'));
+  }
+  std::sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) {
+    return std::tie(std::get<0>(a), std::get<1>(a), std::get<2>(a)) < std::tie(std::get<0>(b), std::get<1>(b), std::get<2>(b));
+  });
+  QStringList rows;
+  for (const auto& k : keyed) rows << std::get<3>(k);
+  return rows;
 }
 
 QStringList AnalysesBenchCrewRows(TTable& table) {
@@ -2947,13 +3066,21 @@ int main(int argc, char** argv) {
                    },
                    AnalysesBenchNelvaSql(monthStart, EndOfTheMonth(monthStart))});
   // The Melrin staff totals and the Tamsel staff sales split of a month over every shop.
-  cases.push_back({QStringLiteral("Melrinスタッフ集計 1ヶ月 全店"),
-                   [=] {
-                     TDModuleOriginal* dm = GetDModuleOriginal();
-                     dm->BuildStaffTotals(0, 9999, monthStart, monthEnd);
-                     return AnalysesBenchMelrinRows(dm->CDSStaff_Melrin);
-                   },
-                   AnalysesBenchMelrinSql(0, 9999, monthStart, monthEnd)});
+  // Of the last whole months of every --months length.
+  const auto monthsBack = [&](int months) { return IncMonth(monthStart, -(months - 1)); };
+  const auto monthsName = [](const char* name, int months, const char* more) {
+    return QStringLiteral("%1 %2ヶ月%3").arg(QString::fromUtf8(name)).arg(months).arg(QString::fromUtf8(more));
+  };
+  for (const int months : args.Months) {
+    const TDateTime first = monthsBack(months);
+    cases.push_back({monthsName("Melrinスタッフ集計", months, " 全店"),
+                     [=] {
+                       TDModuleOriginal* dm = GetDModuleOriginal();
+                       dm->BuildStaffTotals(0, 9999, first, monthEnd);
+                       return AnalysesBenchMelrinRows(dm->CDSStaff_Melrin);
+                     },
+                     AnalysesBenchMelrinSql(0, 9999, first, monthEnd)});
+  }
   cases.push_back({QStringLiteral("Tamsel成績集計 1ヶ月 全店"),
                    [=] {
                      TDModuleOriginal* dm = GetDModuleOriginal();
@@ -2961,14 +3088,42 @@ int main(int argc, char** argv) {
                      return AnalysesBenchTamselRows(dm->TableTool);
                    },
                    AnalysesBenchTamselSql(monthStart, monthEnd)});
-  // The crew ranking of a month over every shop.
-  cases.push_back({QStringLiteral("スタッフMVP集計 1ヶ月 全店"),
-                   [=] {
-                     TDModuleOriginal* dm = GetDModuleOriginal();
-                     dm->BuildCrewRanking(monthStart, monthEnd);
-                     return AnalysesBenchCrewRows(dm->TableRanking_Crew);
-                   },
-                   AnalysesBenchCrewSql(monthStart, monthEnd)});
+  // The crew ranking table over every shop, and the staff MVP sheet's load (the table built and
+  // the three grids filled from it), of every --months length.
+  auto* crewPage = CreateChildPage<TAnalysesBenchSheet<TFormRankingCrew>>();
+  struct TCrewWaitCount {
+    int Calls = 0, Slow = 0, SlowWithWait = 0;
+  };
+  auto crewWaits = std::make_shared<TCrewWaitCount>();
+  for (const int months : args.Months) {
+    const TDateTime first = monthsBack(months);
+    cases.push_back({monthsName("スタッフMVP集計", months, " 全店"),
+                     [=] {
+                       TDModuleOriginal* dm = GetDModuleOriginal();
+                       dm->BuildCrewRanking(first, monthEnd);
+                       return AnalysesBenchCrewRows(dm->TableRanking_Crew);
+                     },
+                     AnalysesBenchCrewSql(first, monthEnd)});
+    cases.push_back({monthsName("スタッフMVP画面", months, " 全店"),
+                     [=] {
+                       crewPage->WaitSeen = false;
+                       crewPage->SetTerm(first, monthEnd);
+                       ++crewWaits->Calls;
+                       if (crewPage->LastLoadSeconds() > 1.0) {
+                         ++crewWaits->Slow;
+                         if (crewPage->WaitSeen) ++crewWaits->SlowWithWait;
+                       }
+                       return AnalysesBenchCrewPageRows(crewPage);
+                     },
+                     AnalysesBenchCrewPageSql(first, monthEnd), {}, [=] {
+                       const QString note = QStringLiteral("  wait window: in %1 of %2 loads past a second (%3 loads)")
+                                                .arg(crewWaits->SlowWithWait)
+                                                .arg(crewWaits->Slow)
+                                                .arg(crewWaits->Calls);
+                       *crewWaits = {};
+                       return note;
+                     }});
+  }
   // The Kelvo sheet's previous visits of a month over every shop and the returning and regular
   // customers counted from them; the Pelmora sheet's work-sales tables of the month.
   cases.push_back({QStringLiteral("Kelvo再来・固定客数 1ヶ月 全店"),
@@ -3782,17 +3937,23 @@ int main(int argc, char** argv) {
               static_cast<long long>(slips), rounds, repeats, BenchLoadAverage().toUtf8().constData());
   std::printf("%-34s %12s %12s %7s  %s\n", "case", "module ms", "sqlite3 ms", "ratio", "figures");
   int differ = 0;
+  // VESMAR_BENCH_SQL_DIR: each case's statement is written there as "<case>.sql" (to run it by hand).
+  const QString sqlDir = qEnvironmentVariable("VESMAR_BENCH_SQL_DIR");
   for (const TAnalysesBenchCase& c : cases) {
     if (!wanted(c.Name)) continue;
+    if (!sqlDir.isEmpty()) {
+      QFile f(QDir(sqlDir).filePath(QString(c.Name).replace(u' ', u'_') + QStringLiteral(".sql")));
+      if (f.open(QIODevice::WriteOnly)) f.write(c.Sql.toUtf8() + ";\n");
+    }
     QStringList ours;
     const TBenchComparison r = BenchCompareWithShell(
         file, c.Sql, rounds, repeats, [&] { ours = c.Call(); }, [&] { return c.Figures ? c.Figures() : ours; });
     const bool same = r.Same;
     const double m = r.ModuleMs, s = r.ShellMs;
     std::printf("%-34s %12.3f %12.3f %7.2f  %s\n", c.Name.toUtf8().constData(), m, s, s > 0 ? m / s : 0.0,
-                same ? qPrintable(QStringLiteral("same (") + r.Ours.join(u' ') + u')')
-                     : qPrintable(QStringLiteral("DIFFER: ") + r.Ours.join(u' ') + QStringLiteral(" / ") +
-                                  r.First.Rows.join(u' ') + u' ' + r.First.Error));
+                qPrintable(same ? QStringLiteral("same (%1 rows, %2 cells)").arg(r.Ours.size()).arg(BenchCellCount(r.Ours))
+                                : QStringLiteral("DIFFER: ") + BenchFirstDifference(r.Ours, r.First.Rows) + u' ' +
+                                      r.First.Error));
     if (c.Note) std::printf("%s\n", c.Note().toUtf8().constData());
     std::fflush(stdout);
     if (!same) ++differ;
@@ -3819,8 +3980,6 @@ int main(int argc, char** argv) {
        [=](const char* n) { return AnalysesBenchSheetLoad<TFormAnalyzeForSolvane>(n, monthStart, monthEnd); }},
       {"Tarvik画面の読込 1ヶ月",
        [=](const char* n) { return AnalysesBenchSheetLoad<TFormAnalyzeForTarvik>(n, monthStart, monthEnd); }},
-      {"スタッフMVP画面の読込 1ヶ月 全店",
-       [=](const char* n) { return AnalysesBenchSheetLoad<TFormRankingCrew>(n, monthStart, monthEnd); }},
       {"Druvan画面の読込 1ヶ月 全店",
        [=](const char* n) { return AnalysesBenchSheetLoad<TFormAnalyzeForDruvan1>(n, monthStart, monthEnd); }},
       {"Lumeri画面の読込 1ヶ月 全店",
@@ -3848,6 +4007,7 @@ int main(int argc, char** argv) {
   delete GetFormRankingShopGlobal();
   delete GetFormRankingStaffGlobal();
   delete vivelo;
+  delete crewPage;
   delete GetFormAnalyzeForLumeri();
   ResetDataModules();
   FinalizeSalaryGlobals();
