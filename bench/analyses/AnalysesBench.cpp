@@ -697,13 +697,12 @@ QString AnalysesBenchMelrinSql(int startShop, int endShop, TDateTime start, TDat
   const QString rate = QStringLiteral("printf('%.4f', CASE WHEN %2>0 THEN (%1*1.0/%2)*100 ELSE 0 END)");
   const QString money = QStringLiteral("printf('%.4f', %1)");
   return QStringLiteral(
-             "WITH p AS (SELECT StaffID, SUM(IFNULL(IsClaim,0)=0) AS AllCnt, SUM(TechSalesWithoutTax) AS Tech, "
-             "SUM(CASE WHEN NamedStaffID<>0 THEN TechSalesWithoutTax ELSE 0 END) AS NamedSales, "
-             "SUM(IFNULL(IsClaim,0)=0 AND TechCount>0) AS TechCnt, "
-             "SUM(IFNULL(IsClaim,0)=0 AND TechCount>0 AND NamedStaffID<>0) AS NamedCnt, "
-             "SUM(IFNULL(IsClaim,0)=0 AND ItemCount>0 AND NamedStaffID<>0) AS NamedItemCnt, SUM(ReasonID=%1) AS Leaf "
-             "FROM Slip_R WHERE %2 GROUP BY StaffID), "
-             "i AS (SELECT IntroducedStaffID AS StaffID, COUNT(*) AS Intro FROM Slip_R WHERE %2 GROUP BY IntroducedStaffID), "
+             "WITH pr AS MATERIALIZED (SELECT StaffID, NamedStaffID, IntroducedStaffID, TechSalesWithoutTax AS TS, TechCount, "
+             "ItemCount, ReasonID, IFNULL(IsClaim,0)=0 AS NC FROM Slip_R WHERE %2), "
+             "p AS (SELECT StaffID, SUM(NC) AS AllCnt, SUM(TS) AS Tech, SUM(CASE WHEN NamedStaffID<>0 THEN TS ELSE 0 END) AS "
+             "NamedSales, SUM(NC AND TechCount>0) AS TechCnt, SUM(NC AND TechCount>0 AND NamedStaffID<>0) AS NamedCnt, "
+             "SUM(NC AND ItemCount>0 AND NamedStaffID<>0) AS NamedItemCnt, SUM(ReasonID=%1) AS Leaf FROM pr GROUP BY StaffID), "
+             "i AS (SELECT IntroducedStaffID AS StaffID, COUNT(*) AS Intro FROM pr GROUP BY IntroducedStaffID), "
              "ap AS (SELECT StaffID, COUNT(*) AS Cust, SUM(S) AS Sales FROM (SELECT StaffID, ShopID, SlipID, SUM(ApSales) AS S "
              "FROM Slip_Ap WHERE %2 AND ItemType=1 GROUP BY StaffID, ShopID, SlipID) GROUP BY StaffID), "
              "@RV@, "

@@ -162,7 +162,8 @@ void TDModuleOriginal::BuildCrewRanking(TDateTime startDate, TDateTime endDate) 
           "SELECT 0, StaffID, SUM(TS), SUM(CASE WHEN NamedStaffID = StaffID THEN TS ELSE 0 END), SUM(NC), "
           "SUM(NC AND TechCount <> 0), SUM(NC AND ItemCount <> 0), SUM(NC AND NamedStaffID = StaffID) "
           "FROM P GROUP BY StaffID "
-          "UNION ALL SELECT 1, IntroducedStaffID, COUNT(*), 0, 0, 0, 0, 0 FROM P WHERE NC GROUP BY IntroducedStaffID"),
+          "UNION ALL SELECT 1, IntroducedStaffID, COUNT(*), 0, 0, 0, 0, 0 FROM P WHERE NC GROUP BY IntroducedStaffID "
+          "ORDER BY 1, 2"),
       {first, last});
   for (const auto& row : slips) {
     if (!LocateOrAppendCrew(row[1].toInt())) continue;
