@@ -820,7 +820,7 @@ QString AnalysesBenchCrewTableSql(TDateTime start, TDateTime end) {
   const QString period = QStringLiteral("\"Date\" BETWEEN %1 AND %2")
                              .arg(AnalysesBenchDate(DateOf(start)), AnalysesBenchDate(DateOf(end)));
   const auto rate = [](const QString& count, const QString& of) {
-    return QStringLiteral("CASE WHEN %2>0 THEN %1*100.0/%2 END").arg(count, of);
+    return QStringLiteral("CASE WHEN %2>0 THEN %1*1.0/%2*100 END").arg(count, of);
   };
   const auto daily = [](int item) {
     return QStringLiteral("CASE WHEN SUM(ItemID=%1)>0 THEN IFNULL(SUM(CASE WHEN ItemID=%1 THEN Value_Integer END),0) END")
@@ -858,9 +858,9 @@ QString AnalysesBenchCrewTableSql(TDateTime start, TDateTime end) {
              "sh.ShopName COLLATE BINARY AS ShopName, rk.Caption COLLATE BINARY AS RankName, st.StaffID IS NOT NULL AS Known, "
              "s.Sales AS v4, s.Named AS v5, a.Item AS v6, %1 AS v7, c.NamedCnt AS v8, i.Intro AS v9, c.Cnt AS v10, "
              "dv.Reserve AS v11, CASE WHEN dv.Reserve IS NULL THEN NULL WHEN IFNULL(c.Cnt,0)<1 THEN 0.0 "
-             "ELSE dv.Reserve*100.0/c.Cnt END AS v12, a.Tech AS v13, dv.Work AS v14, %2 AS v15, %3 AS v16, %4 AS v17, "
+             "ELSE dv.Reserve*1.0/c.Cnt*100 END AS v12, a.Tech AS v13, dv.Work AS v14, %2 AS v15, %3 AS v16, %4 AS v17, "
              "%5 AS v18, CASE WHEN c.TechCnt>0 THEN %6 END AS v19, dv.LeafCount AS v20, dv.LeafReturn AS v21, "
-             "CASE WHEN dv.LeafCount>0 THEN IFNULL(dv.LeafReturn,0)*100.0/dv.LeafCount END AS v22 "
+             "CASE WHEN dv.LeafCount>0 THEN IFNULL(dv.LeafReturn,0)*1.0/dv.LeafCount*100 END AS v22 "
              "FROM k LEFT JOIN s ON s.StaffID=k.StaffID LEFT JOIN c ON c.StaffID=k.StaffID LEFT JOIN a ON a.StaffID=k.StaffID "
              "LEFT JOIN i ON i.StaffID=k.StaffID LEFT JOIN dv ON dv.StaffID=k.StaffID LEFT JOIN r ON r.StaffID=k.StaffID "
              "LEFT JOIN Staff st ON st.StaffID=k.StaffID LEFT JOIN Shop sh ON sh.ShopID=st.ShopID "
@@ -1806,80 +1806,227 @@ QStringList AnalysesBenchStaffDaysRows(TFormDailyTotalListStaff* page) {
   return rows;
 }
 
-// The Melrin personal result table of the whole shop (the shop range) as one statement: per
-// day with slips "yyyy-mm-dd|主担|新規|再来|固定|店舗|指名|紹介|店販|指名店販|<one count per
-// large technique category, in list order>|技術売上|店販売上" (no claims), then the totals'
-// sales by kind "合計|新規|再来|固定|指名|紹介" and the return rates of the reference month
-// "再来率|新規再来|再来固定|固定再来|総再来" (the shop's visits of the month, each back when the
-// customer's next visit of the visit type, in any shop, came within DaysOfReturnRate days).
-QString AnalysesBenchMelrinDailySql(int startShop, int endShop, TDateTime start, TDateTime end) {
-  QString categories, columns;
-  for (const TVesmarLargeCategory* category : *TechLargeCategoryList) {
-    const QString column = QStringLiteral("LargeTechCategory_%1").arg(category->ID(), 2, 10, QLatin1Char('0'));
-    categories += QStringLiteral("||'|'||SUM(IFNULL(%1,0)<>0)").arg(column);
-    columns += QStringLiteral(", ") + column;
-  }
-  int year = 0, month = 0;
-  TDModuleOriginal::StaffReturnRateMonth(end, Environment->Original_Melrin.DecMonthsForReturnRate, year, month);
-  const TDateTime returnStart = EncodeDate(year, month, 1);
-  const TDateTime returnEnd = EndOfTheMonth(returnStart) + EncodeTime(23, 59, 59, 999);
-  const QString rate = QStringLiteral("CASE WHEN %2>0 THEN printf('%.1f%%', %1*100.0/%2) ELSE '-' END");
+// The Melrin personal result table as one statement, every figure of its two grids as the page
+// shows them (amounts as stored, the tax display being the period's): staffID above 0 the
+// member's table (his slips of every shop, the slips he introduced, his retail approaches, his
+// return rates and the returning customers whose previous visit he served), 0 the shop range's.
+//   "D|day|<the day row from 主担客数 on>"   a day with slips (day: its serial)
+//   "S|合計|<the totals row>"                the sums of the day rows' shown figures
+//   "G|col|row|text"                        every filled value cell of the totals table
+// No subtotal rows (the page is set to insert none).
+QString AnalysesBenchMelrinDailySql(int staffID, int startShop, int endShop, TDateTime start, TDateTime end) {
+  const bool staff = staffID > 0;
+  const TOriginal_MelrinEnv& melrin = Environment->Original_Melrin;
+  const QString period =
+      QStringLiteral("\"Date\" BETWEEN %1 AND %2").arg(AnalysesBenchDate(start), AnalysesBenchDate(end));
+  const QString who = staff ? QStringLiteral("StaffID=%1").arg(staffID)
+                            : QStringLiteral("ShopID BETWEEN %1 AND %2").arg(startShop).arg(endShop);
+  const auto flag = [](const QString& test) { return QStringLiteral("SUM(CASE WHEN %1 THEN 1 ELSE 0 END)").arg(test); };
   const QString real = QStringLiteral("IFNULL(IsShopCustomer,0)=0");
-  return QStringLiteral(
-             "WITH s AS (SELECT \"Date\", TechCount, ItemCount, CustomerTypeID, IsShopCustomer, NamedStaffID, "
-             "IntroducedStaffID, TechSalesWithoutTax, ItemSalesWithoutTax%13 FROM Slip_R WHERE ShopID BETWEEN %2 AND %3 AND \"Date\" BETWEEN %4 AND %5 "
-             "AND IFNULL(IsClaim,0)=0), "
-             "v AS (SELECT V.CustomerTypeID AS T, (SELECT MIN(W.\"Date\") FROM Slip_V W WHERE "
-             "W.CustomerShopID=V.CustomerShopID AND W.CustomerID=V.CustomerID AND W.VisitTypeID=V.VisitTypeID AND "
-             "W.\"Date\">V.\"Date\") - V.\"Date\" AS Span FROM Slip_V V WHERE V.\"Date\" BETWEEN %6 AND %7 AND "
-             "V.IsClaim=0 AND V.IsShopCustomer=0%8), "
-             "t AS (SELECT T, COUNT(*) AS C, SUM(Span IS NOT NULL AND CAST(Span AS INTEGER)<=%9) AS R FROM v "
-             "WHERE T IN (1,2,3) GROUP BY T), "
-             "k(T) AS (VALUES (1),(2),(3)) "
-             "SELECT * FROM (SELECT strftime('%Y-%m-%d', \"Date\" + 2415018.5)||'|'||SUM(IFNULL(TechCount,0)<>0)||'|'||"
-             "SUM(CustomerTypeID=1 AND %10)||'|'||SUM(CustomerTypeID=2 AND %10)||'|'||SUM(CustomerTypeID=3 AND %10)||'|'||"
-             "SUM(IFNULL(IsShopCustomer,0)<>0)||'|'||SUM(IFNULL(NamedStaffID,0)<>0 AND IFNULL(TechCount,0)<>0)||'|'||"
-             "SUM(IFNULL(IntroducedStaffID,0)<>0)||'|'||SUM(IFNULL(ItemCount,0)<>0)||'|'||"
-             "SUM(IFNULL(NamedStaffID,0)<>0 AND IFNULL(ItemCount,0)<>0)%1||'|'||"
-             "CAST(ROUND(SUM(TechSalesWithoutTax)) AS INTEGER)||'|'||CAST(ROUND(SUM(ItemSalesWithoutTax)) AS INTEGER) "
-             "FROM s GROUP BY \"Date\" ORDER BY \"Date\") "
-             "UNION ALL SELECT '合計|'||CAST(ROUND(TOTAL(CASE WHEN CustomerTypeID=1 AND %10 THEN TechSalesWithoutTax END)) "
-             "AS INTEGER)||'|'||CAST(ROUND(TOTAL(CASE WHEN CustomerTypeID=2 AND %10 THEN TechSalesWithoutTax END)) AS "
-             "INTEGER)||'|'||CAST(ROUND(TOTAL(CASE WHEN CustomerTypeID=3 AND %10 THEN TechSalesWithoutTax END)) AS "
-             "INTEGER)||'|'||CAST(ROUND(TOTAL(CASE WHEN IFNULL(NamedStaffID,0)<>0 THEN TechSalesWithoutTax END)) AS "
-             "INTEGER)||'|'||CAST(ROUND(TOTAL(CASE WHEN IFNULL(IntroducedStaffID,0)<>0 THEN TechSalesWithoutTax END)) AS "
-             "INTEGER) FROM s "
-             "UNION ALL SELECT '再来率|'||(SELECT group_concat(X, '|') FROM (SELECT CASE WHEN t.C IS NULL THEN '--' "
-             "ELSE %11 END AS X FROM k LEFT JOIN t ON t.T=k.T ORDER BY k.T))||'|'||(SELECT %12 FROM t)")
-      .arg(categories)
-      .arg(startShop)
-      .arg(endShop)
-      .arg(AnalysesBenchDate(start), AnalysesBenchDate(end), AnalysesBenchDate(returnStart), AnalysesBenchDate(returnEnd))
-      .arg(startShop > 0 ? QStringLiteral(" AND V.ShopID=%1").arg(startShop) : QString())
-      .arg(Environment->Original_Melrin.DaysOfReturnRate)
-      .arg(real, rate.arg(QStringLiteral("t.R"), QStringLiteral("t.C")),
-           rate.arg(QStringLiteral("TOTAL(R)"), QStringLiteral("TOTAL(C)")))
-      .arg(columns);
+  // Shown as the page shows them: counts and yen ",0" (halves up), shares "0.0%" (one decimal as
+  // FormatFloat rounds it).
+  const auto yen = [](const QString& x) {
+    return QStringLiteral("printf('%,d', CASE WHEN (%1)<0 THEN -CAST(-(%1)+0.5 AS INTEGER) ELSE CAST((%1)+0.5 AS INTEGER) END)")
+        .arg(x);
+  };
+  const auto yenValue = [](const QString& x) {
+    return QStringLiteral("(CASE WHEN (%1)<0 THEN -CAST(-(%1)+0.5 AS INTEGER) ELSE CAST((%1)+0.5 AS INTEGER) END)").arg(x);
+  };
+  const auto share = [](const QString& part, const QString& whole) {
+    const QString t = QStringLiteral(
+        "(CAST(((%1)*1.0/(%2)*100)*10 AS INTEGER)+(((%1)*1.0/(%2)*100)>=(CAST(((%1)*1.0/(%2)*100)*10 AS INTEGER)+0.5)/10.0))");
+    return QStringLiteral("CASE WHEN (%1)=0 THEN '-' ELSE printf('%d.%d%%', %2 / 10, %2 % 10) END").arg(whole, t.arg(part, whole));
+  };
+  const auto quotient = [&](const QString& part, const QString& whole) {
+    return QStringLiteral("CASE WHEN (%1)=0 THEN '-' ELSE %2 END").arg(whole, yen(QStringLiteral("(%1)*1.0/(%2)").arg(part, whole)));
+  };
+  // Every large category the slips count (0 to 12); the day rows show those of the list.
+  QStringList categoryColumns, categorySums, categoryCells, categoryTotals;
+  for (int id = 0; id <= 12; ++id) {
+    const QString column = QStringLiteral("LargeTechCategory_%1").arg(id, 2, 10, QLatin1Char('0'));
+    categoryColumns << column;
+    categorySums << flag(QStringLiteral("IFNULL(%1,0)<>0").arg(column)) + QStringLiteral(" AS L%1").arg(id);
+  }
+  for (const TVesmarLargeCategory* category : *TechLargeCategoryList) {
+    categoryCells << QStringLiteral("printf('%,d', L%1)").arg(category->ID());
+    categoryTotals << QStringLiteral("printf('%,d', SUM(L%1))").arg(category->ID());
+  }
+  // The period's slips and their sums (by day, and whole).
+  // A member's slips and the slips he introduced are read in one pass.
+  QString sql = QStringLiteral(
+                    "WITH sr AS MATERIALIZED (SELECT CAST(\"Date\" AS INTEGER) AS D, StaffID, TechCount, ItemCount, "
+                    "CustomerTypeID, IsShopCustomer, NamedStaffID, IntroducedStaffID, TechSalesWithoutTax AS TS, "
+                    "ItemSalesWithoutTax AS ITS%1 FROM Slip_R WHERE %2 AND IFNULL(IsClaim,0)=0 AND %3), s AS (SELECT * FROM sr%4), ")
+                    .arg(categoryColumns.isEmpty() ? QString() : u',' + categoryColumns.join(u','), period,
+                         staff ? QStringLiteral("(StaffID=%1 OR IntroducedStaffID=%1)").arg(staffID) : who,
+                         staff ? QStringLiteral(" WHERE StaffID=%1").arg(staffID) : QString());
+  const QString sums =
+      QStringLiteral("COUNT(*) AS CNT, %1 AS TC, %2 AS IC, %3 AS NW, %4 AS RT, %5 AS FX, %6 AS SC, %7 AS NM, %8 AS NI, %9 AS IN_, ")
+          .arg(flag(QStringLiteral("IFNULL(TechCount,0)<>0")), flag(QStringLiteral("IFNULL(ItemCount,0)<>0")),
+               flag(QStringLiteral("CustomerTypeID=1 AND ") + real), flag(QStringLiteral("CustomerTypeID=2 AND ") + real),
+               flag(QStringLiteral("CustomerTypeID=3 AND ") + real), flag(QStringLiteral("IsShopCustomer=1")),
+               flag(QStringLiteral("IFNULL(NamedStaffID,0)<>0 AND IFNULL(TechCount,0)<>0")),
+               flag(QStringLiteral("IFNULL(NamedStaffID,0)<>0 AND IFNULL(ItemCount,0)<>0")),
+               flag(QStringLiteral("IFNULL(IntroducedStaffID,0)<>0"))) +
+      (categorySums.isEmpty() ? QString() : categorySums.join(u',') + QStringLiteral(", ")) +
+      QStringLiteral("IFNULL(SUM(TS),0) AS TS, IFNULL(SUM(ITS),0) AS ITS");
+  sql += QStringLiteral("dd AS MATERIALIZED (SELECT D, %1 FROM s GROUP BY D), ").arg(sums);
+  // The member's introductions (any staff member's slips of any shop) and retail approaches.
+  if (staff)
+    sql += QStringLiteral(
+               "ir AS MATERIALIZED (SELECT D, COUNT(*) AS N, IFNULL(SUM(TS),0) AS TS FROM sr WHERE IntroducedStaffID=%2 GROUP BY D), "
+               "ap AS MATERIALIZED (SELECT CAST(\"Date\" AS INTEGER) AS D, COUNT(DISTINCT SlipID) AS N, IFNULL(SUM(ApSales),0) AS S FROM Slip_Ap "
+               "WHERE ItemType=1 AND %1 AND StaffID=%2 GROUP BY D), ")
+               .arg(period)
+               .arg(staffID);
+  // A day row: the shown item customers and sales are the retail approaches' for a member.
+  const QString intro = staff ? QStringLiteral("IFNULL(ir.N,0)") : QStringLiteral("dd.IN_");
+  const QString items = staff ? QStringLiteral("IFNULL(ap.N,0)") : QStringLiteral("dd.IC");
+  const QString itemCell = staff ? QStringLiteral("CASE WHEN ap.D IS NULL THEN '' ELSE printf('%,d', ap.N) END")
+                                 : QStringLiteral("printf('%,d', dd.IC)");
+  const QString itemSalesCell = staff ? QStringLiteral("CASE WHEN ap.D IS NULL THEN '' ELSE %1 END").arg(yen(QStringLiteral("ap.S")))
+                                      : yen(QStringLiteral("dd.ITS"));
+  const QString itemSalesShown = staff ? QStringLiteral("CASE WHEN ap.D IS NULL THEN 0 ELSE %1 END").arg(yenValue(QStringLiteral("ap.S")))
+                                       : yenValue(QStringLiteral("dd.ITS"));
+  sql += QStringLiteral(
+             "dr AS MATERIALIZED (SELECT dd.*, %1 AS SIN, %2 AS SIC, %3 AS ICELL, %4 AS ISCELL, %5 AS SIS, %6 AS STS FROM dd%7), ")
+             .arg(intro, items, itemCell, itemSalesCell, itemSalesShown, yenValue(QStringLiteral("dd.TS")),
+                  staff ? QStringLiteral(" LEFT JOIN ir ON ir.D=dd.D LEFT JOIN ap ON ap.D=dd.D") : QString());
+  // The totals of the period (the totals table).
+  sql += QStringLiteral(
+             "tt AS MATERIALIZED (SELECT %1, IFNULL(SUM(CASE WHEN CustomerTypeID=1 AND %2 THEN TS END),0) AS NS, "
+             "IFNULL(SUM(CASE WHEN CustomerTypeID=2 AND %2 THEN TS END),0) AS RS, "
+             "IFNULL(SUM(CASE WHEN CustomerTypeID=3 AND %2 THEN TS END),0) AS FS, "
+             "IFNULL(SUM(CASE WHEN IFNULL(NamedStaffID,0)<>0 THEN TS END),0) AS NMS, "
+             "IFNULL(SUM(CASE WHEN IFNULL(IntroducedStaffID,0)<>0 THEN TS END),0) AS INS FROM s), ")
+             .arg(sums, real);
+  if (staff)
+    sql += QStringLiteral(
+               "ti AS MATERIALIZED (SELECT IFNULL(SUM(N),0) AS N, IFNULL(SUM(TS),0) AS TS FROM ir), "
+               "ta AS MATERIALIZED (SELECT COUNT(DISTINCT SlipID) AS N, IFNULL(SUM(ApSales),0) AS S FROM Slip_Ap WHERE ItemType=1 AND %1 AND "
+               "StaffID=%2), ")
+               .arg(period)
+               .arg(staffID);
+  // The return rates of the reference month: the member's visits (every shop), or the visits
+  // of the shop (every shop for a range from 0), each back within the days of the setting.
+  int year = 0, month = 0;
+  TDModuleOriginal::StaffReturnRateMonth(end, melrin.DecMonthsForReturnRate, year, month);
+  sql += AnalysesBenchReturnSpans(EncodeDate(year, month, 1), 0) +
+         QStringLiteral(", rk(T) AS (VALUES (1),(2),(3),(0)), "
+                        "rc AS MATERIALIZED (SELECT rk.T, COUNT(rs.ShopID) AS C, SUM(rs.Span IS NOT NULL AND CAST(rs.Span AS INTEGER)<=%1) AS R "
+                        "FROM rk LEFT JOIN rs ON (rk.T=0 OR rs.T=rk.T) AND %2 GROUP BY rk.T), ")
+             .arg(melrin.DaysOfReturnRate)
+             .arg(staff ? QStringLiteral("rs.StaffID=%1").arg(staffID)
+                        : startShop > 0 ? QStringLiteral("rs.ShopID=%1").arg(startShop)
+                                        : QStringLiteral("1"));
+  // The returning customers whose previous visit the member served: the period's visits (no
+  // claim, not the shop customer) per customer and visit type, the latest visit (no claim)
+  // before the last of them, and the visits of real customers on that day.
+  if (staff)
+    sql += QStringLiteral(
+               "pv AS (SELECT CustomerShopID AS CS, CustomerID AS CI, VisitTypeID AS VT, MAX(\"Date\") AS MD, COUNT(*) AS N "
+               "FROM Slip_V WHERE %1 AND IFNULL(IsClaim,0)=0 AND IFNULL(IsShopCustomer,0)=0 GROUP BY 1, 2, 3), "
+               "pl AS (SELECT pv.*, (SELECT MAX(V.\"Date\") FROM Slip_V V WHERE V.CustomerShopID=pv.CS AND V.CustomerID=pv.CI "
+               "AND V.VisitTypeID=pv.VT AND V.\"Date\"<pv.MD AND IFNULL(V.IsClaim,0)=0) AS LD FROM pv), "
+               "pp AS MATERIALIZED (SELECT SUM(pl.N) AS A, SUM(CASE WHEN V.CustomerTypeID=1 THEN pl.N END) AS N1 FROM pl JOIN Slip_V V ON "
+               "V.CustomerShopID=pl.CS AND V.CustomerID=pl.CI AND V.VisitTypeID=pl.VT AND V.\"Date\"=pl.LD WHERE "
+               "IFNULL(V.IsClaim,0)=0 AND IFNULL(V.IsShopCustomer,0)=0 AND V.StaffID=%2), ")
+               .arg(period)
+               .arg(staffID);
+  // The totals table's cells.
+  const QString slips = QStringLiteral("tt.CNT"), tech = QStringLiteral("tt.TS");
+  const QString item = staff ? QStringLiteral("ta.S") : QStringLiteral("tt.ITS");
+  const QString itemCustomers = staff ? QStringLiteral("ta.N") : QStringLiteral("tt.IC");
+  const auto cat = [&](int id) {
+    return QStringLiteral("CASE WHEN tt.TC=0 THEN '-' ELSE %1 END").arg(share(QStringLiteral("tt.L%1").arg(id), QStringLiteral("tt.TC")));
+  };
+  const auto rate = [](int type) {
+    return QStringLiteral("(SELECT CASE WHEN C=0 THEN '--' ELSE %1 END FROM rc WHERE T=%2)")
+        .arg(QStringLiteral("printf('%d.%d%%', (CAST((R*1.0/C*100)*10 AS INTEGER)+((R*1.0/C*100)>=(CAST((R*1.0/C*100)*10 AS INTEGER)+0.5)/10.0)) / 10, "
+                            "(CAST((R*1.0/C*100)*10 AS INTEGER)+((R*1.0/C*100)>=(CAST((R*1.0/C*100)*10 AS INTEGER)+0.5)/10.0)) % 10)"))
+        .arg(type);
+  };
+  QStringList cells{
+      QStringLiteral("(1,0,printf('%,d', tt.TC))"), QStringLiteral("(1,1,printf('%,d', tt.NM))"),
+      QStringLiteral("(1,2,printf('%,d', tt.NW))"), QStringLiteral("(1,3,printf('%,d', tt.RT))"),
+      QStringLiteral("(1,4,printf('%,d', tt.FX))"),
+      QStringLiteral("(1,5,printf('%,d', %1))").arg(staff ? QStringLiteral("ti.N") : QStringLiteral("tt.IN_")),
+      QStringLiteral("(3,0,%1)").arg(yen(tech)), QStringLiteral("(3,1,%1)").arg(yen(QStringLiteral("tt.NMS"))),
+      QStringLiteral("(3,2,%1)").arg(yen(QStringLiteral("tt.NS"))), QStringLiteral("(3,3,%1)").arg(yen(QStringLiteral("tt.RS"))),
+      QStringLiteral("(3,4,%1)").arg(yen(QStringLiteral("tt.FS"))),
+      QStringLiteral("(3,5,%1)").arg(yen(staff ? QStringLiteral("ti.TS") : QStringLiteral("tt.INS"))),
+      QStringLiteral("(5,0,%1)").arg(yen(item)), QStringLiteral("(5,1,%1)").arg(quotient(tech, QStringLiteral("tt.TC"))),
+      QStringLiteral("(5,2,%1)").arg(quotient(tech + u'+' + item, slips)),
+      QStringLiteral("(5,3,%1)").arg(cat(melrin.LargeCategoryID_Perma)),
+      QStringLiteral("(5,4,%1)").arg(cat(melrin.LargeCategoryID_Color)),
+      QStringLiteral("(5,5,%1)").arg(cat(melrin.LargeCategoryID_Treatment)),
+      QStringLiteral("(7,0,%1)").arg(yen(tech + u'+' + item)),
+      QStringLiteral("(7,5,CASE WHEN (%2)>0 THEN %1 ELSE '-' END)").arg(share(item, tech + u'+' + item), tech + u'+' + item),
+      QStringLiteral("(9,0,printf('%,d', %1))").arg(itemCustomers),
+      QStringLiteral("(9,1,%1)").arg(share(itemCustomers, slips)), QStringLiteral("(9,2,printf('%,d', tt.NI))"),
+      QStringLiteral("(9,3,%1)").arg(share(QStringLiteral("tt.NI"), QStringLiteral("tt.NM")))};
+  if (staff) {
+    for (int type : {1, 2, 3, 0}) cells << QStringLiteral("(7,%1,%2)").arg(type == 0 ? 4 : type).arg(rate(type));
+    cells << QStringLiteral("(9,4,printf('%,d', IFNULL(pp.N1,0)))") << QStringLiteral("(9,5,printf('%,d', IFNULL(pp.A,0)))");
+  } else {
+    for (int type : {1, 2, 3}) cells << QStringLiteral("(7,%1,%2)").arg(type).arg(rate(type));
+    cells << QStringLiteral(
+        "(7,4,(SELECT CASE WHEN SUM(C)=0 THEN '-' ELSE printf('%d.%d%%', (CAST((SUM(R)*1.0/SUM(C)*100)*10 AS INTEGER)+"
+        "((SUM(R)*1.0/SUM(C)*100)>=(CAST((SUM(R)*1.0/SUM(C)*100)*10 AS INTEGER)+0.5)/10.0)) / 10, (CAST((SUM(R)*1.0/SUM(C)*100)*10 AS "
+        "INTEGER)+((SUM(R)*1.0/SUM(C)*100)>=(CAST((SUM(R)*1.0/SUM(C)*100)*10 AS INTEGER)+0.5)/10.0)) % 10) END FROM rc WHERE T>0))");
+  }
+  const QString from = staff ? QStringLiteral(" FROM tt, ti, ta, pp") : QStringLiteral(" FROM tt");
+  QStringList cellSelects;
+  for (const QString& cell : cells) {
+    // "(c,r,text)": the text may hold commas of its own.
+    const int first = static_cast<int>(cell.indexOf(u',')), second = static_cast<int>(cell.indexOf(u',', first + 1));
+    cellSelects << QStringLiteral("SELECT %1 AS c, %2 AS r, %3 AS t%4")
+                       .arg(cell.mid(1, first - 1), cell.mid(first + 1, second - first - 1), cell.mid(second + 1, cell.size() - second - 2), from);
+  }
+  sql += QStringLiteral("gc AS (%1) ").arg(cellSelects.join(QStringLiteral(" UNION ALL ")));
+  // The rows: each day, the totals row (sums of what the days show), the totals table.
+  const QString dayCells =
+      QStringLiteral("printf('%,d', TC)||'|'||printf('%,d', NW)||'|'||printf('%,d', RT)||'|'||printf('%,d', FX)||'|'||"
+                     "printf('%,d', SC)||'|'||printf('%,d', NM)||'|'||printf('%,d', SIN)||'|'||ICELL||'|'||printf('%,d', NI)") +
+      (categoryCells.isEmpty() ? QString() : QStringLiteral("||'|'||") + categoryCells.join(QStringLiteral("||'|'||"))) +
+      QStringLiteral("||'|'||printf('%,d', STS)||'|'||ISCELL||'|'||%1||'|'||%2||'|'||%3||'|'||%4")
+          .arg(quotient(QStringLiteral("TS"), QStringLiteral("TC")), quotient(QStringLiteral("TS+ITS"), QStringLiteral("CNT")),
+               share(QStringLiteral("SIC"), QStringLiteral("CNT")), share(QStringLiteral("NI"), QStringLiteral("NM")));
+  const QString totalCells =
+      QStringLiteral("printf('%,d', SUM(TC))||'|'||printf('%,d', SUM(NW))||'|'||printf('%,d', SUM(RT))||'|'||"
+                     "printf('%,d', SUM(FX))||'|'||printf('%,d', SUM(SC))||'|'||printf('%,d', SUM(NM))||'|'||printf('%,d', SUM(SIN))||"
+                     "'|'||printf('%,d', SUM(CASE WHEN ICELL='' THEN 0 ELSE SIC END))||'|'||printf('%,d', SUM(NI))") +
+      (categoryTotals.isEmpty() ? QString() : QStringLiteral("||'|'||") + categoryTotals.join(QStringLiteral("||'|'||"))) +
+      QStringLiteral("||'|'||printf('%,d', SUM(STS))||'|'||printf('%,d', SUM(SIS))||'|'||%1||'|'||%2||'|'||%3||'|'||%4")
+          .arg(quotient(QStringLiteral("SUM(STS)"), QStringLiteral("SUM(TC)")),
+               quotient(QStringLiteral("SUM(STS)+SUM(SIS)"), QStringLiteral("SUM(CNT)")),
+               share(QStringLiteral("SUM(CASE WHEN ICELL='' THEN 0 ELSE SIC END)"), QStringLiteral("SUM(CNT)")),
+               share(QStringLiteral("SUM(NI)"), QStringLiteral("SUM(NM)")));
+  sql += QStringLiteral(
+             "SELECT t FROM (SELECT 0 AS k, D AS o, 'D|'||D||'|'||%1 AS t FROM dr UNION ALL SELECT 1, 0, 'S|合計|'||%2 FROM dr "
+             "UNION ALL SELECT 2, c*10+r, 'G|'||c||'|'||r||'|'||t FROM gc WHERE t<>'') ORDER BY k, o")
+             .arg(dayCells, totalCells);
+  return sql;
 }
 
-// The page's day rows with slips (no subtotal rows: the page inserts none here), the totals'
-// sales by kind and the return rates as the totals table shows them.
+// The page's rows as the statement above gives them: the day rows with slips (no subtotal rows
+// are inserted), the totals row, every filled value cell of the totals table.
 QStringList AnalysesBenchMelrinDailyRows(const TFormStaffDaily_Melrin* page) {
   const TStringGrid* g = page->GridData;
-  QStringList rows;
-  for (int row = 1; row < g->RowCount() && !page->IsTotalRow(row); ++row) {
-    if (g->Cells(2, row).isEmpty()) continue;
-    QStringList fields{FormatDateTime(QStringLiteral("yyyy-mm-dd"), std::floor(page->StartDate) + (row - 1))};
-    for (int col = 2; col <= page->TotalColumn() + 1; ++col) fields << AnalysesBenchNumber(g->Cells(col, row));
-    rows << fields.join(u'|');
+  QStringList rows, total;
+  for (int row = 1; row < g->RowCount(); ++row) {
+    const bool isTotal = page->IsTotalRow(row);
+    if (!isTotal && g->Cells(2, row).isEmpty()) continue;
+    QStringList fields{isTotal ? QStringLiteral("S") : QStringLiteral("D"),
+                       isTotal ? g->Cells(0, row) : QString::number(static_cast<int>(std::floor(page->StartDate)) + row - 1)};
+    for (int col = 2; col <= page->TotalColumn() + 5; ++col) fields << g->Cells(col, row);
+    (isTotal ? total : rows) << fields.join(u'|');
   }
+  rows << total;
   const TStringGrid* t = page->GridTotal;
-  QStringList sales{QStringLiteral("合計")};
-  for (int row : {2, 3, 4, 1, 5}) sales << AnalysesBenchNumber(t->Cells(3, row));
-  rows << sales.join(u'|');
-  QStringList rates{QStringLiteral("再来率")};
-  for (int row = 1; row <= 4; ++row) rates << t->Cells(7, row);
-  rows << rates.join(u'|');
+  for (int col = 1; col < t->ColCount(); col += 2)
+    for (int row = 0; row < t->RowCount(); ++row)
+      if (!t->Cells(col, row).isEmpty()) rows << QStringLiteral("G|%1|%2|%3").arg(col).arg(row).arg(t->Cells(col, row));
   return rows;
 }
 
@@ -3431,24 +3578,35 @@ int main(int argc, char** argv) {
                        return AnalysesBenchQuenoRows(queno->GridData, yearStart, 12);
                      },
                      AnalysesBenchShopMonthSql(yearStart, monthEnd), {}, waitNote});
-    // The Melrin personal result table of a month, the whole shop of one shop and of every
-    // shop: the day table and its totals (with the return rates of the reference month) as the
-    // staff start them, by a change of period.
+    // The Melrin personal result table of every --months length: of the member with the most
+    // slips of the twelve months (his slips of every shop, with his previous-visit returns),
+    // and the whole shop of one shop and of every shop; the day table and its totals (with the
+    // return rates of the reference month) as the staff start them, by a change of period.
     TFormStaffDaily_Melrin* melrin = GetFormStaffDaily_Melrin();
     melrin->ComboInsertTotalRow->setCurrentIndex(0);
-    for (const bool all : {false, true}) {
-      uint8_t type = 1;
-      double rate = 0;
-      LookUpPeriodTax(all ? 0 : oneShop, all ? 9999 : oneShop, monthStart, monthEnd, 0, type, rate);
-      cases.push_back({QStringLiteral("Melrin個人別実績表 1ヶ月 %1").arg(all ? QStringLiteral("全店") : QStringLiteral("1店")),
-                       [=] {
-                         melrin->SetTaxType(type == 2 ? 2 : 1);
-                         melrin->SetShop(all ? nullptr : ShopList->FindByID(oneShop));
-                         timed([=] { melrin->SetTerm(monthStart, monthEnd); });
-                         return AnalysesBenchMelrinDailyRows(melrin);
-                       },
-                       AnalysesBenchMelrinDailySql(all ? 0 : oneShop, all ? 9999 : oneShop, monthStart, monthEnd), {},
-                       waitNote});
+    for (const int months : args.Months) {
+      const TDateTime first = monthsBack(months);
+      for (const int form : {2, 0, 1}) {  // 2 the member, 0 one shop, 1 every shop
+        const bool all = form == 1;
+        const int member = form == 2 ? busyStaff : 0;
+        uint8_t type = 1;
+        double rate = 0;
+        LookUpPeriodTax(all ? 0 : oneShop, all ? 9999 : oneShop, first, monthEnd, 0, type, rate);
+        cases.push_back({monthsName("Melrin個人別実績表", months,
+                                    form == 2 ? " 1人" : all ? " 全店" : " 1店"),
+                         [=] {
+                           melrin->SetTaxType(type == 2 ? 2 : 1);
+                           melrin->SetShop(all || member > 0 ? nullptr : ShopList->FindByID(oneShop));
+                           // A change of shop shows the whole shop; the member is chosen after it.
+                           TStaff* shown = member > 0 ? AllStaffList->FindByID(member) : nullptr;
+                           if (melrin->Staff() != shown) melrin->SetStaff(shown);
+                           timed([=] { melrin->SetTerm(first, monthEnd); });
+                           return AnalysesBenchMelrinDailyRows(melrin);
+                         },
+                         AnalysesBenchMelrinDailySql(member, all || member > 0 ? 0 : oneShop, all || member > 0 ? 9999 : oneShop,
+                                                     first, monthEnd),
+                         {}, waitNote});
+      }
     }
     // The Ambrel sales trend of twelve months over every shop: its work table from 18 months
     // before the first month rebuilt (a change of the month range).
