@@ -52,6 +52,7 @@
 #include "customerlists/CustomerListHooks.h"
 #include "customers/quicksearch/EasySearchCustomerDlg.h"
 #include "customers/searchpages/FormCustomerSearchResult.h"
+#include "database/DModuleMaintenance.h"
 #include "database/exchange/FormCommunicate.h"
 #include "database/exchange/SendDlg.h"
 #include "database/utility/DModuleUtility.h"
@@ -295,6 +296,8 @@ std::vector<TWiringRow> StartWiring::Table() const {
       {"メイン画面", "OnShowDemo", "デモデータ作成（InstallTaxNoticeHooks）", set(&m->OnShowDemo)},
       {"メイン画面", "OnTaxChangeCheck", "消費税のお知らせ（InstallTaxNoticeHooks）", set(&m->OnTaxChangeCheck)},
       {"メイン画面", "OnShowCustomerOfSlip", "顧客情報パネル（TFrameCustomerInfo）", set(&m->OnShowCustomerOfSlip)},
+      {"起動時の保守", "CopyVisitTypeTargets", "来店種別の店舗目標（TDModuleAnalyzeForCarnow）",
+       set(&MaintenanceHooks().CopyVisitTypeTargets)},
       {"ツールパネル 顧客検索", "OnVisit", "受付と予約の来店（CheckInCustomer）", [box] { return box && box->OnVisit; }},
       {"ツールパネル 顧客検索", "OnReserve", "予約一覧の予約追加", [box] { return box && box->OnReserve; }},
       {"ツールパネル 予約一覧", "FOnVisit", "受付と予約の再表示", [list] { return list && list->FOnVisit; }},
@@ -679,6 +682,29 @@ TEST_F(StartWiring, TheCampaignListOpensFromTheCustomerHubAndTheTeamReports) {
   GVXPageHooks().ShowActionList(menu);
   EXPECT_EQ(ActivePage(), page);
   EXPECT_EQ(page->BackPage(), menu);
+}
+
+// With [Front] UseCheapEditor the reception's "伝票追加" opens the simplified editor, with the
+// hooks it uses filled: the slip checker and its customer editor ("情報").
+TEST_F(StartWiring, TheSimplifiedEditorOpensFromTheReceptionWithItsHooks) {
+  Environment->Front.UseCheapEditor = true;
+  Main->ShowFrontPage();
+  TFormFront* front = GetFormFront();
+  QString opened;
+  bool checker = false, customerEditor = false;
+  Dialogs.Drive[QStringLiteral("TCheapSlipEditor")] = [&](QDialog& form) {
+    opened = QString::fromLatin1(form.metaObject()->className());
+    checker = GetSlipEditorHandOver() != nullptr;
+    customerEditor = static_cast<bool>(SlipEditorServices().EditCustomer);
+    return int(mrCancel);
+  };
+  ASSERT_TRUE(front->ButtonAddDone->isEnabled()) << WiringHintOf(front->ButtonAddDone).toStdString();
+  front->ButtonAddDone->Click();
+  Environment->Front.UseCheapEditor = false;
+  EXPECT_EQ(opened, QStringLiteral("TCheapSlipEditor"));
+  EXPECT_TRUE(checker);
+  EXPECT_TRUE(customerEditor);
+  EXPECT_FALSE(front->FBusy);
 }
 
 // The partner organisation's team reports on the demo PC (its INI gives it the role), each
