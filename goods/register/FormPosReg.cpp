@@ -634,7 +634,7 @@ void TFormPosReg::PrintMasterSheet(int tag) {
     else
       for (int i = 0; i < list->Count(); ++i) PrintObjectBarcode(tag, *list->GetItem(i));
   } catch (...) {
-    EndBarcodePrint();
+    AbandonBarcodePrint();
     throw;
   }
   EndBarcodePrint();
