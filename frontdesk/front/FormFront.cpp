@@ -887,7 +887,11 @@ void TFormFront::ButtonDelClick() {
     if (SharedLockFile) SharedLockFile->IncDoneSerial();
     RefreshDone();
   } else {
-    if (!ConfirmYesCancel(QStringLiteral("来店を取り消します。よろしいですか？"))) return;
+    // The question names whose visit goes, so the wrong row is not cancelled unseen.
+    const QString who = slip->GetCustomerName().trimmed();
+    if (!ConfirmYesCancel((who.isEmpty() ? QString() : who + QStringLiteral(" 様の")) +
+                          QStringLiteral("来店を取り消します。よろしいですか？")))
+      return;
     // Only a slip that is gone from the tables leaves the list: otherwise it would come back
     // at the next reload, as a visit the staff believed cancelled.
     if (!dm->DeleteSlip(slip, false, true)) {

@@ -938,7 +938,8 @@ TEST(FormFrontCheckIn, CancelledVisitLeavesListAndTables) {
   const int serial = SharedLockFile->GetInShopSerial();
   f.Dialogs.Push(TDialogAnswer::Message(mrYes));
   page->ButtonDel->Click();
-  EXPECT_EQ(f.Dialogs.Last().Text, U("来店を取り消します。よろしいですか？"));
+  // The question names whose visit it is.
+  EXPECT_EQ(f.Dialogs.Last().Text, U("鈴木 一郎 様の来店を取り消します。よろしいですか？"));
   EXPECT_EQ(InShopSlipList->Count(), 0);
   EXPECT_EQ(f.Folder.Value(F("SELECT COUNT(*) FROM _Slip")).toInt(), 0);
   EXPECT_EQ(SharedLockFile->GetInShopSerial(), serial + 1);
