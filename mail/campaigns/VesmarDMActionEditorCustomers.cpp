@@ -675,6 +675,7 @@ void TDMActionEditor::SendMails() {
   if (accepted <= 0) return;
   FWorkCopy->OutputTime = Now();
   FOutputDone = true;
+  NoteOutputStatus();
   SaveSendMailLastTime(Now());
 }
 
@@ -683,6 +684,13 @@ void TDMActionEditor::MarkOutput() {
   FOutputDone = true;
   FWorkCopy->UpdateTime = Now();
   FWorkCopy->OutputTime = Now();
+  NoteOutputStatus();
+}
+
+void TDMActionEditor::NoteOutputStatus() {
+  // Sent or printed: the campaign is under way ("実施中"), no longer "実施前"; "済" stays the
+  // staff's own choice (完了済み).
+  if (FWorkCopy->Status == 0) FWorkCopy->Status = 1;
 }
 
 void TDMActionEditor::PrintOutput(bool labels) {

@@ -627,6 +627,9 @@ TEST_F(DMEditorSendTest, ARunStoresEachRecipientsStatusAndTextAndSetsLastTime) {
   }));
   EXPECT_EQ(Campaign->Customers()->GetItem(0)->Tag, dmDone);
   EXPECT_EQ(Campaign->Customers()->GetItem(1)->Tag, dmFailed);
+  // Sent: the campaign is under way, no longer "実施前".
+  EXPECT_EQ(Campaign->Status, 1);
+  EXPECT_EQ(GetActionStatusName(Campaign->Status), QStringLiteral("実施中"));
   EXPECT_TRUE(Campaign->Customers()->GetItem(0)->ListValue.contains(QStringLiteral("Subject:山田様へ")));
   EXPECT_EQ(F.Rows(QStringLiteral("SELECT CustomerID, Status, Contents IS NOT NULL FROM DM_List ORDER BY CustomerID")),
             (QStringList{QStringLiteral("1|1|1"), QStringLiteral("2|2|0")}));
