@@ -3,6 +3,7 @@
 #include "core/settings/VesmarEnvironments.h"
 #include "core/support/LogFile.h"
 #include "core/support/SharedLockFile.h"
+#include "core/support/StoreChanges.h"
 #include "platform/rtl/Formats.h"
 #include "platform/rtl/SharedFiles.h"
 
@@ -20,6 +21,8 @@ void StartStandingObjects() {
   TVesmarEnvironment& env = *Environment;
   SharedLockFile =
       new TSharedLockFile(IncludeTrailingPathDelimiter(env.LockFileDir) + QStringLiteral("Locks.ini"));
+  // Pages that show settled slips follow every PC's saves and deletions through the counter.
+  SetSharedStoreMark(QString::fromLatin1(kStoreSlips), [] { return SharedLockFile ? SharedLockFile->GetDoneSerial() : 0; });
   if (env.DataShared) {
     // An empty save lock file (an existing one is emptied); a failure is not fatal here,
     // the slip save reports it when it needs the file. Every PC's user opens it for
@@ -51,6 +54,7 @@ void StopStandingObjects() {
   OnlineLog = nullptr;
   delete ErrorLog;
   ErrorLog = nullptr;
+  SetSharedStoreMark(QString::fromLatin1(kStoreSlips), {});
   delete SharedLockFile;
   SharedLockFile = nullptr;
 }

@@ -152,6 +152,10 @@ class TDModuleSlip : public TDModuleCustom {
   int SettleInShopSlip(TVesmarSlip* slip, int inShopSlipID,
                        const std::function<void(TVesmarSlip* slip, int settledID)>& alsoInTransaction = {});
   QString LastSaveError;
+  // After settled slips were changed outside a save (a deletion, a bulk change): the pages
+  // that show them read again when shown, on this PC (kStoreSlips) and on the others (the
+  // [Done] counter of Locks.ini; a failure to raise it is reported as a save's is).
+  void NoteSettledSlipsChanged();
   // A change counter of Locks.ini that could not be raised after a stored save (the lock
   // folder's file is a folder, unreachable): logged every time, the staff told once per run
   // (not while ShowSaveErrors is off).

@@ -28,6 +28,7 @@
 #include "core/model/VesmarSlipClasses.h"
 #include "core/settings/VesmarEnvironments.h"
 #include "core/support/SharedLockFile.h"
+#include "core/support/StoreChanges.h"
 #include "customers/data/DModuleLastVisit.h"
 #include "customers/data/VesmarCustomerDm.h"
 #include "database/goods/VesmarItemsDm.h"
@@ -397,6 +398,9 @@ int TDModuleSlip::DoSaveSlip(TVesmarSlip* slip, bool inShop,
     }
   }
 
+  // The pages that show settled slips read again when shown (this PC's mark; the others
+  // hear of it through the [Done] counter below).
+  if (committed && !inShop) MarkStoreChanged(QString::fromLatin1(kStoreSlips));
   if (committed) {
     // The change counters: the settled or in-shop one, then, after a wait for the lock, both
     // once more (in-shop, then settled), so every PC reloads both lists after a contended
