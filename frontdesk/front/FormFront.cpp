@@ -987,8 +987,8 @@ void TFormFront::ButtonSearchCustomerClick() {
       auto slip = TVesmarSlip::New();
       slip->SetDate(Date());
       slip->AssignCustomer(customer.get());
-      TSlipEditorEntry* editor = Editor();
-      if (RunEditor(slip.get()) && GetDModuleSlip()->SaveSlip(slip.get(), false) > 0) {
+      TSlipEditorEntry* editor = FullEditor();
+      if (RunEditor(editor, slip.get()) && GetDModuleSlip()->SaveSlip(slip.get(), false) > 0) {
         RecordPoints(editor, slip.get());
         DoneSlipList->AddItem(slip.release(), false);
         RefreshDone();

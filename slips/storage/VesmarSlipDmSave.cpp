@@ -103,7 +103,8 @@ void SlipSaveCustomerColumns(TDataSet& t, const TVesmarSlip* slip) {
   if (c && SlipSaveHas(t, "CustomerShopID")) SlipSaveInt(t, "CustomerShopID", SlipSaveCustomerShopID(slip));
   SlipSaveInt(t, "AreaID", c ? SlipSaveIDOr0(c->Area) : 0);
   SlipSaveInt(t, "JobID", c ? SlipSaveIDOr0(c->Job) : 0);
-  if (c && c->LastDate > 30)
+  // The previous visit (LoadLastSlips); the walk-in customer has none of its own.
+  if (c && c->ID() > 0 && c->LastDate > 30)
     SlipSaveDate(t, "LastDate", c->LastDate);
   else
     SlipSaveNull(t, "LastDate");
