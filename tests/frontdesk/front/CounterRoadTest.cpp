@@ -436,6 +436,9 @@ TEST(CounterRoad, EveryRoadGivesTheSlipTheSameVisitBefore) {
     upgrade.RunAllUpgradeSteps();
   }
   const TDateTime before = kRoadToday - 14;
+  // Two visits before today: the later one is the previous visit.
+  auto earliest = w.Masters.NewSlip(w.Folder, kRoadToday - 40);
+  ASSERT_GT(GetDModuleSlip()->SaveSlip(earliest.get(), false), 0);
   auto earlier = w.Masters.NewSlip(w.Folder, before);
   ASSERT_GT(GetDModuleSlip()->SaveSlip(earlier.get(), false), 0);
   // A claim visit later than that is no previous visit.
