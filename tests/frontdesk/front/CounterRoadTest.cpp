@@ -272,9 +272,10 @@ TEST(CounterRoad, TheCardPanelGetsTheWholeSlipOfAListedRow) {
   // Another panel gets the settled slips only.
   Environment->CardSystem.SystemType = 1;
   reload();
+  w.Panel.Calls.clear();
   click(w.Page->GridInShop);
   click(w.Page->GridDone);
-  EXPECT_EQ(w.Panel.Handed, QStringList{F("1 lines")});
+  EXPECT_EQ(w.Panel.Calls, QStringList{F("slip %1").arg(settled->ID())});
   Environment->CardSystem.SystemType = 4;
 
   reload();
