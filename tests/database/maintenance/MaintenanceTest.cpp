@@ -254,12 +254,12 @@ TEST_F(MaintenanceTest, CustomersWithoutTheirLastVisitAreRepairedOnce) {
 // logged, the flag is written, and a later start asks nothing.
 TEST_F(MaintenanceTest, TheVisitTypeTargetsBecomeMonthlyTargetsOnce) {
   FixedClock clock(EncodeDate(2026, 4, 1) + 10 / 24.0);
-  int calls = 0;
+  int calls = 0, months = 3;
   bool fail = true;
   MaintenanceHooks().CopyVisitTypeTargets = [&] {
     ++calls;
     if (fail) throw std::runtime_error("refused");
-    return 3;
+    return months;
   };
   struct TRun {
     bool Fail;
@@ -278,6 +278,14 @@ TEST_F(MaintenanceTest, TheVisitTypeTargetsBecomeMonthlyTargetsOnce) {
     const QStringList lines = LogFileLines().filter(U("来店種別の店舗目標"));
     EXPECT_EQ(lines, run.Line ? QStringList{U("[2026/04/01 10:00:00]") + U(run.Line)} : QStringList());
   }
+  // A folder without such targets: nothing to say, and done.
+  WriteBytes(FDir.File(QStringLiteral("Vesmar_J.ini")),
+             ReadBytes(FDir.File(QStringLiteral("Vesmar_J.ini"))).replace("VisitTypeTargets_Copied=1", ""));
+  months = 0;
+  RunDatabaseMaintenance(nullptr, nullptr);
+  EXPECT_EQ(calls, 3);
+  EXPECT_EQ(Setting("Maintenance", "VisitTypeTargets_Copied"), QStringLiteral("1"));
+  EXPECT_TRUE(LogFileLines().filter(U("来店種別の店舗目標")).isEmpty());
   MaintenanceHooks().CopyVisitTypeTargets = {};
 }
 
