@@ -136,6 +136,53 @@ TEST(PostNoImport, KantoOnlyKeepsLineNumbersAndSplitsBrackets) {
   EXPECT_EQ(f.Value(QStringLiteral("SELECT COUNT(*) FROM P_No")).toInt(), 8);
 }
 
+// The town area is split at its first opening bracket (full width before half width) and the
+// first closing one after it (full width first); the lookup gives the town part with the
+// bracketed part cleaned. Town2 holds 20 bytes.
+TEST(PostNoImport, TheTownAreaSplitAtItsBrackets) {
+  TCustomerFolder f;
+  const struct {
+    const char* Value;
+    const char* Town;
+    const char* Town2;
+    const char* Address;  // the town part of the address
+  } rows[] = {
+      {"本町（１～３丁目）", "本町", "（１～３丁目）", "本町１～３丁目"},
+      {"（大字なし）西", "", "（大字なし）", "大字なし"},
+      {"北（あ）南（い）", "北", "（あ）", "北あ"},
+      {"東）西（丁目", "東）西", "（丁目", "東）西丁目"},
+      {"中央(1)", "中央", "(1)", "中央1"},
+      {"中(1)央（２）", "中(1)央", "（２）", "中(1)央２"},
+      {"本郷（１)２）", "本郷", "（１)２）", "本郷１２"},
+      {"本郷(１）２)", "本郷", "(１）", "本郷１"},
+      {"末尾（", "末尾", "（", "末尾"},
+      {"町（ １丁目 ）", "町", "（ １丁目 ）", "町１丁目"},
+      {"丸の内（その他）", "丸の内", "（その他）", "丸の内"},
+      {"芝（記載なし）", "芝", "（記載なし）", "芝"},
+      {"町（あいうえおかきく）", "町", "（あいうえおかきく）", "町あいうえおかきく"},
+      {"町（あいうえおかきくけ）", "町", "（あいうえおかきくけ", "町あいうえおかきくけ"},
+      {"千代田", "千代田", "", "千代田"},
+  };
+  QStringList lines;
+  for (size_t i = 0; i < std::size(rows); ++i)
+    lines << QStringLiteral("\"13101\",\"100  \",\"%1\",\"ﾄｳｷｮｳﾄ\",\"ﾁﾖﾀﾞｸ\",\"ﾁﾖﾀﾞ\",\"東京都\",\"千代田区\",\"%2\","
+                            "0,0,0,0,0,0")
+                 .arg(1000101 + int(i))
+                 .arg(QString::fromUtf8(rows[i].Value));
+  PostNoWriteCsv(f.File(QStringLiteral("towns.csv")), lines);
+  PostNoImportAll(f.File(QStringLiteral("towns.csv")));
+  for (size_t i = 0; i < std::size(rows); ++i) {
+    SCOPED_TRACE(rows[i].Value);
+    const int serial = int(i) + 1;
+    EXPECT_EQ(f.Value(QStringLiteral("SELECT IFNULL(Town, '') FROM P_No WHERE SerialNo = ?"), {serial}).toString(),
+              QString::fromUtf8(rows[i].Town));
+    EXPECT_EQ(f.Value(QStringLiteral("SELECT IFNULL(Town2, '') FROM P_No WHERE SerialNo = ?"), {serial}).toString(),
+              QString::fromUtf8(rows[i].Town2));
+    EXPECT_EQ(GetDModulePostNo()->GetAddressOfPostNo(QString::number(1000101 + int(i))),
+              QStringLiteral("東京都千代田区") + QString::fromUtf8(rows[i].Address));
+  }
+}
+
 TEST(PostNoLookup, AddressesCandidatesAndTheMenu) {
   TCustomerFolder f;
   TDModulePostNo* m = GetDModulePostNo();

@@ -390,13 +390,24 @@ TEST(TodayDmSlipFigures, ShopTotalsCountTechSlipsAndFallBackToTheLegalTax) {
   EXPECT_EQ(main->GetAverageTechSales(), Currency(6000));
 }
 
+// The last slip of a shop up to today: today itself counts, tomorrow not, nor another shop's.
 TEST(TodayDmSlipFigures, LastSlipDateIgnoresFutureSlips) {
   FixedClock clock(kTodayDmDay + 0.5);
   TTodayTestFolder f;
-  f.AddSlip({1, 1, kTodayDmDay - 3});
-  f.AddSlip({1, 2, kTodayDmDay + 2});
-  EXPECT_EQ(GetDModuleToday()->GetLastSlipDate(1), kTodayDmDay - 3);
-  EXPECT_EQ(GetDModuleToday()->GetLastSlipDate(2), -1);
+  const struct {
+    int ShopID;
+    std::vector<int> Days;  // the slips' days from today
+    TDateTime Want;
+  } rows[] = {
+      {1, {-3, -1, 1}, kTodayDmDay - 1},
+      {2, {2, 0}, kTodayDmDay},
+      {3, {1}, -1},
+      {4, {}, -1},
+  };
+  int slipID = 0;
+  for (const auto& row : rows)
+    for (int day : row.Days) f.AddSlip({row.ShopID, ++slipID, kTodayDmDay + day});
+  for (const auto& row : rows) EXPECT_EQ(GetDModuleToday()->GetLastSlipDate(row.ShopID), row.Want) << row.ShopID;
 }
 
 }  // namespace
