@@ -264,13 +264,25 @@ TEST_F(PayDlgFixture, PayMethodChosenInTheDialog) {
   TPayDlg* dlg = PayDlg();
   Dialogs.Push(TDialogAnswer::FormDriven([&](QDialog&) {
     EXPECT_EQ(dlg->EditCash->text(), F("10,000"));
+    EXPECT_TRUE(dlg->PanelCard->isHidden()) << "the card boxes only for the card method";
     dlg->ComboPayMethod->setCurrentIndex(1);
+    EXPECT_FALSE(dlg->PanelCard->isHidden());
     EXPECT_EQ(dlg->EditCash->text(), F("0"));
     EXPECT_EQ(dlg->EditCard->text(), F("10,000"));
     EXPECT_FALSE(dlg->EditReceived->isEnabled());
+    dlg->ComboPayMethod->setCurrentIndex(0);
+    EXPECT_TRUE(dlg->PanelCard->isHidden());
     return int(mrCancel);
   }));
   EXPECT_FALSE(dlg->Execute(slip.get(), false));
+  // A card slip opens with the card boxes shown.
+  auto card = Slip();
+  card->SetPayMethod(1);
+  Dialogs.Push(TDialogAnswer::FormDriven([&](QDialog&) {
+    EXPECT_FALSE(dlg->PanelCard->isHidden());
+    return int(mrCancel);
+  }));
+  EXPECT_FALSE(dlg->Execute(card.get(), false));
 }
 
 TEST_F(PayDlgFixture, ATakenPaymentIsNeverReportedAsCancelled) {
