@@ -113,6 +113,9 @@ TEST(PostNoImport, KantoOnlyKeepsLineNumbersAndSplitsBrackets) {
   EXPECT_EQ(row(9, "Town").toString(), QStringLiteral("２丁目）"));
   EXPECT_TRUE(row(9, "Town2").isNull());
   EXPECT_EQ(row(9, "HasMultiPostNo").toInt(), 1);
+  EXPECT_EQ(row(9, "IsKoaza").toInt(), 0);
+  EXPECT_EQ(row(9, "HasChoume").toInt(), 1);
+  EXPECT_EQ(row(9, "HasMultiTown").toInt(), 0);
   EXPECT_EQ(row(10, "StateCode").toInt(), 19);
   EXPECT_EQ(row(10, "UpdateStatus").toInt(), 2);
   EXPECT_EQ(row(10, "UpdateReason").toInt(), 3);
@@ -237,6 +240,15 @@ TEST(PostNoLookup, AddressesCandidatesAndTheMenu) {
   for (const char* text : {"%", "_", "本%町", "\\"})
     EXPECT_FALSE(m->PopupPostNosOfAddress(QString::fromUtf8(text), &edit, AllPostNoAddressParts)) << text;
   EXPECT_EQ(got.Calls, 3);
+
+  // A row without a postal code still splits at its tab: no code, the address whole.
+  PostNoWriteCsv(f.File(QStringLiteral("nocode.csv")),
+                 {QStringLiteral("\"13101\",\"100  \",\"\",\"ﾄｳｷｮｳﾄ\",\"ﾁﾖﾀﾞｸ\",\"ﾑﾊﾞﾝﾁ\",\"東京都\",\"千代田区\",\"無番地\",0,0,0,0,0,0")});
+  PostNoImportAll(f.File(QStringLiteral("nocode.csv")));
+  EXPECT_TRUE(m->PopupPostNosOfAddress(QStringLiteral("無番地"), &edit, AllPostNoAddressParts));
+  EXPECT_EQ(got.Calls, 4);
+  EXPECT_EQ(got.Post1 + got.Post2, QString());
+  EXPECT_EQ(got.Address, QStringLiteral("東京都千代田区無番地"));
 }
 
 TEST(PostNoImportFailure, BadLineUnreadableFileAndAbortKeepTheOldTable) {
@@ -364,6 +376,24 @@ void PostNoWriteLargeFile(const QString& fileName, int count) {
                  .arg(1000000 + i)
                  .toUtf8();
   WriteBytes(fileName, bytes);
+}
+
+// The gauge moves in steps, but the last line is always reported, which completes the wait
+// dialog (1,001 lines: steps of 2); an abort seen only at the last line ends nothing, as
+// every line is read by then.
+TEST(PostNoImport, TheLastLineCompletesTheImport) {
+  TCustomerFolder f;
+  PostNoWriteLargeFile(f.File(QStringLiteral("odd.csv")), 1001);
+  PostNoImportAll(f.File(QStringLiteral("odd.csv")));
+  EXPECT_TRUE(GetDModulePostNo()->WaitDialog().Completed());
+  EXPECT_EQ(f.Value(QStringLiteral("SELECT COUNT(*) FROM P_No")).toInt(), 1001);
+
+  PostNoWriteLargeFile(f.File(QStringLiteral("two.csv")), 2);
+  TScriptedDialogs dialogs;
+  QTimer::singleShot(0, [] { GetDModulePostNo()->WaitDialog().Abort(true); });
+  PostNoImportAll(f.File(QStringLiteral("two.csv")));
+  EXPECT_EQ(dialogs.Log().size(), 0) << "no abort reported";
+  EXPECT_EQ(f.Value(QStringLiteral("SELECT COUNT(*) FROM P_No")).toInt(), 2);
 }
 
 }  // namespace

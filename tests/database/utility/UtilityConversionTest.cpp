@@ -207,6 +207,9 @@ TEST_F(UtilityConversion, VisitCyclesMoveNearNextDates) {
   visit(1, 11, mar1, 1, false, mar1 + 50);
   const int aFar = visit(1, 12, may1, 1, false, may1 + 19);  // 30 days: 19 apart is not near
   visit(1, 12, mar1 + 1, 1, false, 0);
+  // Customer number 1; 14.6 days apart are 14 whole days, less than 15.
+  const int wholeDays = visit(1, 1, may1, 1, false, may1 + 14.6);
+  visit(1, 1, mar1 + 1, 1, false, 0);
   const int aNone = visit(1, 13, may1, 1, false, 0);
   visit(1, 13, mar1 + 1, 1, false, 0);
   const int oneDay = visit(1, 14, mar1 + 2, 1, false, mar1 + 2);  // (2 days) / 2 visits = 1
@@ -235,14 +238,15 @@ TEST_F(UtilityConversion, VisitCyclesMoveNearNextDates) {
     position = p;
     max = m;
   };
-  EXPECT_EQ(Module->UpdateNextDates(QStringLiteral("Slip_R.db"), mar1, may1 + 5), 2);
+  EXPECT_EQ(Module->UpdateNextDates(QStringLiteral("Slip_R.db"), mar1, may1 + 5), 3);
   EXPECT_EQ(position, max) << "every row reported";
-  EXPECT_EQ(max, 16);
+  EXPECT_EQ(max, 18);
   auto next = [&](int slip) { return Value(QStringLiteral("SELECT NextDate FROM Slip_R WHERE SlipID=?"), {slip}); };
   EXPECT_EQ(next(aNear).toDouble(), may1 + 30);
   EXPECT_EQ(next(bNear).toDouble(), may1 + 1 + 31);
   EXPECT_EQ(next(a1).toDouble(), mar1 + 100) << "100 days apart";
   EXPECT_EQ(next(aFar).toDouble(), may1 + 19);
+  EXPECT_EQ(next(wholeDays).toDouble(), may1 + 30);
   EXPECT_TRUE(next(aNone).isNull());
   EXPECT_EQ(next(oneDay).toDouble(), mar1 + 2) << "a cycle of 1 never changes anything";
   EXPECT_EQ(next(noTech).toDouble(), may1);
