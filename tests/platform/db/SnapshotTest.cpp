@@ -5,8 +5,10 @@
 #include "platform/db/DbError.h"
 #include "platform/db/DbSession.h"
 #include "platform/db/DbSnapshot.h"
+#include "platform/db/TableFile.h"
 #include "support/TestSupport.h"
 
+#include <QDir>
 #include <QFile>
 
 #include <gtest/gtest.h>
@@ -124,6 +126,43 @@ TEST(DbSnapshot, TheCopyIsCustomerDataAndADamagedSourceIsToldByItsFindings) {
     EXPECT_FALSE(e.Detail().isEmpty());
   }
   EXPECT_FALSE(QFile::exists(folder.File(QStringLiteral("copy2.sqlite"))));
+}
+
+// A table file from outside is checked on a connection of its own: an intact one with one
+// table passes; a file cut short, a file that is no database, one with two tables or none
+// fails with the reason, and none of them counts as damage of the program's data.
+TEST(DbSnapshot, ATableFileFromOutsideIsCheckedOnItsOwn) {
+  TempFolder folder;
+  SnapshotMakeFolder(folder.Path());
+  const QString source = folder.File(QString::fromLatin1(TDbSession::DatabaseFileName));
+  TDbSession s(folder.Path());
+  const QString good = TTableFile::Export(s, QStringLiteral("Lines"), folder.Path());
+  const QByteArray bytes = ReadBytes(good);
+  ASSERT_GT(bytes.size(), 64 * 1024);
+  QDir().mkpath(folder.File(QStringLiteral("in")));
+  struct Row {
+    const char* Name;
+    QByteArray Bytes;
+    bool Passes;
+  };
+  const Row rows[] = {
+      {"intact", bytes, true},
+      {"cut short", bytes.left(bytes.size() / 2), false},
+      {"its last page cut", bytes.left(bytes.size() - 4096), false},
+      {"no database", QByteArray("ShopID,SlipID\r\n1,1\r\n"), false},
+      {"the database with two tables", ReadBytes(source), false},
+      {"empty", QByteArray(), false},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.Name);
+    const QString file = folder.File(QStringLiteral("in/Lines.db"));
+    WriteBytes(file, row.Bytes);
+    QString detail;
+    EXPECT_EQ(TTableFile::CheckTableFile(file, &detail), row.Passes);
+    EXPECT_EQ(detail.isEmpty(), row.Passes) << detail.toStdString();
+    EXPECT_FALSE(TDbSession::KnownDamage(file));
+  }
+  EXPECT_FALSE(TTableFile::CheckTableFile(folder.File(QStringLiteral("in/none.db"))));
 }
 
 }  // namespace vesmar::test
