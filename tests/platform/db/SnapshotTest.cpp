@@ -10,6 +10,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <gtest/gtest.h>
 
@@ -126,6 +127,18 @@ TEST(DbSnapshot, TheCopyIsCustomerDataAndADamagedSourceIsToldByItsFindings) {
     EXPECT_FALSE(e.Detail().isEmpty());
   }
   EXPECT_FALSE(QFile::exists(folder.File(QStringLiteral("copy2.sqlite"))));
+  // A file that is no database: told as damage.
+  const QString text = folder.File(QStringLiteral("text/Vesmar.sqlite"));
+  QDir().mkpath(QFileInfo(text).absolutePath());
+  WriteBytes(text, QByteArray(8192, 'x'));
+  try {
+    SnapshotDatabase(text, folder.File(QStringLiteral("copy3.sqlite")));
+    ADD_FAILURE() << "a copy of no database";
+  } catch (const EDatabaseError& e) {
+    EXPECT_EQ(e.Kind(), TDbErrorKind::Corrupt) << e.Detail().toStdString();
+    EXPECT_TRUE(e.Message().contains(QStringLiteral("壊れている"))) << e.Message().toStdString();
+  }
+  EXPECT_FALSE(QFile::exists(folder.File(QStringLiteral("copy3.sqlite"))));
 }
 
 // A table file from outside is checked on a connection of its own: an intact one with one
