@@ -162,9 +162,11 @@ TEST(LhaArchiveReader, ReadsLevelZeroAndOneHeaders) {
     archive.append(h);
     archive.append(data);
   }
-  {  // level 1, -lh5-, a folder extension
+  {  // level 1, -lh5-, an extension without data (type 0x7F), then a folder extension
     const QByteArray name = "Slip.db";
     QByteArray ext;
+    ext.append('\x7F');
+    put16(ext, 1 + 9 + 2);  // the folder extension's size
     ext.append('\x02');
     ext.append("Database\xFF");
     put16(ext, 0);  // no further extension
@@ -179,7 +181,7 @@ TEST(LhaArchiveReader, ReadsLevelZeroAndOneHeaders) {
     h.append(name);
     put16(h, LhaCrc16(text));
     h.append('M');
-    put16(h, ext.size());  // size of the first extension: type, data and next size
+    put16(h, 3);  // size of the first extension: type and next size
     char sum = 0;
     for (char c : h) sum = char(sum + c);
     archive.append(char(h.size()));
