@@ -147,7 +147,7 @@ void TFtpClient::Run(const QString& what) {
       default:
         break;
     }
-    QString detail = QStringLiteral("FTP %1:%2 curl %3: %4").arg(Account.Host).arg(Account.Port).arg(e.CurlCode).arg(e.Detail);
+    QString detail = QStringLiteral("%1:%2 curl %3: %4").arg(Account.Host).arg(Account.Port).arg(e.CurlCode).arg(e.Detail);
     if (!FLastReply.isEmpty()) detail += QStringLiteral(" / 最後の応答: ") + FLastReply;
     throw ENetError(message, e.CurlCode, detail);
   }
