@@ -6,6 +6,7 @@
 #include "core/settings/VesmarEnvironments.h"
 #include "core/settings/EnvironmentStartup.h"
 #include "core/support/SharedLockFile.h"
+#include "core/support/StoreChanges.h"
 #include "customers/data/DModuleLastVisit.h"
 #include "customers/data/VesmarCustomerDm.h"
 #include "platform/rtl/Currency.h"
@@ -214,10 +215,11 @@ TEST_F(SlipSaveLoadTest, AFailedWriterRollsBackAndKeepsNumberAndCount) {
   slip->Memo = U("変更");
   slip->Techs()->Clear();
   dm->OnSaveRowsWritten = [](TVesmarSlip*, bool) { throw EDatabaseError(F("disk full")); };
-  Dialogs.Push(TDialogAnswer::Message(mrOk));
   EXPECT_EQ(dm->SaveSlip(slip.get(), false), -1);
   EXPECT_EQ(dm->LastSaveError, F("disk full"));
-  EXPECT_EQ(Dialogs.Log().size(), 1);
+  EXPECT_EQ(Dialogs.Log().size(), 0) << "the module shows nothing; its caller shows the notice";
+  EXPECT_EQ(dm->Notice.Kind, TStoreNotice::Failed);
+  EXPECT_EQ(dm->Notice.Text, U("伝票を保存できませんでした。伝票は保存前の状態のままです。もう一度保存してください。"));
   EXPECT_EQ(slip->ID(), 1);
   EXPECT_EQ(slip->UpdateCount, 0);
   EXPECT_EQ(Value(F("SELECT Memo FROM Slip WHERE SlipID = 1")).toString(), U("次回はカラー"));
@@ -226,13 +228,13 @@ TEST_F(SlipSaveLoadTest, AFailedWriterRollsBackAndKeepsNumberAndCount) {
 
   // A new slip whose save fails stays unnumbered.
   auto fresh = Masters.NewSlip(Folder, EncodeDate(2018, 5, 12));
-  Dialogs.Push(TDialogAnswer::Message(mrOk));
   EXPECT_EQ(dm->SaveSlip(fresh.get(), false), -1);
   EXPECT_EQ(fresh->ID(), -1);
   EXPECT_EQ(fresh->Status(), 0);
   EXPECT_EQ(Value(F("SELECT COUNT(*) FROM Slip")).toInt(), 1);
   dm->OnSaveRowsWritten = nullptr;
   EXPECT_EQ(dm->SaveSlip(fresh.get(), false), 2);
+  EXPECT_TRUE(dm->Notice.Empty()) << "a stored save has nothing to tell";
 }
 
 // The change-log row is part of the save's transaction: a save that cannot commit (another
@@ -253,7 +255,6 @@ TEST_F(SlipSaveLoadTest, ASaveAndItsChangeLogRowRollBackTogether) {
     reader.ExecNative(F("BEGIN"));
     reader.SelectValue(F("SELECT COUNT(*) FROM Slip"));
     Folder.Session().SetBusyTimeout(200);
-    Dialogs.Push(TDialogAnswer::Message(mrOk));
     EXPECT_EQ(dm->SaveSlip(slip.get(), false), -1);
     Folder.Session().SetBusyTimeout(TDbSession::DefaultBusyTimeoutMs);
     reader.ExecNative(F("ROLLBACK"));
@@ -303,9 +304,13 @@ TEST_F(SlipSaveLoadTest, ADamagedDatabaseIsToldAsTheCauseOnce) {
   dm = GetDModuleSlip();
   TDbSession::StartDamageCheckInBackground(Folder.DataFolder());
   TDbSession::WaitForBackgroundCheck(db);
-  Dialogs.Push(TDialogAnswer::Message(mrOk));
   EXPECT_EQ(dm->SaveSlip(next.get(), false), -1);
+  EXPECT_TRUE(dm->Notice.Damage);
+  // The caller shows the notice.
+  Dialogs.Push(TDialogAnswer::Message(mrOk));
+  ShowStoreNotice(dm->Notice);
   ASSERT_EQ(Dialogs.Log().size(), 1);
+  EXPECT_EQ(Dialogs.Log().front().Type, TMsgDlgType::mtError);
   const QString shown = Dialogs.Log().front().Text;
   EXPECT_TRUE(shown.contains(U("保存できませんでした"))) << shown.toStdString();
   EXPECT_TRUE(shown.contains(U("壊れています"))) << shown.toStdString();
@@ -822,9 +827,7 @@ TEST_F(SlipSaveLoadTest, AFailedSaveOfTodayLeavesTheLastVisitsAlone) {
   auto slip = Masters.NewSlip(Folder, Date());
   ASSERT_TRUE(GetDModuleCustomer()->LoadCustomer(1, 25, slip->Customer()));
   dm->OnSaveRowsWritten = [](TVesmarSlip*, bool) { throw EDatabaseError(F("disk full")); };
-  dm->ShowSaveErrors = false;
   EXPECT_EQ(dm->SaveSlip(slip.get(), false), -1);
-  dm->ShowSaveErrors = true;
   dm->OnSaveRowsWritten = nullptr;
   for (const char* table : {"~CustomerLastVisit", "~CustomerLastVisit_All"})
     EXPECT_EQ(Value(QStringLiteral("SELECT COUNT(*) FROM \"%1\" WHERE CustomerID = 25").arg(F(table))).toInt(), 0)
@@ -911,7 +914,6 @@ TEST_F(SlipSaveLoadTest, SettlingAnInShopSlipIsOneTransaction) {
   ASSERT_GT(inShopID, 0);
   slip->SetID(-1);
   // The ledger row fails: the settled slip is not stored and the in-shop slip stays.
-  Dialogs.Push(TDialogAnswer::Message(mrOk));
   EXPECT_EQ(dm->SettleInShopSlip(slip.get(), inShopID,
                                  [](TVesmarSlip*, int) { throw EDatabaseError(F("ledger row refused")); }),
             -1);
@@ -920,10 +922,8 @@ TEST_F(SlipSaveLoadTest, SettlingAnInShopSlipIsOneTransaction) {
   EXPECT_EQ(Value(F("SELECT COUNT(*) FROM Slip")).toInt(), 0);
   EXPECT_EQ(Value(F("SELECT COUNT(*) FROM _Slip_T")).toInt(), 1);
   int ledgerFor = 0;
-  dm->ShowSaveErrors = false;
   EXPECT_EQ(dm->SettleInShopSlip(slip.get(), inShopID, [&ledgerFor](TVesmarSlip*, int id) { ledgerFor = id; }), 1)
       << dm->LastSaveError.toStdString();
-  dm->ShowSaveErrors = true;
   EXPECT_EQ(ledgerFor, 1);
   EXPECT_EQ(Value(F("SELECT COUNT(*) FROM Slip_T")).toInt(), 1);
   EXPECT_EQ(Value(F("SELECT COUNT(*) FROM _Slip")).toInt() + Value(F("SELECT COUNT(*) FROM _Slip_T")).toInt(), 0);
@@ -1191,12 +1191,41 @@ TEST(SlipSaveShared, CountersAfterPlainAndContendedSave) {
 
   // A save that stored nothing tells no other PC to reload.
   dm->OnSaveRowsWritten = [](TVesmarSlip*, bool) { throw EDatabaseError(F("disk full")); };
-  dm->ShowSaveErrors = false;
   EXPECT_EQ(dm->SaveSlip(slip.get(), false), -1);
-  dm->ShowSaveErrors = true;
   dm->OnSaveRowsWritten = nullptr;
   EXPECT_EQ(SharedLockFile->GetInShopSerial(), 2);
   EXPECT_EQ(SharedLockFile->GetDoneSerial(), 2);
+}
+
+// The pages that show settled slips follow every change of them: a settled save and a
+// deletion of a settled slip move this PC's mark and raise [Done] for the other PCs; an
+// in-shop save and a deletion of an in-shop slip move neither.
+TEST(SlipSaveShared, SettledSavesAndDeletionsTellThePagesThatShowSlips) {
+  TSlipStorageFolder f(SlipSharedIni);
+  SlipSaveMasters masters(f);
+  TDModuleSlip* dm = GetDModuleSlip();
+  const QString slips = QString::fromLatin1(kStoreSlips);
+  struct TStep {
+    const char* Name;
+    std::function<bool()> Run;
+    int DoneRaised, MarkMoved;
+  };
+  auto settled = masters.NewSlip(f, EncodeDate(2018, 5, 10));
+  auto inShop = masters.NewSlip(f, EncodeDate(2018, 5, 10));
+  const TStep steps[] = {
+      {"a settled save", [&] { return dm->SaveSlip(settled.get(), false) > 0; }, 1, 1},
+      {"an in-shop save", [&] { return dm->SaveSlip(inShop.get(), true) > 0; }, 0, 0},
+      {"a deletion of the in-shop slip", [&] { return dm->DeleteSlip(inShop.get(), false, true); }, 0, 0},
+      {"a deletion of the settled slip", [&] { return dm->DeleteSlip(settled.get(), false, false); }, 1, 1},
+  };
+  for (const TStep& step : steps) {
+    SCOPED_TRACE(step.Name);
+    const int done = SharedLockFile->GetDoneSerial();
+    const uint64_t local = StoreChangeMark(slips) & 0xffffffffULL;
+    ASSERT_TRUE(step.Run());
+    EXPECT_EQ(SharedLockFile->GetDoneSerial(), done + step.DoneRaised);
+    EXPECT_EQ((StoreChangeMark(slips) & 0xffffffffULL) - local, static_cast<uint64_t>(step.MarkMoved));
+  }
 }
 
 // A Locks.ini that is junk or a folder: the slip is stored all the same, the problem goes
@@ -1220,13 +1249,17 @@ TEST(SlipSaveShared, ACounterThatCannotBeRaisedIsLoggedAndToldOnce) {
     else
       WriteBytes(lockIni, junk);
     TDModuleSlip* dm = GetDModuleSlip();
-    dialogs.Push(TDialogAnswer::Message(mrOk));
     auto slip = masters.NewSlip(f, EncodeDate(2018, 5, 10));
     EXPECT_EQ(dm->SaveSlip(slip.get(), false), 1);
+    const TStoreNotice told = dm->Notice;
     auto second = masters.NewSlip(f, EncodeDate(2018, 5, 11));
     EXPECT_EQ(dm->SaveSlip(second.get(), false), 2);
+    EXPECT_TRUE(dm->Notice.Empty()) << "told once";
     EXPECT_EQ(f.Value(F("SELECT COUNT(*) FROM Slip")).toInt(), 2);
-    ASSERT_EQ(dialogs.Log().size(), 1) << "told once";
+    EXPECT_EQ(told.Kind, TStoreNotice::Warning);
+    dialogs.Push(TDialogAnswer::Message(mrOk));
+    ShowStoreNotice(told);
+    ASSERT_EQ(dialogs.Log().size(), 1);
     EXPECT_EQ(dialogs.Log().front().Type, TMsgDlgType::mtWarning);
     EXPECT_TRUE(dialogs.Log().front().Text.contains(F("Locks.ini"))) << dialogs.Log().front().Text.toStdString();
     if (!row.Folder) {
@@ -1299,7 +1332,6 @@ TEST(SlipSaveSecondUserChild, SavesOneSlip) {
   TSlipStorageFolder f(QString(), folder);
   SlipSaveMasters masters(f);
   TDModuleSlip* dm = GetDModuleSlip();
-  dm->ShowSaveErrors = false;
   int pauses = 0;
   dm->OnSaveLockWait = [&](int) { ++pauses; };
   auto slip = masters.NewSlip(f, EncodeDate(2018, 5, 11), false);
