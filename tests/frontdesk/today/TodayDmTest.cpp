@@ -366,17 +366,6 @@ TEST(TodayDmSlipFigures, ShopResultConvertsEachSlipByItsTaxTypeAndCountsSlips) {
   none.CustomerCount = 9;
   EXPECT_TRUE(GetDModuleToday()->LoadShopResult(3, &none, kTodayDmDay)) << "the count row exists";
   EXPECT_EQ(none.CustomerCount, 0);
-  EXPECT_FALSE(none.HasSlips);
-  // Without card slips the cash sales are the totals, not the cash column (a part paid by gift).
-  f.AddSlip({4, 1, kTodayDmDay, 1000, 0, 1000, 100, 1100, 600, 0, 1, 0});
-  TShopResult cashOnly;
-  cashOnly.TaxType = 1;
-  cashOnly.TaxRate = 0.1;
-  ASSERT_TRUE(GetDModuleToday()->LoadShopResult(4, &cashOnly, kTodayDmDay));
-  EXPECT_TRUE(cashOnly.HasSlips);
-  EXPECT_EQ(cashOnly.CardCount, 0);
-  EXPECT_EQ(cashOnly.CashSalesWithTax, Currency(1100));
-  EXPECT_EQ(cashOnly.CashSalesWithoutTax, Currency(1000));
   EXPECT_EQ(none.TotalSalesWithTax, Currency());
   EXPECT_FALSE(none.HasSlips);
   // A day without card slips: its cash with tax is its total with tax, also where a slip's
@@ -386,6 +375,7 @@ TEST(TodayDmSlipFigures, ShopResultConvertsEachSlipByItsTaxTypeAndCountsSlips) {
   cashOnly.TaxType = 1;
   cashOnly.TaxRate = 0.1;
   ASSERT_TRUE(GetDModuleToday()->LoadShopResult(4, &cashOnly, kTodayDmDay));
+  EXPECT_TRUE(cashOnly.HasSlips);
   EXPECT_EQ(cashOnly.CardCount, 0);
   EXPECT_EQ(cashOnly.CashSalesWithTax, Currency(1100));
   EXPECT_EQ(cashOnly.CashSalesWithoutTax, Currency(1000));
