@@ -3,6 +3,7 @@
 #include "core/settings/VesmarEnvironments.h"
 #include "core/support/LogFile.h"
 #include "core/support/SharedLockFile.h"
+#include "platform/db/DbSession.h"
 #include "platform/rtl/Formats.h"
 #include "platform/rtl/SharedFiles.h"
 
@@ -20,6 +21,8 @@ void StartStandingObjects() {
   TVesmarEnvironment& env = *Environment;
   SharedLockFile =
       new TSharedLockFile(IncludeTrailingPathDelimiter(env.LockFileDir) + QStringLiteral("Locks.ini"));
+  // The programs that hold the data folder's database agree on its damage check there.
+  TDbSession::SetCheckMarkerFolder(env.DatabaseDir, env.LockFileDir);
   if (env.DataShared) {
     // An empty save lock file (an existing one is emptied); a failure is not fatal here,
     // the slip save reports it when it needs the file. Every PC's user opens it for
