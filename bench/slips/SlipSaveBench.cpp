@@ -17,8 +17,10 @@
 //                                      damage check has ended); the saves stay in the folder
 // then times
 //   (a) the settled save of a new 10-line slip, alone (median of 50), and the anchor,
-//   (b) the same while 3 other processes save slips into the same shop ([Database]
-//       DataShared, [SaveLock] Interval 10 ms), and the anchor meanwhile,
+//   (b) the same while 3, then 7 other processes save slips into the same shop ([Database]
+//       DataShared, [SaveLock] Interval 10 ms), and the anchor meanwhile: the saves per second
+//       of all processes together, the slowest save of any process, and what the measuring
+//       process's COMMITs took,
 //   (c) LoadSlip of stored slips with all parts (median of 200).
 //
 //   --alone (after the other arguments): (a) only, for profiles (valgrind --tool=callgrind
@@ -463,15 +465,60 @@ int SlipBenchChild(const QString& folder, bool salon) {
     m = SlipBenchMakeMasters();
   }
   GetDModuleSlip()->ShowSaveErrors = false;
+  // Its saves and its slowest one, for the measuring process (written when it stops).
+  int saves = 0, failed = 0;
+  double slowest = 0;
   int i = 0;
-  while (!QFile::exists(folder + F("/stop"))) SlipBenchSave(m, salon ? m.CustomerID : 1 + (i++ % 5000));
+  while (!QFile::exists(folder + F("/stop"))) {
+    QElapsedTimer t;
+    t.start();
+    const int id = SlipBenchSave(m, salon ? m.CustomerID : 1 + (i++ % 5000));
+    slowest = std::max(slowest, t.nsecsElapsed() / 1e6);
+    ++(id > 0 ? saves : failed);
+  }
   ResetDataModules();
+  QFile out(folder + QStringLiteral("/child-%1.txt").arg(QCoreApplication::applicationPid()));
+  if (out.open(QIODevice::WriteOnly))
+    out.write(QStringLiteral("%1 %2 %3 %4\n")
+                  .arg(saves)
+                  .arg(failed)
+                  .arg(slowest, 0, 'f', 1)
+                  .arg(TDbSession::BackgroundCheckWalks())
+                  .toUtf8());
   return 0;
 }
 
+// The statements COMMIT of the measuring process's connection, in milliseconds: what its
+// saves waited for the other processes' readers (and the damage check) at their ends.
+std::vector<double>& SlipBenchCommits() {
+  static std::vector<double> commits;
+  return commits;
+}
+void SlipBenchTraceCommits(bool on) {
+  sqlite3* db = TDbSession::ForFolder(Environment->DatabaseDir)->Handle();
+  if (!on) {
+    sqlite3_trace_v2(db, 0, nullptr, nullptr);
+    return;
+  }
+  SlipBenchCommits().clear();
+  sqlite3_trace_v2(
+      db, SQLITE_TRACE_PROFILE,
+      [](unsigned, void*, void* stmt, void* ns) {
+        const char* sql = sqlite3_sql(static_cast<sqlite3_stmt*>(stmt));
+        if (sql && qstrnicmp(sql, "COMMIT", 6) == 0)
+          SlipBenchCommits().push_back(*static_cast<const sqlite3_int64*>(ns) / 1e6);
+        return 0;
+      },
+      nullptr);
+}
+
+struct TSlipBenchFigures {
+  double Save = 0, Anchor = 0, Slowest = 0;
+};
+
 // Saves and anchors by turns; prints both medians and their ratio.
-void SlipBenchSavesBesideAnchor(const char* what, const TSlipBenchMasters& m, TSlipBenchAnchor& anchor,
-                                int count, bool salon, double* anchorAlone) {
+TSlipBenchFigures SlipBenchSavesBesideAnchor(const char* what, const TSlipBenchMasters& m, TSlipBenchAnchor& anchor,
+                                             int count, bool salon, double* anchorAlone) {
   std::vector<double> saves, anchors;
   for (int i = 0; i < count; ++i) {
     QElapsedTimer t;
@@ -480,22 +527,33 @@ void SlipBenchSavesBesideAnchor(const char* what, const TSlipBenchMasters& m, TS
     saves.push_back(t.nsecsElapsed() / 1e6);
     anchors.push_back(anchor.Run());
   }
-  const double save = SlipBenchMedian(saves), a = SlipBenchMedian(anchors);
-  if (anchorAlone && *anchorAlone <= 0) *anchorAlone = a;
-  const double base = anchorAlone && *anchorAlone > 0 ? *anchorAlone : a;
+  TSlipBenchFigures f;
+  f.Save = SlipBenchMedian(saves);
+  f.Anchor = SlipBenchMedian(anchors);
+  f.Slowest = saves.empty() ? 0 : *std::max_element(saves.begin(), saves.end());
+  if (anchorAlone && *anchorAlone <= 0) *anchorAlone = f.Anchor;
+  const double base = anchorAlone && *anchorAlone > 0 ? *anchorAlone : f.Anchor;
   std::printf(
-      "settled save of a 10-line slip, %-12s median %7.2f ms   anchor %7.2f ms   ratio %.2f to the anchor "
-      "alone (%d saves, %s)\n",
-      what, save, a, save / base, count, SlipBenchLoad().toUtf8().constData());
+      "settled save of a 10-line slip, %-13s median %7.2f ms   anchor %7.2f ms   ratio %.2f to the anchor "
+      "alone, %.2f to the anchor beside it; slowest %.0f ms (%d saves, %s)\n",
+      what, f.Save, f.Anchor, f.Save / base, f.Save / std::max(0.001, f.Anchor), f.Slowest, count,
+      SlipBenchLoad().toUtf8().constData());
   std::fflush(stdout);
+  return f;
 }
 
+// The contended phase: `contenders` other processes save slips into the same shop meanwhile.
+// Printed: the saves per second of all processes together, the measuring process's median and
+// slowest save, the anchor beside it, the slowest save of any process, and what the measuring
+// process's COMMITs took.
 void SlipBenchContended(const QString& folder, bool salon, const TSlipBenchMasters& m,
-                        TSlipBenchAnchor& anchor, double* anchorAlone) {
+                        TSlipBenchAnchor& anchor, double* anchorAlone, int contenders) {
   QFile::remove(folder + F("/stop"));
+  for (const QString& f : QDir(folder).entryList({F("child-*.txt")}, QDir::Files)) QFile::remove(folder + u'/' + f);
   std::vector<std::unique_ptr<QProcess>> children;
-  for (int p = 0; p < 3; ++p) {
+  for (int p = 0; p < contenders; ++p) {
     auto child = std::make_unique<QProcess>();
+    child->setProcessChannelMode(QProcess::ForwardedErrorChannel);
     child->start(QCoreApplication::applicationFilePath(),
                  {salon ? F("--child-salon") : F("--child"), folder});
     children.push_back(std::move(child));
@@ -506,18 +564,48 @@ void SlipBenchContended(const QString& folder, bool salon, const TSlipBenchMaste
   const int before = count();
   QElapsedTimer ready;
   ready.start();
-  while (count() < before + 30 && ready.elapsed() < 180000) QThread::msleep(50);
+  while (count() < before + 10 * contenders && ready.elapsed() < 300000) QThread::msleep(50);
   const int contendStart = count();
   QElapsedTimer contend;
   contend.start();
-  SlipBenchSavesBesideAnchor("3 contending", m, anchor, 50, salon, anchorAlone);
-  std::printf("  (all 4 processes together: %d saves in %.1f s)\n", count() - contendStart,
-              contend.elapsed() / 1000.0);
+  SlipBenchTraceCommits(true);
+  const QString what = QStringLiteral("%1 contending").arg(contenders);
+  const TSlipBenchFigures f =
+      SlipBenchSavesBesideAnchor(what.toUtf8().constData(), m, anchor, 50, salon, anchorAlone);
+  SlipBenchTraceCommits(false);
+  // The anchor's rows are no saves: each of its runs writes one slip.
+  const int together = count() - contendStart - 50;
+  const double seconds = contend.elapsed() / 1000.0;
   QFile stop(folder + F("/stop"));
   stop.open(QIODevice::WriteOnly);
   stop.close();
-  for (auto& child : children) child->waitForFinished(60000);
+  for (auto& child : children) child->waitForFinished(120000);
   QFile::remove(folder + F("/stop"));
+  double slowest = f.Slowest;
+  int failed = 0, reported = 0, walks = 0;
+  for (const QString& name : QDir(folder).entryList({F("child-*.txt")}, QDir::Files)) {
+    QFile file(folder + u'/' + name);
+    if (!file.open(QIODevice::ReadOnly)) continue;
+    const QStringList parts = QString::fromUtf8(file.readAll()).split(u' ');
+    file.close();
+    QFile::remove(file.fileName());
+    if (parts.size() < 3) continue;
+    ++reported;
+    failed += parts[1].toInt();
+    slowest = std::max(slowest, parts[2].toDouble());
+    if (parts.size() > 3) walks += parts[3].toInt();
+  }
+  std::vector<double>& commits = SlipBenchCommits();
+  const double commitMax = commits.empty() ? 0 : *std::max_element(commits.begin(), commits.end());
+  std::printf("  %d processes together: %d saves in %.1f s = %.1f saves/s; slowest save of any process %.0f ms "
+              "(%d of %d contenders reported, %d saves failed); the measuring process's COMMITs: median %.2f ms, "
+              "slowest %.1f ms (%zu); damage-check walks of the contenders: %d\n",
+              contenders + 1, together, seconds, together / std::max(0.001, seconds), slowest, reported, contenders,
+              failed, SlipBenchMedian(commits), commitMax, commits.size(), walks);
+  std::printf("  | %d contending | %.1f saves/s | median %.1f ms | slowest %.0f ms | anchor %.1f ms | ratio %.2f | %s |\n",
+              contenders, together / std::max(0.001, seconds), f.Save, slowest, f.Anchor,
+              f.Save / std::max(0.001, f.Anchor), SlipBenchLoad().toUtf8().constData());
+  std::fflush(stdout);
 }
 
 void SlipBenchLoads() {
@@ -559,8 +647,8 @@ int SlipBenchSalon(const QString& root) {
   first.start();
   const int firstID = SlipBenchSave(m, m.CustomerID);
   const double firstMs = first.nsecsElapsed() / 1e6;
-  std::printf("start (maintenance, masters) %.0f ms; background damage check ended at %.0f ms\n", started,
-              checked);
+  std::printf("start (maintenance, masters) %.0f ms; background damage check ended at %.0f ms (%d walk)\n", started,
+              checked, TDbSession::BackgroundCheckWalks());
   std::printf("first settled save after a start:            %7.2f ms (customer %d-%d, course %d; %s)\n",
               firstMs, m.CustomerShopID, m.CustomerID, m.CourseID, SlipBenchLoad().toUtf8().constData());
   std::fflush(stdout);
@@ -575,7 +663,7 @@ int SlipBenchSalon(const QString& root) {
   double alone = 0;
   SlipBenchSavesBesideAnchor("alone", m, anchor, 50, true, &alone);
   if (SlipBenchAloneOnly) return 0;
-  SlipBenchContended(root, true, m, anchor, &alone);
+  for (int contenders : {3, 7}) SlipBenchContended(root, true, m, anchor, &alone, contenders);
   SlipBenchLoads();
   ResetDataModules();
   TDbSession::ReleaseThreadSessions();
@@ -645,6 +733,8 @@ double SlipBenchOtherProgramSave(const QString& file) {
 // alone on the file dropped again: what the first write of a start used to wait for.
 int SlipBenchCold(const QString& root, bool withCheck) {
   BenchOwnFolderPaths(root);
+  // The check of this start is made whatever an earlier run's check found.
+  TDbSession::ForgetCheckedFiles();
   const QString file = QDir(root).filePath(F("Database/Vesmar.sqlite"));
   SlipBenchDropFromCache(file);
   const double resident = SlipBenchResident(file);
@@ -763,7 +853,7 @@ int SlipBenchPlain(int lines, const QString& folder) {
   double alone = 0;
   SlipBenchSavesBesideAnchor("alone", m, anchor, 50, false, &alone);
   if (SlipBenchAloneOnly) return 0;
-  SlipBenchContended(folder, false, m, anchor, &alone);
+  for (int contenders : {3, 7}) SlipBenchContended(folder, false, m, anchor, &alone, contenders);
   SlipBenchLoads();
   ResetDataModules();
   TDbSession::ReleaseThreadSessions();
