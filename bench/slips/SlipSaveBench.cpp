@@ -34,6 +34,12 @@
 //                                      check alone on the cold file (the saves stay in the folder);
 //                                      --no-check: the same writes with no check running
 //
+//   bench_slips --kill <root> [rounds] a salon made by bench/gen (a copy: it writes): a settled
+//                                      save and the start's upgrade (indexes and statistics made
+//                                      again) killed at random moments, `rounds` times each
+//                                      (default 30), each kill followed by the engine's integrity
+//                                      check and the saved slips looked up whole
+//
 //   bench_slips --child <folder>       a contending process: saves until <folder>/stop exists
 //   bench_slips --child-salon <root>   the same on a salon
 
@@ -47,6 +53,7 @@
 #include "core/support/DModuleCustom.h"
 #include "customers/data/DModuleLastVisit.h"
 #include "database/DModuleMaintenance.h"
+#include "database/DatabaseStatistics.h"
 #include "database/DModuleNew.h"
 #include "frontdesk/reserve/VesmarReserveClasses.h"
 #include "frontdesk/reserve/VesmarReserveDm.h"
@@ -74,10 +81,12 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <memory>
+#include <random>
 #include <stdexcept>
 #include <thread>
 #include <vector>
@@ -860,6 +869,200 @@ int SlipBenchPlain(int lines, const QString& folder) {
   return 0;
 }
 
+
+// ---- programs killed at random moments --------------------------------------------------------
+
+// The engine's verdict on the whole file, by the sqlite3 shell's connection of its own.
+QString SlipBenchIntegrity(const QString& file) {
+  sqlite3* db = nullptr;
+  QString verdict = F("cannot open");
+  if (sqlite3_open_v2(QFile::encodeName(file).constData(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK) {
+    RegisterDbFunctions(db);
+    sqlite3_stmt* s = nullptr;
+    QStringList lines;
+    if (sqlite3_prepare_v2(db, "PRAGMA integrity_check(5)", -1, &s, nullptr) == SQLITE_OK) {
+      int rc;
+      while ((rc = sqlite3_step(s)) == SQLITE_ROW) lines << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(s, 0)));
+      if (rc != SQLITE_DONE) lines << QString::fromUtf8(sqlite3_errmsg(db));
+    }
+    sqlite3_finalize(s);
+    verdict = lines.join(u';');
+  }
+  sqlite3_close_v2(db);
+  return verdict;
+}
+
+// The child of a settled-save round: saves slips until it is killed, "saved <id>" after each.
+int SlipBenchKillChildSave(const QString& root) {
+  SlipBenchStartSalon(root);
+  TSlipBenchMasters m = SlipBenchSalonMasters();
+  GetDModuleSlip()->ShowSaveErrors = false;
+  std::printf("ready\n");
+  std::fflush(stdout);
+  for (;;) {
+    const int id = SlipBenchSave(m, m.CustomerID);
+    if (id <= 0) return 1;
+    std::printf("saved %d\n", id);
+    std::fflush(stdout);
+  }
+}
+
+// The child of an upgrade round: the start's maintenance and the statistics, as the splash runs them.
+int SlipBenchKillChildUpgrade(const QString& root) {
+  SlipBenchStartSalon(root);
+  std::printf("ready\n");
+  std::fflush(stdout);
+  RunDatabaseMaintenance(nullptr, {});
+  UpdateDatabaseStatistics(*TDbSession::ForFolder(Environment->DatabaseDir), 2000);
+  std::printf("done\n");
+  std::fflush(stdout);
+  return 0;
+}
+
+// --kill <root> [rounds]: each kind's child killed (SIGKILL) at a random moment, `rounds`
+// times: a settled save (after 0 to 1.5 s of saving), the start's upgrade (a few indexes and
+// the statistics taken away first, then made again by the maintenance, killed within the
+// time it takes). After each kill: the engine's integrity check, every slip the child was
+// told was saved whole, nothing of the killed save half there; after an upgrade round the
+// next maintenance ends it.
+int SlipBenchKill(const QString& root, int rounds) {
+  BenchOwnFolderPaths(root);
+  const QString file = QDir(root).filePath(F("Database/Vesmar.sqlite"));
+  std::mt19937 rng(20261225);
+  const auto spawn = [&](const char* role) {
+    auto child = std::make_unique<QProcess>();
+    child->setProcessChannelMode(QProcess::SeparateChannels);
+    child->start(QCoreApplication::applicationFilePath(), {QString::fromLatin1(role), root});
+    child->waitForStarted(60000);
+    while (child->state() == QProcess::Running && !child->canReadLine()) child->waitForReadyRead(100);
+    child->readLine();  // "ready"
+    return child;
+  };
+  const auto killAfter = [&](QProcess& child, int ms) {
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < ms && child.state() == QProcess::Running) child.waitForFinished(5);
+    if (child.state() == QProcess::Running) ::kill(static_cast<pid_t>(child.processId()), SIGKILL);
+    child.waitForFinished(60000);
+    return child.exitStatus() == QProcess::CrashExit;
+  };
+  int failures = 0;
+  // Counts of the rows of one slip in each part.
+  const char* const parts[] = {"Slip", "Slip_R", "Slip_V", "Slip_T", "Slip_I", "Slip_Ap"};
+  const auto slipRows = [&](sqlite3* db, int shop, int id) {
+    QList<int> counts;
+    for (const char* part : parts) {
+      sqlite3_stmt* s = nullptr;
+      const QByteArray sql = QStringLiteral("SELECT COUNT(*) FROM %1 WHERE ShopID = ? AND SlipID = ?").arg(QLatin1String(part)).toUtf8();
+      sqlite3_prepare_v2(db, sql.constData(), -1, &s, nullptr);
+      sqlite3_bind_int(s, 1, shop);
+      sqlite3_bind_int(s, 2, id);
+      counts << (sqlite3_step(s) == SQLITE_ROW ? sqlite3_column_int(s, 0) : -1);
+      sqlite3_finalize(s);
+    }
+    return counts;
+  };
+  // Settled saves.
+  SlipBenchStartSalon(root);
+  const int shop = CurrentShop ? CurrentShop->ID() : 1;
+  ResetDataModules();
+  TDbSession::ReleaseThreadSessions();
+  QList<int> whole;  // the rows of a saved slip
+  int killedSaves = 0, confirmed = 0, interrupted = 0;
+  for (int round = 0; round < rounds; ++round) {
+    auto child = spawn("--kill-child-save");
+    const bool killed = killAfter(*child, std::uniform_int_distribution<int>(0, 1500)(rng));
+    killedSaves += killed ? 1 : 0;
+    QList<int> saved;
+    for (const QByteArray& line : child->readAllStandardOutput().split('\n'))
+      if (line.startsWith("saved ")) saved << line.mid(6).toInt();
+    const QString verdict = SlipBenchIntegrity(file);
+    sqlite3* db = nullptr;
+    sqlite3_open_v2(QFile::encodeName(file).constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+    RegisterDbFunctions(db);
+    bool ok = verdict == F("ok");
+    for (int id : saved) {
+      const QList<int> rows = slipRows(db, shop, id);
+      if (whole.isEmpty()) whole = rows;
+      ok = ok && rows == whole;
+    }
+    // The save the kill met: all of it or nothing.
+    const int next = saved.isEmpty() ? -1 : saved.last() + 1;
+    if (next > 0) {
+      const QList<int> rows = slipRows(db, shop, next);
+      const bool none = std::all_of(rows.begin(), rows.end(), [](int n) { return n == 0; });
+      ok = ok && (none || rows == whole);
+      interrupted += none ? 0 : 1;
+    }
+    sqlite3_close_v2(db);
+    confirmed += static_cast<int>(saved.size());
+    if (!ok) {
+      ++failures;
+      std::printf("  settled save round %d: %s, %lld saves confirmed, rows of the last %s\n", round, verdict.toUtf8().constData(),
+                  static_cast<long long>(saved.size()), saved.isEmpty() ? "-" : "checked");
+    }
+  }
+  std::printf("settled save: %d rounds, %d killed while saving, %d saves confirmed and all found whole, %d killed saves "
+              "found committed whole, %d failures (%s)\n",
+              rounds, killedSaves, confirmed, interrupted, failures, SlipBenchLoad().toUtf8().constData());
+  std::fflush(stdout);
+
+  // The start's upgrade: a few indexes and the statistics taken away, made again by the
+  // maintenance of a start that is killed meanwhile.
+  const char* const indexes[] = {"Slip_T$ByDate", "Slip_W$ByDate", "Slip_Ms$ByDate"};
+  const auto takeAway = [&] {
+    sqlite3* db = nullptr;
+    sqlite3_open_v2(QFile::encodeName(file).constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
+    for (const char* index : indexes)
+      sqlite3_exec(db, QStringLiteral("DROP INDEX IF EXISTS \"%1\"").arg(QLatin1String(index)).toUtf8().constData(), nullptr,
+                   nullptr, nullptr);
+    sqlite3_exec(db, "DROP TABLE IF EXISTS sqlite_stat1", nullptr, nullptr, nullptr);
+    sqlite3_close_v2(db);
+  };
+  takeAway();
+  QElapsedTimer full;
+  full.start();
+  {
+    auto child = spawn("--kill-child-upgrade");
+    child->waitForFinished(3600000);
+  }
+  const qint64 fullMs = full.elapsed();
+  int killedUpgrades = 0, upgradeFailures = 0;
+  for (int round = 0; round < rounds; ++round) {
+    takeAway();
+    auto child = spawn("--kill-child-upgrade");
+    killedUpgrades += killAfter(*child, std::uniform_int_distribution<int>(0, static_cast<int>(fullMs))(rng)) ? 1 : 0;
+    const QString verdict = SlipBenchIntegrity(file);
+    if (verdict != F("ok")) {
+      ++upgradeFailures;
+      std::printf("  upgrade round %d: %s\n", round, verdict.toUtf8().constData());
+    }
+  }
+  // The next start ends the upgrade.
+  auto last = spawn("--kill-child-upgrade");
+  last->waitForFinished(3600000);
+  bool ended = last->readAllStandardOutput().contains("done") && SlipBenchIntegrity(file) == F("ok");
+  {
+    sqlite3* db = nullptr;
+    sqlite3_open_v2(QFile::encodeName(file).constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+    for (const char* index : indexes) {
+      sqlite3_stmt* s = nullptr;
+      sqlite3_prepare_v2(db, "SELECT COUNT(*) FROM sqlite_master WHERE name = ?", -1, &s, nullptr);
+      sqlite3_bind_text(s, 1, index, -1, SQLITE_STATIC);
+      const bool there = sqlite3_step(s) == SQLITE_ROW && sqlite3_column_int(s, 0) == 1;
+      sqlite3_finalize(s);
+      if (!there) std::printf("  index %s was not made again\n", index);
+      ended = ended && there;
+    }
+    sqlite3_close_v2(db);
+  }
+  std::printf("start's upgrade (3 indexes and the statistics, %lld ms unkilled): %d rounds, %d killed before their end, "
+              "%d failures; the next start ended it: %s (%s)\n",
+              static_cast<long long>(fullMs), rounds, killedUpgrades, upgradeFailures, ended ? "yes" : "NO",
+              SlipBenchLoad().toUtf8().constData());
+  return failures + upgradeFailures == 0 && ended ? 0 : 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -875,6 +1078,9 @@ int main(int argc, char** argv) {
     if (args.size() >= 3 && args[1] == F("--child-salon")) return SlipBenchChild(args[2], true);
     if (args.size() >= 3 && args[1] == F("--salon")) return SlipBenchSalon(args[2]);
     if (args.size() >= 3 && args[1] == F("--cold")) return SlipBenchCold(args[2], !args.contains(F("--no-check")));
+    if (args.size() >= 3 && args[1] == F("--kill")) return SlipBenchKill(args[2], args.size() > 3 ? args[3].toInt() : 30);
+    if (args.size() >= 3 && args[1] == F("--kill-child-save")) return SlipBenchKillChildSave(args[2]);
+    if (args.size() >= 3 && args[1] == F("--kill-child-upgrade")) return SlipBenchKillChildUpgrade(args[2]);
     const int lines = args.size() > 1 ? args[1].toInt() : 1000000;
     QTemporaryDir temp;
     return SlipBenchPlain(lines, args.size() > 2 ? args[2] : temp.path());
