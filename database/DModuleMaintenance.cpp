@@ -157,6 +157,7 @@ bool TDModuleMaintenance::Execute() {
     for (int step = 1; step <= 77; ++step) changed = RunStep(step) || changed;
     for (int step = 78; step <= 83; ++step) RunStep(step);
     DigestCampaignPasswords();
+    CopyVisitTypeTargets();
     CheckStatistics();
     SaveSettings();
     WriteLogFile();
@@ -342,6 +343,27 @@ void TDModuleMaintenance::DigestCampaignPasswords() {
     // The start goes on; the next one tries again. The engine's text names no value.
     Log(U("●DMのパスワードを保護できませんでした"));
     AddErrorLogLine(U(" [DMのパスワード] ") + ExceptionMessage(e));
+  }
+}
+
+TMaintenanceHooks& MaintenanceHooks() {
+  static TMaintenanceHooks hooks;
+  return hooks;
+}
+
+void TDModuleMaintenance::CopyVisitTypeTargets() {
+  const auto& copy = MaintenanceHooks().CopyVisitTypeTargets;
+  const QString key = QStringLiteral("VisitTypeTargets_Copied");
+  if (!copy || Env().ReadString(QStringLiteral("Maintenance"), key, QStringLiteral("0")).trimmed() == QStringLiteral("1"))
+    return;
+  try {
+    const int months = copy();
+    if (months > 0) Log(U("○来店種別の店舗目標 %1 か月分を店舗目標にしました").arg(months));
+    Env().WriteString(QStringLiteral("Maintenance"), key, QStringLiteral("1"));
+  } catch (const std::exception& e) {
+    // The start goes on; the next one tries again.
+    Log(U("●来店種別の店舗目標を店舗目標にできませんでした"));
+    AddErrorLogLine(U(" [来店種別の店舗目標] ") + ExceptionMessage(e));
   }
 }
 

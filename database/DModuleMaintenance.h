@@ -36,6 +36,18 @@ class TXvWaitDialog;
 bool RunDatabaseMaintenance(TStringList* Log,
                             std::function<void(QObject* Sender, const QString& Text)> OnLog);
 
+// The start's upgrades of the stores that business folders keep, filled by the shell at start
+// (empty: the upgrade is not built). Each runs after the database's own steps, once per
+// installation (remembered in [Maintenance] of the main INI file, written when it succeeded);
+// a failure is logged with "●" and tried again at the next start.
+struct TMaintenanceHooks {
+  // The chain sheets' targets of one visit type ("Tg_Visit_Wq.db") that earlier versions
+  // stored: each month whose shop has no monthly target gets their sum as that target; gives
+  // the months written.
+  std::function<int()> CopyVisitTypeTargets;
+};
+TMaintenanceHooks& MaintenanceHooks();
+
 class TDModuleMaintenance : public TDModuleCustom {
  public:
   using TLogEvent = std::function<void(QObject* Sender, const QString& Text)>;
@@ -90,6 +102,9 @@ class TDModuleMaintenance : public TDModuleCustom {
   // After the steps: campaign edit passwords stored as typed by older versions are stored as
   // digests ("○DMのパスワード N 件を保護しました"); nothing of a password is logged.
   void DigestCampaignPasswords();
+  // After the steps, once: the visit types' targets into the shops' monthly targets
+  // (MaintenanceHooks().CopyVisitTypeTargets).
+  void CopyVisitTypeTargets();
   void CheckCustomerVisitDates();
   void SaveSettings();
   void WriteLogFile();

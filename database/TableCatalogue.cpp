@@ -1,5 +1,7 @@
 #include "database/TableCatalogue.h"
 
+#include "database/RankingColumns.h"
+
 #include <QHash>
 
 namespace {
@@ -339,79 +341,7 @@ const TCatalogueField CatalogueFields[] = {
     {"Monthly_Setting.db", "TaxRate", 'N', 0, 0},
     {"Monthly_Setting.db", "OpenDays", 'S', 0, 0},
 
-    {"Ranking_Shop.db", "Date", 'D', 0, 0},
-    {"Ranking_Shop.db", "ShopID", 'S', 0, 0},
-    {"Ranking_Shop.db", "YM", 'I', 0, 0},
-    {"Ranking_Shop.db", "TaxType", 'S', 0, 0},
-    {"Ranking_Shop.db", "TaxRate", 'N', 0, 0},
-    {"Ranking_Shop.db", "店舗名", 'A', 40, 0},
-    {"Ranking_Shop.db", "技術売上", '$', 0, 0},
-    {"Ranking_Shop.db", "店販売上", '$', 0, 0},
-    {"Ranking_Shop.db", "総売上", '$', 0, 0},
-    {"Ranking_Shop.db", "スタッフ数", 'N', 0, 0},
-    {"Ranking_Shop.db", "一人技術売上", '$', 0, 0},
-    {"Ranking_Shop.db", "一人総売上", '$', 0, 0},
-    {"Ranking_Shop.db", "新規客数", 'I', 0, 0},
-    {"Ranking_Shop.db", "再来客数", 'I', 0, 0},
-    {"Ranking_Shop.db", "固定客数", 'I', 0, 0},
-    {"Ranking_Shop.db", "店舗客数", 'I', 0, 0},
-    {"Ranking_Shop.db", "総客数", 'I', 0, 0},
-    {"Ranking_Shop.db", "指名客数", 'I', 0, 0},
-    {"Ranking_Shop.db", "紹介客数", 'I', 0, 0},
-    {"Ranking_Shop.db", "新規売上", '$', 0, 0},
-    {"Ranking_Shop.db", "再来売上", '$', 0, 0},
-    {"Ranking_Shop.db", "固定売上", '$', 0, 0},
-    {"Ranking_Shop.db", "店舗客売上", '$', 0, 0},
-    {"Ranking_Shop.db", "指名売上", '$', 0, 0},
-    {"Ranking_Shop.db", "紹介売上", '$', 0, 0},
-    {"Ranking_Shop.db", "技術客数", 'I', 0, 0},
-    {"Ranking_Shop.db", "客単価", '$', 0, 0},
-    {"Ranking_Shop.db", "新規再来率", 'N', 0, 0},
-    {"Ranking_Shop.db", "再来固定率", 'N', 0, 0},
-    {"Ranking_Shop.db", "固定再来率", 'N', 0, 0},
-    {"Ranking_Shop.db", "技術AP件数", 'I', 0, 0},
-    {"Ranking_Shop.db", "技術AP売上", '$', 0, 0},
-    {"Ranking_Shop.db", "店販AP件数", 'I', 0, 0},
-    {"Ranking_Shop.db", "店販AP売上", '$', 0, 0},
-    {"Ranking_Shop.db", "備考", 'A', 100, 0},
-
-    {"Ranking_Staff.db", "Date", 'D', 0, 0},
-    {"Ranking_Staff.db", "ShopID", 'S', 0, 0},
-    {"Ranking_Staff.db", "StaffID", 'I', 0, 0},
-    {"Ranking_Staff.db", "YM", 'I', 0, 0},
-    {"Ranking_Staff.db", "TaxType", 'S', 0, 0},
-    {"Ranking_Staff.db", "TaxRate", 'N', 0, 0},
-    {"Ranking_Staff.db", "担当者名", 'A', 40, 0},
-    {"Ranking_Staff.db", "店舗名", 'A', 40, 0},
-    {"Ranking_Staff.db", "ランク", 'A', 40, 0},
-    {"Ranking_Staff.db", "技術売上", '$', 0, 0},
-    {"Ranking_Staff.db", "店販売上", '$', 0, 0},
-    {"Ranking_Staff.db", "総売上", '$', 0, 0},
-    {"Ranking_Staff.db", "作業売上", '$', 0, 0},
-    {"Ranking_Staff.db", "作業ポイント", 'N', 0, 0},
-    {"Ranking_Staff.db", "新規客数", 'I', 0, 0},
-    {"Ranking_Staff.db", "再来客数", 'I', 0, 0},
-    {"Ranking_Staff.db", "固定客数", 'I', 0, 0},
-    {"Ranking_Staff.db", "店舗客数", 'I', 0, 0},
-    {"Ranking_Staff.db", "総客数", 'I', 0, 0},
-    {"Ranking_Staff.db", "指名客数", 'I', 0, 0},
-    {"Ranking_Staff.db", "紹介客数", 'I', 0, 0},
-    {"Ranking_Staff.db", "新規売上", '$', 0, 0},
-    {"Ranking_Staff.db", "再来売上", '$', 0, 0},
-    {"Ranking_Staff.db", "固定売上", '$', 0, 0},
-    {"Ranking_Staff.db", "店舗客売上", '$', 0, 0},
-    {"Ranking_Staff.db", "指名売上", '$', 0, 0},
-    {"Ranking_Staff.db", "紹介売上", '$', 0, 0},
-    {"Ranking_Staff.db", "技術客数", 'I', 0, 0},
-    {"Ranking_Staff.db", "客単価", '$', 0, 0},
-    {"Ranking_Staff.db", "新規再来率", 'N', 0, 0},
-    {"Ranking_Staff.db", "再来固定率", 'N', 0, 0},
-    {"Ranking_Staff.db", "固定再来率", 'N', 0, 0},
-    {"Ranking_Staff.db", "技術AP件数", 'I', 0, 0},
-    {"Ranking_Staff.db", "技術AP売上", '$', 0, 0},
-    {"Ranking_Staff.db", "店販AP件数", 'I', 0, 0},
-    {"Ranking_Staff.db", "店販AP売上", '$', 0, 0},
-    {"Ranking_Staff.db", "備考", 'A', 100, 0},
+    // Ranking_Shop.db and Ranking_Staff.db: their one list in RankingColumns.h (CatalogueFieldList).
 
     {"Customer_Relation.db", "ShopID", 'S', 0, 0},
     {"Customer_Relation.db", "CustomerID", 'I', 0, 0},
@@ -2131,10 +2061,23 @@ const TCatalogueIndex CatalogueIndexes[] = {
     {"PostNo.db", "ByPostNo", "PostNo", 0},
 };
 
+// Every field: the rows above, then those of the two date-wise ranking tables from their one
+// list (RankingColumns.h).
+const std::vector<TCatalogueField>& CatalogueFieldList() {
+  static const std::vector<TCatalogueField> fields = [] {
+    std::vector<TCatalogueField> all(std::begin(CatalogueFields), std::end(CatalogueFields));
+    for (const auto& [table, columns] : {std::pair{"Ranking_Shop.db", RankingShopDayColumns()},
+                                         std::pair{"Ranking_Staff.db", RankingStaffDayColumns()}})
+      for (const TRankingColumnDef& c : columns) all.push_back({table, c.Name, c.Type, c.Size, 0});
+    return all;
+  }();
+  return fields;
+}
+
 }  // namespace
 
 std::span<const TCatalogueTable> TTableCatalogue::Tables() { return CatalogueTables; }
-std::span<const TCatalogueField> TTableCatalogue::AllFields() { return CatalogueFields; }
+std::span<const TCatalogueField> TTableCatalogue::AllFields() { return CatalogueFieldList(); }
 std::span<const TCatalogueIndex> TTableCatalogue::AllIndexes() { return CatalogueIndexes; }
 
 QString TTableCatalogue::BaseName(const QString& tableName) {
@@ -2153,7 +2096,7 @@ struct TCatalogueLookup {
   TCatalogueLookup() {
     for (const TCatalogueTable& table : CatalogueTables)
       Tables.insert(TTableCatalogue::BaseName(QString::fromUtf8(table.Name)).toLower(), &table);
-    for (const TCatalogueField& field : CatalogueFields)
+    for (const TCatalogueField& field : CatalogueFieldList())
       Fields[TTableCatalogue::BaseName(QString::fromUtf8(field.Table)).toLower()].push_back(&field);
     for (const TCatalogueIndex& index : CatalogueIndexes)
       Indexes[TTableCatalogue::BaseName(QString::fromUtf8(index.Table)).toLower()].push_back(&index);

@@ -5,7 +5,9 @@
 // primary index, where it comes from); each field is one row of CatalogueFields, in the
 // table's field order, with its Paradox type letter and size and the start-up upgrade step
 // that adds it (0: the table is created with it). Secondary indexes are rows of
-// CatalogueIndexes. Whoever creates, probes or checks a table reads it from here.
+// CatalogueIndexes. Whoever creates, probes or checks a table reads it from here. The fields
+// of the two date-wise ranking tables are their list in RankingColumns.h, which the ranking
+// module and its pages read too.
 //
 // Type letters (Paradox): A alpha (size = bytes in CP932), N number, $ money, D date,
 // T time, @ timestamp, I long, S short, L logical, M memo (size = bytes kept in the record,

@@ -128,12 +128,6 @@ inline const QVariant& RankingGet(const TRankingValues& row, const TRankingColum
   return row[static_cast<size_t>(columns[RankingName(name)])];
 }
 
-// The customer columns shared by the staff and the date-wise tables, in table order:
-// "新規客数" ... "紹介客数", "新規売上" ... "紹介売上", "技術客数", "客単価".
-void RankingAddCustomerColumns(TRankingColumns& columns);
-// "技術AP件数", "技術AP売上", "店販AP件数", "店販AP売上".
-void RankingAddApproachColumns(TRankingColumns& columns);
-
 // What the steps write: a count with its sales; the count and sales of customer type 1 to 3
 // (another type writes nothing); the approaches of item type 0 or 1 (another writes nothing);
 // the technique customers and the sales per technique customer to four decimals (half to

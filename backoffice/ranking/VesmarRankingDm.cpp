@@ -79,24 +79,6 @@ QString RankingUniqueColumnName(const QString& caption, int id, const QString& s
   return name;
 }
 
-void RankingAddCustomerColumns(TRankingColumns& c) {
-  for (const char16_t* name :
-       {u"新規客数", u"再来客数", u"固定客数", u"店舗客数", u"総客数", u"指名客数", u"紹介客数"})
-    c.Add(RankingName(name), QStringLiteral("I"));
-  for (const char16_t* name :
-       {u"新規売上", u"再来売上", u"固定売上", u"店舗客売上", u"指名売上", u"紹介売上"})
-    c.Add(RankingName(name), QStringLiteral("$"));
-  c.Add(QStringLiteral("技術客数"), QStringLiteral("I"));
-  c.Add(QStringLiteral("客単価"), QStringLiteral("$"));
-}
-
-void RankingAddApproachColumns(TRankingColumns& c) {
-  c.Add(QStringLiteral("技術AP件数"), QStringLiteral("I"));
-  c.Add(QStringLiteral("技術AP売上"), QStringLiteral("$"));
-  c.Add(QStringLiteral("店販AP件数"), QStringLiteral("I"));
-  c.Add(QStringLiteral("店販AP売上"), QStringLiteral("$"));
-}
-
 void RankingSetCountAndSales(TRankingValues& row, const TRankingColumns& c, const char16_t* countColumn,
                              int count, const char16_t* salesColumn, Currency sales) {
   RankingSet(row, c, countColumn, count);

@@ -52,8 +52,10 @@
 #include <memory>
 #include <vector>
 
+class TDataSet;
 class TVesmarValueItem;
 struct TRankingDayRow;
+struct TStaffFigureRules;
 struct TRankingDayRows;
 struct TRankingPeriodRows;
 using TRankingValues = std::vector<QVariant>;
@@ -85,11 +87,14 @@ class TDModuleRanking : public TDModuleCustom {
   // The count per shop of the visits that meet the item (four lines); empty for an item
   // without target categories.
   QString GetTechRateSQL(const TLargeCategoryAnalyzeItem* item) const;
-  // "~Ranking_Staff.db" (or tableName); VisitTypeID 0 or less: all visit types.
+  // "~Ranking_Staff.db" (or tableName) counted by the rules (RankingStaffFigures.h); the first
+  // form with the settings' rules for the visit type (0 or less: all visit types).
   void BuildStaffData(int visitTypeID, const QString& tableName, TDateTime start, TDateTime end);
-  // Defines the staff table's columns (by [Ranking] UseWorkSales and the daily items) and
-  // creates it, empty, under the name (empty: "~Ranking_Staff.db").
-  void CreateStaffTable(const QString& tableName);
+  void BuildStaffData(const TStaffFigureRules& rules, const QString& tableName, TDateTime start, TDateTime end);
+  // Defines the staff table's columns (the staff list of RankingColumns.h with "作業売上" or
+  // "作業ポイント", and the daily items) and creates it, empty, under the name (empty:
+  // "~Ranking_Staff.db").
+  void CreateStaffTable(const QString& tableName, bool workSales);
 
   // ---- reading the work tables ----
   // Opens QueryRanking on "SELECT R.* FROM <table> R ORDER BY R.<column>" (+ " DESC"): the
@@ -108,7 +113,9 @@ class TDModuleRanking : public TDModuleCustom {
   // 9999); VisitTypeID above 0 narrows the staff counts (shops), the steps (staff) and the
   // return rates. Errors reach the caller; the table is then as it was.
   void BuildShopRanking(int shopID, int visitTypeID, TDateTime startDate, TDateTime endDate);
+  // The staff table with the settings' rules for the visit type, or with the rules given.
   void BuildStaffRanking(int shopID, int visitTypeID, TDateTime startDate, TDateTime endDate);
+  void BuildStaffRanking(int shopID, const TStaffFigureRules& rules, TDateTime startDate, TDateTime endDate);
   // OnProgress(this, position, max, msg) when it is set.
   void DoProgress(int position, int max, const QString& msg);
   // The shared step counter + 1, reported on the scale of 30; gives the new counter.
@@ -129,9 +136,6 @@ class TDModuleRanking : public TDModuleCustom {
   static int ProgressStep() { return FProgressStep; }
 
   TRankingProgressEvent OnProgress;
-  // The technique-sales basis of the staff builds when 0 or more ([Ranking]
-  // StaffTechSalesType otherwise): a page that ranks on its own basis sets it for its builds.
-  int StaffTechSalesBasis = -1;
   // Milliseconds of a steady clock for the step logs (tests set their own).
   std::function<qint64()> TickCount;
 
@@ -159,16 +163,9 @@ class TDModuleRanking : public TDModuleCustom {
   void AddShopReturnRateData(int visitTypeID, TDateTime start, TDateTime end);
   void AddShopStaffData(int visitTypeID, TDateTime start, TDateTime end);
   void AddShopApData(int visitTypeID, TDateTime start, TDateTime end);
-  // Period staff build steps.
-  void AddStaffSalesData(int visitTypeID, TDateTime start, TDateTime end);
-  void AddStaffCustomerTypeData(int visitTypeID, TDateTime start, TDateTime end);
-  void AddStaffIntroduceData(int visitTypeID, TDateTime start, TDateTime end);
-  void AddStaffTechCountData(int visitTypeID, TDateTime start, TDateTime end);
-  void AddStaffApData(int visitTypeID, TDateTime start, TDateTime end);
-  void AddStaffWorkData(int visitTypeID, TDateTime start, TDateTime end);
-  void AddStaffWorkSalesData(int visitTypeID, TDateTime start, TDateTime end);
-  void AddStaffDailyValueData(int visitTypeID, TDateTime start, TDateTime end);
-  void AddStaffMenuSalesData(TDateTime start, TDateTime end);
+  // Period staff build steps besides the staff figures of RankingStaffFigures.h.
+  void AddStaffDailyValueData(TDateTime start, TDateTime end);
+  void AddStaffMenuSalesData(const TStaffFigureRules& rules, TDateTime start, TDateTime end);
   void SetStaffSortIndexes();
   // Date-wise shop steps (ShopID, VisitTypeID, StartDate, EndDate).
   void AddSalesData_Shop_Daily(int shopID, int visitTypeID, TDateTime startDate, TDateTime endDate);
@@ -180,14 +177,12 @@ class TDModuleRanking : public TDModuleCustom {
   void AddReturnRateData_Shop_Daily(int shopID, int visitTypeID, TDateTime startDate, TDateTime endDate);
   void AddStaffData_Shop_Daily(int shopID, int visitTypeID, TDateTime startDate, TDateTime endDate);
   void AddApData_Shop_Daily(int shopID, int visitTypeID, TDateTime startDate, TDateTime endDate);
-  // Date-wise staff steps.
-  void AddSalesData_Staff_Daily(int shopID, int visitTypeID, TDateTime startDate, TDateTime endDate);
-  void AddCustomerTypeData_Staff_Daily(int shopID, int visitTypeID, TDateTime startDate, TDateTime endDate);
-  void AddIntroduceData_Staff_Daily(int shopID, int visitTypeID, TDateTime startDate, TDateTime endDate);
-  void AddTechCountData_Staff_Daily(int shopID, int visitTypeID, TDateTime startDate, TDateTime endDate);
-  void AddApData_Staff_Daily(int shopID, int visitTypeID, TDateTime startDate, TDateTime endDate);
+  // Date-wise staff steps: one staff figure of RankingStaffFigures.h per day, shop and staff
+  // member (the statement and its writer), logged under its name; and the return rates.
+  void AddStaffDayFigure(const QString& name, const QString& sql,
+                         const std::function<void(TRankingValues&, const TDataSet&)>& write,
+                         TDateTime startDate, TDateTime endDate);
   void AddReturnRateData_Staff_Daily(int shopID, int visitTypeID, TDateTime startDate, TDateTime endDate);
-  void AddWorkSalesData_Staff_Daily(int shopID, int visitTypeID, TDateTime startDate, TDateTime endDate);
 
   // Runs the steps of a period build over FRows and writes what they gathered into the table
   // in one transaction, also when a step fails (its error then goes on); FRows is freed.
@@ -211,9 +206,8 @@ class TDModuleRanking : public TDModuleCustom {
   // step rewrites.
   void LoadMonthRows(int shopID, TDateTime startDate, TDateTime endDate);
   // The day-step pattern: each row of the open step query located (its Date, ShopID and, for
-  // the staff table, the staff column) and handed to use; rows the locate refuses are skipped.
-  void ForEachDayRow(TQuery& q, const std::function<void(TRankingValues&)>& use,
-                     const char* staffColumn = "StaffID");
+  // the staff table, StaffID) and handed to use; rows the locate refuses are skipped.
+  void ForEachDayRow(TQuery& q, const std::function<void(TRankingValues&)>& use);
   // One transaction: the range deleted, the build's rows written, the stored rows' rates and
   // remarks rewritten.
   void WriteDayRows(TDateTime startDate, TDateTime endDate);

@@ -12,18 +12,19 @@
 // place of the deletion in the build's order; the deletion commits with the rows.
 //
 // A row exists for a day (and staff member) only when a step found data for it, and a column
-// no step fills stays empty. "指名客数" counts the visit rows whose NamedStaffID is above 0, and
-// a staff member's "指名売上" takes the technique sales of the rows named for that staff member.
-// The return rates of a row are those of the row's own shop (a build of one shop asks for that
+// no step fills stays empty. The columns of both tables are their lists in RankingColumns.h;
+// what a staff member's figures count is said once, for this table and the period ranking, in
+// RankingStaffFigures.h (this table counts by slip). The return rates of a row are those of the row's own shop (a build of one shop asks for that
 // shop, a build of all shops for each row's shop), of the month ReturnMonths before the row's
 // month.
 #include "backoffice/ranking/VesmarRankingDm.h"
 
-#include "analyses/data/VesmarAnalyzeDm.h"
-#include "reports/VesmarReturnRateDm.h"
 #include "backoffice/ranking/RankingRows.h"
+#include "backoffice/ranking/RankingStaffFigures.h"
 #include "core/model/ShopClasses.h"
 #include "core/settings/VesmarEnvironments.h"
+#include "database/RankingColumns.h"
+#include "reports/VesmarReturnRateDm.h"
 #include "platform/rtl/Formats.h"
 
 #include <array>
@@ -35,32 +36,11 @@ namespace {
 // A date of 10 or less (before 1900-01-10) is no date of a row.
 constexpr TDateTime RankingNoDateUpTo = 10;
 
+// The columns of a date-wise table from its one list (RankingColumns.h).
 TRankingColumns RankingDayColumns(bool staff) {
   TRankingColumns c;
-  c.Add(QStringLiteral("Date"), QStringLiteral("D"));
-  c.Add(QStringLiteral("ShopID"), QStringLiteral("S"));
-  if (staff) c.Add(QStringLiteral("StaffID"), QStringLiteral("I"));
-  c.Add(QStringLiteral("YM"), QStringLiteral("I"));
-  c.Add(QStringLiteral("TaxType"), QStringLiteral("S"));
-  c.Add(QStringLiteral("TaxRate"), QStringLiteral("N"));
-  if (staff) c.Add(QStringLiteral("担当者名"), QStringLiteral("A40"));
-  c.Add(QStringLiteral("店舗名"), QStringLiteral("A40"));
-  if (staff) {
-    c.Add(QStringLiteral("ランク"), QStringLiteral("A40"));
-    for (const char16_t* name : {u"技術売上", u"店販売上", u"総売上", u"作業売上"})
-      c.Add(RankingName(name), QStringLiteral("$"));
-    c.Add(QStringLiteral("作業ポイント"), QStringLiteral("N"));
-  } else {
-    for (const char16_t* name : {u"技術売上", u"店販売上", u"総売上"})
-      c.Add(RankingName(name), QStringLiteral("$"));
-    c.Add(QStringLiteral("スタッフ数"), QStringLiteral("N"));
-    c.Add(QStringLiteral("一人技術売上"), QStringLiteral("$"));
-    c.Add(QStringLiteral("一人総売上"), QStringLiteral("$"));
-  }
-  RankingAddCustomerColumns(c);
-  for (const char16_t* name : RankingTypeRateColumns) c.Add(RankingName(name), QStringLiteral("N"));
-  RankingAddApproachColumns(c);
-  c.Add(QStringLiteral("備考"), QStringLiteral("A100"));
+  for (const TRankingColumnDef& def : staff ? RankingStaffDayColumns() : RankingShopDayColumns())
+    c.Add(QString::fromUtf8(def.Name), QChar::fromLatin1(def.Type) + (def.Size > 0 ? QString::number(def.Size) : QString()));
   return c;
 }
 
@@ -170,12 +150,11 @@ bool TDModuleRanking::InitStaffDailyRow(int staffID, int shopID, TDateTime date)
   return true;
 }
 
-void TDModuleRanking::ForEachDayRow(TQuery& q, const std::function<void(TRankingValues&)>& use,
-                                    const char* staffColumn) {
+void TDModuleRanking::ForEachDayRow(TQuery& q, const std::function<void(TRankingValues&)>& use) {
   TDataSetCloser closer(q);
   const TField& date = q.FieldByName(QStringLiteral("Date"));
   const TField& shop = q.FieldByName(QStringLiteral("ShopID"));
-  const TField* staff = FDayRows->Staff ? &q.FieldByName(QLatin1String(staffColumn)) : nullptr;
+  const TField* staff = FDayRows->Staff ? &q.FieldByName(QStringLiteral("StaffID")) : nullptr;
   for (; !q.Eof(); q.Next()) {
     const bool located = staff ? LocateStaffDailyRow(staff->AsInteger(), shop.AsInteger(), date.AsDateTime())
                                : LocateShopDailyRow(shop.AsInteger(), date.AsDateTime());
@@ -491,6 +470,11 @@ void TDModuleRanking::AddApData_Shop_Daily(int, int, TDateTime startDate, TDateT
 // ---- the staff table -------------------------------------------------------------------
 
 void TDModuleRanking::BuildStaffRanking(int shopID, int visitTypeID, TDateTime startDate, TDateTime endDate) {
+  BuildStaffRanking(shopID, TStaffFigureRules::OfDayRanking(visitTypeID), startDate, endDate);
+}
+
+void TDModuleRanking::BuildStaffRanking(int shopID, const TStaffFigureRules& rules, TDateTime startDate,
+                                        TDateTime endDate) {
   const TDateTime start = std::floor(startDate), end = std::floor(endDate);
   FLogLines->Clear();
   AddLog(QStringLiteral("スタッフ集計開始 店舗：%1 期間：%2 ～ %3")
@@ -509,122 +493,48 @@ void TDModuleRanking::BuildStaffRanking(int shopID, int visitTypeID, TDateTime s
   AddLog(QStringLiteral("データ削除完了"));
   TableRanking_Staff_Gb.Close();
   TableRanking_Staff_Gb.Open();
+  const TStaffFigureScope days = TStaffFigureScope::Days();
+  const TRankingColumns& c = FDayRows->Columns;
   const QString step = QStringLiteral("スタッフランキングデータ作成中です");
   StepProgress(RankingDots(step, 4));
-  AddSalesData_Staff_Daily(shopID, visitTypeID, start, end);
+  AddStaffDayFigure(QStringLiteral("AddSalesData_Staff_Daily"), StaffSalesStatement(days, rules),
+                    [&](TRankingValues& row, const TDataSet& q) { WriteStaffSales(row, c, q); }, start, end);
   StepProgress(RankingDots(step, 5));
-  AddCustomerTypeData_Staff_Daily(shopID, visitTypeID, start, end);
+  AddStaffDayFigure(QStringLiteral("AddCustomerTypeData_Staff_Daily"), StaffCustomerTypeStatement(days, rules),
+                    [&](TRankingValues& row, const TDataSet& q) { WriteStaffCustomerType(row, c, q); }, start, end);
   StepProgress(RankingDots(step, 7));
-  AddIntroduceData_Staff_Daily(shopID, visitTypeID, start, end);
+  AddStaffDayFigure(QStringLiteral("AddIntroduceData_Staff_Daily"), StaffIntroductionStatement(days),
+                    [&](TRankingValues& row, const TDataSet& q) { WriteStaffIntroduction(row, c, q); }, start, end);
   StepProgress(RankingDots(step, 8));
-  AddTechCountData_Staff_Daily(shopID, visitTypeID, start, end);
+  AddStaffDayFigure(QStringLiteral("AddTechCountData_Staff_Daily"), StaffTechCustomerStatement(days, rules),
+                    [&](TRankingValues& row, const TDataSet& q) { WriteStaffTechCustomers(row, c, q); }, start, end);
   StepProgress(RankingDots(step, 9));
-  AddApData_Staff_Daily(shopID, visitTypeID, start, end);
+  AddStaffDayFigure(QStringLiteral("AddApData_Staff_Daily"), StaffApproachStatement(days, rules),
+                    [&](TRankingValues& row, const TDataSet& q) { WriteStaffApproach(row, c, q); }, start, end);
   StepProgress(RankingDots(step, 10));
-  AddReturnRateData_Staff_Daily(shopID, visitTypeID, start, end);
+  AddReturnRateData_Staff_Daily(shopID, rules.VisitTypeID, start, end);
   StepProgress(RankingDots(step, 12));
-  AddWorkSalesData_Staff_Daily(shopID, visitTypeID, start, end);
+  if (rules.WorkSales) {
+    PrepareStaffWorkSales(start, end);
+    AddStaffDayFigure(QStringLiteral("AddWorkSalesData_Staff_Daily"), StaffWorkSalesStatement(days, rules),
+                      [&](TRankingValues& row, const TDataSet& q) { WriteStaffWorkSales(row, c, q, rules); }, start,
+                      end);
+  } else {
+    AddStaffDayFigure(QStringLiteral("AddWorkData_Staff_Daily"), StaffWorkPointStatement(days, rules),
+                      [&](TRankingValues& row, const TDataSet& q) { WriteStaffWorkPoints(row, c, q); }, start, end);
+  }
   WriteDayRows(start, end);
   DoProgress(30, 30, QStringLiteral("スタッフランキングデータ作成完了"));
   AddLog(QStringLiteral("スタッフ集計完了"));
   SaveLog(*FLogLines, QStringLiteral("BuildGlobalRanking_Staff.log"));
 }
 
-void TDModuleRanking::AddSalesData_Staff_Daily(int, int visitTypeID, TDateTime startDate, TDateTime endDate) {
-  const TRankingColumns& c = FDayRows->Columns;
-  TQuery& q = OpenStep(
-      QStringLiteral(
-          "SELECT V.\"Date\", V.ShopID, V.StaffID, SUM(V.TechSalesWithoutTax) AS TechSales, "
-          "SUM(V.ItemSalesWithoutTax) AS ItemSales, SUM(CASE WHEN V.NamedStaffID>0 AND "
-          "V.NamedStaffID=V.StaffID "
-          "THEN V.TechSalesWithoutTax END) AS NamedSales, COUNT(DISTINCT V.SlipID) AS CNT, COUNT(CASE WHEN "
-          "V.NamedStaffID>0 THEN 1 END) AS NamedCount FROM \"Slip_V.db\" V WHERE %1 AND (%2 OR "
-          "V.TechSalesWithoutTax+V.ItemSalesWithoutTax>0)%3 GROUP BY V.\"Date\", V.ShopID, V.StaffID")
-          .arg(RankingDayRange("V"), RankingNotClaim("V"), RankingVisitCondition("V", visitTypeID)),
-      startDate, endDate);
-  const TField& named = q.FieldByName(QStringLiteral("NamedSales"));
-  ForEachDayRow(q, [&](TRankingValues& row) {
-    const Currency tech = RankingMoneyField(q, "TechSales"), item = RankingMoneyField(q, "ItemSales");
-    RankingSet(row, c, u"技術売上", RankingMoney(tech));
-    RankingSet(row, c, u"店販売上", RankingMoney(item));
-    RankingSet(row, c, u"総売上", RankingMoney(tech + item));
-    RankingSet(row, c, u"指名売上", named.IsNull() ? QVariant() : RankingMoney(named.AsCurrency()));
-    RankingSet(row, c, u"総客数", RankingInt(q, "CNT"));
-    RankingSet(row, c, u"指名客数", RankingInt(q, "NamedCount"));
-  });
-  AddLog(QStringLiteral("AddSalesData_Staff_Daily 完了"));
-}
-
-void TDModuleRanking::AddCustomerTypeData_Staff_Daily(int, int visitTypeID, TDateTime startDate,
-                                                      TDateTime endDate) {
-  QString condition = RankingVisitCondition("V", visitTypeID);
-  QString from = QStringLiteral("\"Slip_V.db\" V");
-  if (visitTypeID <= 0 && Environment->Ranking.UsePrimaryVisitType) {
-    // Each staff member's own main visit type.
-    from += QStringLiteral(", \"Staff.db\" S");
-    condition = QStringLiteral(" AND V.StaffID=S.StaffID AND V.VisitTypeID=S.PrimaryVisitTypeID");
-  }
-  // The customer types and the shop customers in one statement.
-  const QString key = RankingCustomerTypeKey("V");
-  TQuery& q = OpenStep(
-      QStringLiteral("SELECT V.\"Date\", V.ShopID, V.StaffID, %1 AS TypeKey, COUNT(DISTINCT V.SlipID) AS "
-                     "CNT, SUM(V.TechSalesWithoutTax) AS Sales FROM %2 WHERE %3 AND %4 AND %5%6 GROUP BY "
-                     "V.\"Date\", V.ShopID, V.StaffID, %1")
-          .arg(key, from, RankingDayRange("V"), RankingNotClaim("V"), RankingCustomerOrShopCustomer("V"),
-               condition),
-      startDate, endDate);
-  ForEachDayRow(q, [&](TRankingValues& row) {
-    RankingSetCustomerType(row, FDayRows->Columns, RankingInt(q, "TypeKey"), RankingInt(q, "CNT"),
-                           RankingMoneyField(q, "Sales"));
-  });
-  AddLog(QStringLiteral("AddCustomerTypeData_Staff_Daily 完了"));
-}
-
-void TDModuleRanking::AddIntroduceData_Staff_Daily(int, int, TDateTime startDate, TDateTime endDate) {
-  TQuery& q =
-      OpenStep(QStringLiteral("SELECT R.\"Date\", R.ShopID, R.IntroducedStaffID, COUNT(R.SlipID) AS CNT, "
-                              "SUM(R.TechSalesWithoutTax) AS Sales FROM \"Slip_R.db\" R WHERE %1 AND "
-                              "R.IntroducedStaffID>0 GROUP BY R.\"Date\", R.ShopID, R.IntroducedStaffID")
-                   .arg(RankingDayRange("R")),
-               startDate, endDate);
-  ForEachDayRow(
-      q,
-      [&](TRankingValues& row) {
-        RankingSet(row, FDayRows->Columns, u"紹介客数", RankingInt(q, "CNT"));
-        RankingSet(row, FDayRows->Columns, u"紹介売上", RankingMoney(RankingMoneyField(q, "Sales")));
-      },
-      "IntroducedStaffID");
-  AddLog(QStringLiteral("AddIntroduceData_Staff_Daily 完了"));
-}
-
-void TDModuleRanking::AddTechCountData_Staff_Daily(int, int visitTypeID, TDateTime startDate,
-                                                   TDateTime endDate) {
-  TQuery& q = OpenStep(
-      QStringLiteral("SELECT R.\"Date\", V.ShopID, V.StaffID, COUNT(DISTINCT V.SlipID) AS CNT, "
-                     "SUM(V.TechSalesWithoutTax) AS Sales FROM \"Slip_R.db\" R, \"Slip_V.db\" V WHERE "
-                     "V.ShopID=R.ShopID AND V.SlipID=R.SlipID AND %1 AND %2 AND R.TechCount>0%3 "
-                     "GROUP BY R.\"Date\", V.ShopID, V.StaffID")
-          .arg(RankingDayRange("R"), RankingNotClaim("R"), RankingVisitCondition("V", visitTypeID)),
-      startDate, endDate);
-  ForEachDayRow(q, [&](TRankingValues& row) {
-    RankingSetTechCount(row, FDayRows->Columns, RankingInt(q, "CNT"), RankingMoneyField(q, "Sales"));
-  });
-  AddLog(QStringLiteral("AddTechCountData_Staff_Daily 完了"));
-}
-
-void TDModuleRanking::AddApData_Staff_Daily(int, int visitTypeID, TDateTime startDate, TDateTime endDate) {
-  const TRankingColumns& c = FDayRows->Columns;
-  TQuery& q = OpenStep(
-      QStringLiteral("SELECT AP.\"Date\", AP.ShopID, AP.StaffID, AP.ItemType, SUM(AP.ApCount) AS ApCount, "
-                     "SUM(AP.ApSales) AS ApSales FROM \"Slip_AP.db\" AP WHERE %1%2 "
-                     "GROUP BY AP.\"Date\", AP.ShopID, AP.StaffID, AP.ItemType")
-          .arg(RankingDayRange("AP"), RankingVisitCondition("AP", visitTypeID)),
-      startDate, endDate);
-  ForEachDayRow(q, [&](TRankingValues& row) {
-    RankingSetApproach(row, c, RankingInt(q, "ItemType"), RankingInt(q, "ApCount"),
-                       RankingMoneyField(q, "ApSales"));
-  });
-  AddLog(QStringLiteral("AddApData_Staff_Daily 完了"));
+void TDModuleRanking::AddStaffDayFigure(const QString& name, const QString& sql,
+                                        const std::function<void(TRankingValues&, const TDataSet&)>& write,
+                                        TDateTime startDate, TDateTime endDate) {
+  TQuery& q = OpenStep(sql, startDate, endDate);
+  ForEachDayRow(q, [&](TRankingValues& row) { write(row, q); });
+  AddLog(name + QStringLiteral(" 完了"));
 }
 
 void TDModuleRanking::AddReturnRateData_Staff_Daily(int shopID, int visitTypeID, TDateTime startDate,
@@ -684,28 +594,6 @@ void TDModuleRanking::AddReturnRateData_Staff_Daily(int shopID, int visitTypeID,
   }
   for (TQuery* q : queries) q->Close();
   AddLog(QStringLiteral("AddReturnRateData_Staff_Daily 完了"));
-}
-
-void TDModuleRanking::AddWorkSalesData_Staff_Daily(int, int visitTypeID, TDateTime startDate,
-                                                   TDateTime endDate) {
-  TDModuleAnalyze* analyze = GetDModuleAnalyze();
-  analyze->SetShop(nullptr);
-  analyze->MakeWorkSalesTables(startDate, endDate);
-  TQuery& q = OpenStep(
-      QStringLiteral("SELECT W.\"Date\", W.ShopID, W.StaffID, "
-                     "SUM(S.TechSalesWithoutTax*W.Price/S.SlipWorkPrice) AS WorkSalesBySlipPrice, "
-                     "SUM(S.TechSalesWithoutTax*W.Point/S.SlipWorkPoint) AS WorkSalesBySlipPoint FROM "
-                     "\"Slip_W.db\" W, \"~Slip_WorkSales_002.db\" S, \"Work.db\" M WHERE "
-                     "W.ShopID=S.ShopID AND W.SlipID=S.SlipID AND W.WorkID=M.WorkID AND %1%2 "
-                     "GROUP BY W.\"Date\", W.ShopID, W.StaffID")
-          .arg(RankingDayRange("W"), RankingVisitCondition("W", visitTypeID)),
-      startDate, endDate);
-  const bool byPoint = Environment->WorkAnalyze.RateType == 0;
-  ForEachDayRow(q, [&](TRankingValues& row) {
-    RankingSet(row, FDayRows->Columns, u"作業売上",
-               RankingMoney(RankingMoneyField(q, byPoint ? "WorkSalesBySlipPoint" : "WorkSalesBySlipPrice")));
-  });
-  AddLog(QStringLiteral("AddWorkSalesData_Staff_Daily 完了"));
 }
 
 // ---- the master send -------------------------------------------------------------------

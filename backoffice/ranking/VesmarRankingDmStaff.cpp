@@ -3,19 +3,19 @@
 // staff-menu shares, stored without tax, are put into that form too: with tax for a shop
 // whose slips of the period were entered with tax (its tax information of the period).
 //
-// A visit row counts as named when its NamedStaffID is above 0 (0, like empty, means that no
-// one was named), and its technique sales go to "指名売上" only when it names its own staff
-// member. Visit rows without a staff member (ID empty or below 1) give no row. After the
-// staff-menu sales step "総売上" is "技術売上" + "店販売上" on every row, also for staff
-// members without staff-menu shares.
+// What each figure counts is said once, for this table and the date-wise one, in
+// RankingStaffFigures.h; this build counts by visit row. Besides those figures the period
+// table holds the staff daily values (one column per item) and, when the rules say so, the
+// staff-menu shares in place of the slips' sales: after that step "総売上" is "技術売上" +
+// "店販売上" on every row, also for staff members without staff-menu shares.
 #include "backoffice/ranking/VesmarRankingDm.h"
 
-#include "analyses/data/VesmarAnalyzeDm.h"
 #include "backoffice/ranking/RankingRows.h"
+#include "backoffice/ranking/RankingStaffFigures.h"
 #include "core/model/ShopClasses.h"
 #include "core/model/TaxRules.h"
 #include "core/model/VesmarValueItems.h"
-#include "core/settings/VesmarEnvironments.h"
+#include "database/RankingColumns.h"
 #include "frontdesk/attendance/VesmarDailyDm.h"
 
 namespace {
@@ -48,22 +48,16 @@ void RankingForEachStaff(TQuery& q, TRankingPeriodRows& rows, const std::functio
 
 }  // namespace
 
-void TDModuleRanking::CreateStaffTable(const QString& tableName) {
+void TDModuleRanking::CreateStaffTable(const QString& tableName, bool workSales) {
   TableRanking_Staff.Close();
-  const bool workSales = Environment->Ranking.UseWorkSales;
+  // The staff figures of the date-wise table's list (RankingColumns.h) that a period holds.
   TRankingColumns c;
   c.Add(QStringLiteral("ID"), QStringLiteral("I"));
-  for (const char16_t* name : {u"担当者名", u"店舗名", u"ランク"})
-    c.Add(RankingName(name), QStringLiteral("A40"));
-  for (const char16_t* name : {u"技術売上", u"店販売上", u"総売上"})
-    c.Add(RankingName(name), QStringLiteral("$"));
-  if (workSales)
-    c.Add(QStringLiteral("作業売上"), QStringLiteral("$"));
-  else
-    c.Add(QStringLiteral("作業ポイント"), QStringLiteral("N"));
-  RankingAddCustomerColumns(c);
-  RankingAddApproachColumns(c);
-  c.Add(QStringLiteral("備考"), QStringLiteral("A100"));
+  for (const TRankingColumnDef& def : RankingStaffDayColumns()) {
+    const QString name = QString::fromUtf8(def.Name);
+    if (!def.InPeriod || name == (workSales ? QStringLiteral("作業ポイント") : QStringLiteral("作業売上"))) continue;
+    c.Add(name, QChar::fromLatin1(def.Type) + (def.Size > 0 ? QString::number(def.Size) : QString()));
+  }
   QSet<QString> used;
   for (int i = 0; i < c.Count(); ++i) used.insert(c.At(i).Name.toUpper());
   for (const QString& fixed : {QStringLiteral("ShopSortIndex"), QStringLiteral("StaffSortIndex")})
@@ -85,151 +79,53 @@ void TDModuleRanking::CreateStaffTable(const QString& tableName) {
 
 void TDModuleRanking::BuildStaffData(int visitTypeID, const QString& tableName, TDateTime start,
                                      TDateTime end) {
+  BuildStaffData(TStaffFigureRules::OfPeriodRanking(visitTypeID), tableName, start, end);
+}
+
+void TDModuleRanking::BuildStaffData(const TStaffFigureRules& rules, const QString& tableName, TDateTime start,
+                                     TDateTime end) {
   TStringList log;
   FRows = std::make_unique<TRankingPeriodRows>();
-  CreateStaffTable(tableName);
+  CreateStaffTable(tableName, rules.WorkSales);
+  const TStaffFigureScope period = TStaffFigureScope::Period();
+  // One statement per figure, each row of its result written into the staff member's row.
+  const auto step = [&](const QString& label, const QString& sql,
+                        const std::function<void(TRankingValues&, const TDataSet&)>& write) {
+    TimeStep(log, label, [&] {
+      TQuery& q = OpenStep(sql, start, end);
+      RankingForEachStaff(q, *FRows, [&](TRankingValues& row) { write(row, q); });
+    });
+  };
+  const TRankingColumns& c = FRows->Columns;
   RunPeriodBuild(FStaffTableName, [&] {
-    TimeStep(log, QStringLiteral("AddSalesData:"), [&] { AddStaffSalesData(visitTypeID, start, end); });
-    TimeStep(log, QStringLiteral("AddCustomerTypeData:"),
-             [&] { AddStaffCustomerTypeData(visitTypeID, start, end); });
-    TimeStep(log, QStringLiteral("AddIntroduceData:"),
-             [&] { AddStaffIntroduceData(visitTypeID, start, end); });
-    TimeStep(log, QStringLiteral("AddTechCountData:"),
-             [&] { AddStaffTechCountData(visitTypeID, start, end); });
-    TimeStep(log, QStringLiteral("AddApData:"), [&] { AddStaffApData(visitTypeID, start, end); });
-    if (Environment->Ranking.UseWorkSales)
-      TimeStep(log, QStringLiteral("AddWorkSalesData:"),
-               [&] { AddStaffWorkSalesData(visitTypeID, start, end); });
-    else
-      TimeStep(log, QStringLiteral("AddWorkData:"), [&] { AddStaffWorkData(visitTypeID, start, end); });
-    TimeStep(log, QStringLiteral("AddDailyValueData:"),
-             [&] { AddStaffDailyValueData(visitTypeID, start, end); });
-    AddStaffMenuSalesData(start, end);
+    step(QStringLiteral("AddSalesData:"), StaffSalesStatement(period, rules),
+         [&](TRankingValues& row, const TDataSet& q) { WriteStaffSales(row, c, q); });
+    step(QStringLiteral("AddCustomerTypeData:"), StaffCustomerTypeStatement(period, rules),
+         [&](TRankingValues& row, const TDataSet& q) { WriteStaffCustomerType(row, c, q); });
+    step(QStringLiteral("AddIntroduceData:"), StaffIntroductionStatement(period),
+         [&](TRankingValues& row, const TDataSet& q) { WriteStaffIntroduction(row, c, q); });
+    step(QStringLiteral("AddTechCountData:"), StaffTechCustomerStatement(period, rules),
+         [&](TRankingValues& row, const TDataSet& q) { WriteStaffTechCustomers(row, c, q); });
+    step(QStringLiteral("AddApData:"), StaffApproachStatement(period, rules),
+         [&](TRankingValues& row, const TDataSet& q) { WriteStaffApproach(row, c, q); });
+    if (rules.WorkSales) {
+      TimeStep(log, QStringLiteral("AddWorkSalesData:"), [&] {
+        PrepareStaffWorkSales(start, end);
+        TQuery& q = OpenStep(StaffWorkSalesStatement(period, rules), start, end);
+        RankingForEachStaff(q, *FRows, [&](TRankingValues& row) { WriteStaffWorkSales(row, c, q, rules); });
+      });
+    } else {
+      step(QStringLiteral("AddWorkData:"), StaffWorkPointStatement(period, rules),
+           [&](TRankingValues& row, const TDataSet& q) { WriteStaffWorkPoints(row, c, q); });
+    }
+    TimeStep(log, QStringLiteral("AddDailyValueData:"), [&] { AddStaffDailyValueData(start, end); });
+    AddStaffMenuSalesData(rules, start, end);
     SetStaffSortIndexes();
   });
   SaveLog(log, QStringLiteral("BuildRanking_StaffData.log"));
 }
 
-void TDModuleRanking::AddStaffSalesData(int visitTypeID, TDateTime start, TDateTime end) {
-  // One statement: the sales of every row, the customers of the rows that are no claims (a
-  // staff member with claims only has no customer counts).
-  const TRankingColumns& c = FRows->Columns;
-  const QString notClaim = RankingNotClaim("V");
-  TQuery& q = OpenStep(
-      QStringLiteral(
-          "SELECT V.StaffID, SUM(V.TechSalesWithoutTax) AS TechSales, SUM(V.ItemSalesWithoutTax) "
-          "AS ItemSales, SUM(CASE WHEN V.NamedStaffID>0 AND V.NamedStaffID=V.StaffID THEN "
-          "V.TechSalesWithoutTax END) AS NamedSales, SUM(CASE WHEN %1 THEN 1 ELSE 0 END) AS Customers, "
-          "COUNT(DISTINCT CASE WHEN %1 THEN V.SlipID END) AS CNT, COUNT(CASE WHEN %1 AND "
-          "V.NamedStaffID>0 THEN 1 END) AS NamedCount FROM \"Slip_V.db\" V WHERE V.\"Date\" "
-          "BETWEEN :START AND :END%2 GROUP BY V.StaffID")
-          .arg(notClaim, RankingVisitCondition("V", visitTypeID)),
-      start, end);
-  RankingForEachStaff(q, *FRows, [&](TRankingValues& row) {
-    const Currency tech = RankingMoneyField(q, "TechSales"), item = RankingMoneyField(q, "ItemSales");
-    RankingSet(row, c, u"技術売上", RankingMoney(tech));
-    RankingSet(row, c, u"店販売上", RankingMoney(item));
-    RankingSet(row, c, u"総売上", RankingMoney(tech + item));
-    const TField& named = q.FieldByName(QStringLiteral("NamedSales"));
-    RankingSet(row, c, u"指名売上", named.IsNull() ? QVariant() : RankingMoney(named.AsCurrency()));
-    if (RankingInt(q, "Customers") > 0) {
-      RankingSet(row, c, u"総客数", RankingInt(q, "CNT"));
-      RankingSet(row, c, u"指名客数", RankingInt(q, "NamedCount"));
-    }
-  });
-}
-
-void TDModuleRanking::AddStaffCustomerTypeData(int visitTypeID, TDateTime start, TDateTime end) {
-  // The customer types and the shop customers in one statement.
-  QString condition = RankingVisitCondition("V", visitTypeID);
-  if (visitTypeID <= 0 && Environment->Ranking.UsePrimaryVisitType)
-    condition = QStringLiteral(" AND V.VisitTypeID=S.PrimaryVisitTypeID");
-  const QString key = RankingCustomerTypeKey("V");
-  TQuery& q = OpenStep(
-      QStringLiteral("SELECT V.StaffID, %1 AS TypeKey, COUNT(DISTINCT V.SlipID) AS CNT, "
-                     "SUM(V.TechSalesWithoutTax) AS Sales FROM \"Slip_V.db\" V, \"Staff.db\" S WHERE "
-                     "V.StaffID=S.StaffID AND V.\"Date\" BETWEEN :START AND :END AND %2 AND %3%4 "
-                     "GROUP BY V.StaffID, %1")
-          .arg(key, RankingNotClaim("V"), RankingCustomerOrShopCustomer("V"), condition),
-      start, end);
-  RankingForEachStaff(q, *FRows, [&](TRankingValues& row) {
-    RankingSetCustomerType(row, FRows->Columns, RankingInt(q, "TypeKey"), RankingInt(q, "CNT"),
-                           RankingMoneyField(q, "Sales"));
-  });
-}
-
-void TDModuleRanking::AddStaffIntroduceData(int, TDateTime start, TDateTime end) {
-  TQuery& q = OpenStep(
-      QStringLiteral("SELECT R.IntroducedStaffID AS StaffID, COUNT(R.SlipID) AS CNT, "
-                     "SUM(R.TechSalesWithoutTax) AS Sales FROM \"Slip_R.db\" R WHERE R.\"Date\" BETWEEN "
-                     ":START AND :END AND R.IntroducedStaffID>0 GROUP BY R.IntroducedStaffID"),
-      start, end);
-  RankingForEachStaff(q, *FRows, [&](TRankingValues& row) {
-    RankingSetCountAndSales(row, FRows->Columns, u"紹介客数", RankingInt(q, "CNT"), u"紹介売上",
-                            RankingMoneyField(q, "Sales"));
-  });
-}
-
-void TDModuleRanking::AddStaffTechCountData(int visitTypeID, TDateTime start, TDateTime end) {
-  // The period is the slip's (its summary row's) date.
-  TQuery& q = OpenStep(
-      QStringLiteral("SELECT V.StaffID, COUNT(CASE WHEN V.TechSalesWithoutTax<>0 THEN 1 END) AS CNT, "
-                     "SUM(V.TechSalesWithoutTax) AS Sales FROM \"Slip_R.db\" R, \"Slip_V.db\" V WHERE "
-                     "V.ShopID=R.ShopID AND V.SlipID=R.SlipID AND R.\"Date\" BETWEEN :START AND :END%1 "
-                     "GROUP BY V.StaffID")
-          .arg(RankingVisitCondition("V", visitTypeID)),
-      start, end);
-  RankingForEachStaff(q, *FRows, [&](TRankingValues& row) {
-    RankingSetTechCount(row, FRows->Columns, RankingInt(q, "CNT"), RankingMoneyField(q, "Sales"));
-  });
-}
-
-void TDModuleRanking::AddStaffApData(int visitTypeID, TDateTime start, TDateTime end) {
-  TQuery& q = OpenStep(
-      QStringLiteral("SELECT AP.StaffID, AP.ItemType, SUM(AP.ApCount) AS ApCount, SUM(AP.ApSales) AS "
-                     "ApSales FROM \"Slip_AP.db\" AP WHERE AP.\"Date\" BETWEEN :START AND :END%1 "
-                     "GROUP BY AP.StaffID, AP.ItemType")
-          .arg(RankingVisitCondition("AP", visitTypeID)),
-      start, end);
-  const TRankingColumns& c = FRows->Columns;
-  RankingForEachStaff(q, *FRows, [&](TRankingValues& row) {
-    RankingSetApproach(row, c, RankingInt(q, "ItemType"), RankingInt(q, "ApCount"),
-                       RankingMoneyField(q, "ApSales"));
-  });
-}
-
-void TDModuleRanking::AddStaffWorkData(int visitTypeID, TDateTime start, TDateTime end) {
-  TQuery& q =
-      OpenStep(QStringLiteral("SELECT W.StaffID, SUM(W.Point) AS Point FROM \"Slip_W.db\" W WHERE W.\"Date\" "
-                              "BETWEEN :START AND :END%1 GROUP BY W.StaffID")
-                   .arg(RankingVisitCondition("W", visitTypeID)),
-               start, end);
-  RankingForEachStaff(q, *FRows, [&](TRankingValues& row) {
-    RankingSet(row, FRows->Columns, u"作業ポイント", q.FieldByName(QStringLiteral("Point")).AsFloat());
-  });
-}
-
-void TDModuleRanking::AddStaffWorkSalesData(int visitTypeID, TDateTime start, TDateTime end) {
-  TDModuleAnalyze* analyze = GetDModuleAnalyze();
-  analyze->SetShop(nullptr);
-  analyze->MakeWorkSalesTables(start, end);
-  // Each slip's technique sales shared out over its work rows, by price or by points.
-  TQuery& q = OpenStep(
-      QStringLiteral("SELECT W.StaffID, SUM(S.TechSalesWithoutTax*W.Price/S.SlipWorkPrice) AS ByPrice, "
-                     "SUM(S.TechSalesWithoutTax*W.Point/S.SlipWorkPoint) AS ByPoint FROM \"Slip_W.db\" W, "
-                     "\"~Slip_WorkSales_002.db\" S, \"Work.db\" M WHERE W.ShopID=S.ShopID AND "
-                     "W.SlipID=S.SlipID AND W.WorkID=M.WorkID AND W.\"Date\" BETWEEN :START AND :END%1 "
-                     "GROUP BY W.StaffID")
-          .arg(RankingVisitCondition("W", visitTypeID)),
-      start, end);
-  const bool byPoint = Environment->WorkAnalyze.RateType == 0;
-  RankingForEachStaff(q, *FRows, [&](TRankingValues& row) {
-    RankingSet(row, FRows->Columns, u"作業売上",
-               RankingMoney(RankingMoneyField(q, byPoint ? "ByPoint" : "ByPrice")));
-  });
-}
-
-void TDModuleRanking::AddStaffDailyValueData(int, TDateTime start, TDateTime end) {
+void TDModuleRanking::AddStaffDailyValueData(TDateTime start, TDateTime end) {
   TStaffDailyValueList values;
   GetDModuleDaily()->SumStaffValues(0, 2147483647, start, end, &values);
   for (TStaffDailyValue* value : values) {
@@ -244,10 +140,8 @@ void TDModuleRanking::AddStaffDailyValueData(int, TDateTime start, TDateTime end
   }
 }
 
-void TDModuleRanking::AddStaffMenuSalesData(TDateTime start, TDateTime end) {
-  const TRankingEnv& env = Environment->Ranking;
-  const int techBasis = StaffTechSalesBasis >= 0 ? StaffTechSalesBasis : env.StaffTechSalesType;
-  const bool tech = techBasis == 2, item = env.StaffItemSalesType == 2;
+void TDModuleRanking::AddStaffMenuSalesData(const TStaffFigureRules& rules, TDateTime start, TDateTime end) {
+  const bool tech = rules.TechSalesShares, item = rules.ItemSalesShares;
   if (!tech && !item) return;
   const TRankingColumns& c = FRows->Columns;
   const size_t cTech = static_cast<size_t>(c[RankingName(u"技術売上")]),

@@ -546,10 +546,15 @@ QString TFormRankingBase::VisitTypeBasis(const QString& lead, const QString& all
   return QString();
 }
 
+TStaffFigureRules TFormRankingStaff::Rules() const {
+  TStaffFigureRules rules = TStaffFigureRules::OfPeriodRanking(Environment->Ranking.VisitType_Staff);
+  if (TechSalesBasis >= 0) rules.TechSalesShares = TechSalesBasis == 2;
+  return rules;
+}
+
 QString TFormRankingStaff::BasisText() const {
-  const TRankingEnv& env = Environment->Ranking;
-  const bool techShares = (TechSalesBasis >= 0 ? TechSalesBasis : env.StaffTechSalesType) == 2;
-  const bool itemShares = env.StaffItemSalesType == 2;
+  const TStaffFigureRules rules = Rules();
+  const bool techShares = rules.TechSalesShares, itemShares = rules.ItemSalesShares;
   QStringList lines;
   if (techShares || itemShares) {
     QStringList shared;
@@ -561,6 +566,7 @@ QString TFormRankingStaff::BasisText() const {
   const QString visitTypes = VisitTypeBasis(lines.isEmpty() ? QString() : QStringLiteral("ほかの項目は"),
                                              QStringLiteral("紹介客数と日入力成績"));
   if (!visitTypes.isEmpty()) lines << visitTypes;
+  lines << StaffVisitCountBasis(rules.Visits);
   if ((techShares || itemShares) && !HasDistributionRates())
     lines << QStringLiteral("分配比率が設定されていないため、メニュー担当の売上は 0 です（オプションの「メニュー担当」で設定します）。");
   return lines.join(u'　');
@@ -570,14 +576,7 @@ void TFormRankingStaff::LoadData() {
   TFormRankingBase::LoadData();
   FLoaded = true;
   TAnalyzeWaitCursor wait;
-  TDModuleRanking* dm = GetDModuleRanking();
-  // The basis holds for this page's build only; the module goes back to the settings after it.
-  struct TBasis {
-    TDModuleRanking* Dm;
-    ~TBasis() { Dm->StaffTechSalesBasis = -1; }
-  } basis{dm};
-  dm->StaffTechSalesBasis = TechSalesBasis;
-  dm->BuildStaffData(Environment->Ranking.VisitType_Staff, QString(), StartDate, EndDate);
+  GetDModuleRanking()->BuildStaffData(Rules(), QString(), StartDate, EndDate);
   SetBasisLine(LabelBasis, BasisText());
   SetupGrid();
   LoadListGrid();

@@ -20,19 +20,24 @@
 //   Both staff pages say under the list what their figures count (LabelBasis): one visit type
 //   ([Ranking] VisitType_Staff) for the slip figures, every visit type for the introductions,
 //   the daily values and the shares, and that the shares are 0 while no distribution rate is
-//   set. The monthly staff ranking says the same of the rows it rebuilds itself
-//   (RankingMaster); rows built elsewhere carry no visit type, so it says nothing of them.
+//   set, and how they count claims (StaffVisitCountBasis: the period page by visit row, the
+//   monthly page by slip). The monthly staff ranking says the visit type of the rows it
+//   rebuilds itself (RankingMaster); rows built elsewhere carry no visit type, so it says
+//   nothing of them.
 //
 // Rankings of one month (TFormRankingShopGlobal, TFormRankingStaffGlobal): the stored
 // date-wise tables "Ranking_Shop.db" / "Ranking_Staff.db" summed per shop (staff member) over
-// the month, with a statement made from the table's own columns: money and counts summed,
-// real numbers averaged (on the staff page also every "単価"), anything else its largest
-// value; ranks by position, the chosen column descending. Money shows in the page's tax
+// the month, with a statement made from the table's own columns, each folded as its table's
+// column list says (database/RankingColumns.h: money and counts summed, rates averaged, a
+// staff member's spend per customer averaged, texts their largest value; a column the list
+// does not know by its type) and shown whole or with one decimal as the list says; ranks by
+// position, the chosen column descending. Money shows in the page's tax
 // display, each row converted from its own tax type and rate. With [Ranking] RankingMaster the
 // month's rows are rebuilt before each load.
 //
 // The [Ranking] section is written when a page is left and when it is destroyed.
 
+#include "backoffice/ranking/RankingStaffFigures.h"
 #include "platform/db/DbField.h"
 #include "reports/VesmarCustomTermAnalyzeFm.h"
 
@@ -41,6 +46,7 @@
 
 #include <vector>
 
+struct TRankingColumnDef;
 class QLabel;
 class QListWidget;
 class QListWidgetItem;
@@ -180,7 +186,9 @@ class TFormRankingStaff : public TFormRankingBase {
   // The technique-sales basis of this page's builds: -1 [Ranking] StaffTechSalesType, 2 the
   // staff members' shares of the menu lines (the shop-report menu's page).
   int TechSalesBasis = -1;
-  // The text of LabelBasis for the settings and the basis of this page.
+  // What this page's builds count: the settings' rules with the page's basis.
+  TStaffFigureRules Rules() const;
+  // The text of LabelBasis for the rules of this page.
   QString BasisText() const;
 
  private:
@@ -225,7 +233,9 @@ class TFormRankingGlobal : public TFormRankingBase {
  private:
   QString Table() const;
   QString& DisplayCols() const;
-  // The aggregate of a column by its data type (and name on the staff page).
+  // The column of the table's list (RankingColumns.h), or nullptr for one it does not know.
+  const TRankingColumnDef* ListedColumn(const QString& name) const;
+  // "SUM(D.", "AVG(D." or "MAX(D.": as the list folds the column, else by its data type.
   QString Aggregate(const TRankingGridColumn& column) const;
   std::vector<TRankingGridColumn> FColumns;  // by grid column (0: the rank)
   bool FStaff = false;

@@ -4,6 +4,7 @@
 #include "backoffice/ranking/VesmarRankingDm.h"
 #include "core/model/TaxRules.h"
 #include "core/settings/VesmarEnvironments.h"
+#include "database/RankingColumns.h"
 #include "platform/db/DbQuery.h"
 #include "platform/db/DbSession.h"
 #include "platform/rtl/Colors.h"
@@ -102,13 +103,35 @@ void TFormRankingGlobal::LoadData() {
   }
   // Rows this page rebuilt count the visit type of the settings; of rows built elsewhere
   // (the master archive counts every visit type) the table keeps no basis to tell.
-  if (FStaff) SetBasisLine(LabelBasis, rebuilt ? VisitTypeBasis(QString(), QStringLiteral("紹介客数")) : QString());
+  // Every row of the staff table is counted by slip, whoever built it.
+  if (FStaff) {
+    QStringList lines;
+    if (rebuilt) lines << VisitTypeBasis(QString(), QStringLiteral("紹介客数"));
+    lines << StaffVisitCountBasis(TStaffVisitCount::BySlip);
+    lines.removeAll(QString());
+    SetBasisLine(LabelBasis, lines.join(u'　'));
+  }
   BuildRankingSQL();
   LoadRankingGrid();
 }
 
+const TRankingColumnDef* TFormRankingGlobal::ListedColumn(const QString& name) const {
+  for (const TRankingColumnDef& def : FStaff ? RankingStaffDayColumns() : RankingShopDayColumns())
+    if (name.compare(QString::fromUtf8(def.Name), Qt::CaseInsensitive) == 0) return &def;
+  return nullptr;
+}
+
 QString TFormRankingGlobal::Aggregate(const TRankingGridColumn& column) const {
-  if (FStaff && column.Name.contains(QStringLiteral("単価"))) return QStringLiteral("AVG(D.");
+  if (const TRankingColumnDef* def = ListedColumn(column.Name)) {
+    switch (def->Fold) {
+      case TRankingFold::Sum:
+        return QStringLiteral("SUM(D.");
+      case TRankingFold::Average:
+        return QStringLiteral("AVG(D.");
+      case TRankingFold::Largest:
+        return QStringLiteral("MAX(D.");
+    }
+  }
   switch (column.Type) {
     case TFieldType::ftInteger:
     case TFieldType::ftLargeint:
@@ -194,15 +217,16 @@ void TFormRankingGlobal::LoadRankingGrid() {
       TField* field = q.FindField(column.Name);
       if (!field) continue;
       QString text;
+      const TRankingColumnDef* listed = ListedColumn(column.Name);
       if (field->IsNull() && !GlobalTextType(column.Type)) {
         text.clear();
-      } else if (FStaff && column.Name.contains(QStringLiteral("率"))) {
-        text = FormatFloat(QStringLiteral("0.0"), field->AsFloat());
       } else if (column.Type == TFieldType::ftInteger || column.Type == TFieldType::ftLargeint ||
                  column.Type == TFieldType::ftSmallint) {
         text = FormatFloat(QStringLiteral(",0"), field->AsFloat());
       } else if (column.Type == TFieldType::ftFloat) {
-        text = FormatFloat(FStaff ? QStringLiteral(",0") : QStringLiteral("0.0"), field->AsFloat());
+        // One decimal as the list says; a real number it does not know too.
+        text = FormatFloat(!listed || listed->OneDecimal ? QStringLiteral("0.0") : QStringLiteral(",0"),
+                           field->AsFloat());
       } else if (column.Type == TFieldType::ftCurrency) {
         const Currency yen = RoundCurrencyToYen(field->AsCurrency());
         text = FormatCurr(QStringLiteral(",0"), PriceForTaxMode(rowTaxType, TaxType, yen, rowTaxRate));

@@ -8,4 +8,5 @@ list(APPEND VESMAR_CORE_SOURCES
   support/VesmarUtils.cpp
   support/CsvCells.cpp
   support/StoreChanges.cpp
+  support/ModifiedDates.cpp
 )

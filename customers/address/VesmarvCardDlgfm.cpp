@@ -6,7 +6,6 @@
 #include "core/settings/VesmarEnvironments.h"
 #include "core/support/XvUtils.h"
 #include "customers/data/VesmarCustomerDm.h"
-#include "customers/editor/VesmarRegistCustomerDlg.h"
 #include "customers/quicksearch/EasySearchCustomer.h"
 #include "platform/rtl/TextLiterals.h"
 #include "platform/rtl/WidthMap.h"
@@ -135,6 +134,18 @@ void TvCardDlg::FormCreate() {
   };
 }
 
+namespace {
+std::function<bool(TCustomer*)>& vCardNewCustomerDialog() {
+  static std::function<bool(TCustomer*)> dialog;
+  return dialog;
+}
+}  // namespace
+
+void SetvCardNewCustomerDialog(std::function<bool(TCustomer* customer)> dialog) {
+  vCardNewCustomerDialog() = std::move(dialog);
+}
+bool HasvCardNewCustomerDialog() { return static_cast<bool>(vCardNewCustomerDialog()); }
+
 TvCardDlg* GetvCardDlg() {
   static QPointer<TvCardDlg> dialog;
   if (!dialog) {
@@ -170,6 +181,7 @@ bool TvCardDlg::ExecuteCard() {
   FNewCustomer->SetID(0);
   FNewCustomer->Sexuality = Environment ? Environment->Customer.DefaultSexuality : 1;
   LabelNewCustomer->setText(U("(未設定)"));
+  ButtonNewCustomer->setEnabled(HasvCardNewCustomerDialog());
   FImportData.Clear();
   setWindowTitle(U("vCardデータ: Version ") + FCard.Version);
   SetStep(FStep);
@@ -257,9 +269,11 @@ void TvCardDlg::ButtonSearchClick() {
 }
 
 void TvCardDlg::ButtonNewCustomerClick() {
+  const auto& dialog = vCardNewCustomerDialog();
+  if (!dialog) return;
   auto copy = TCustomer::New();
   copy->Assign(FNewCustomer.get());
-  if (!RegistCustomerDlg()->Execute(copy.get())) return;
+  if (!dialog(copy.get())) return;
   FNewCustomer->Assign(copy.get());
   LabelNewCustomer->setText(FNewCustomer->ID() > 0 ? FNewCustomer->GetCaption().trimmed() : U("(未設定)"));
 }

@@ -2,7 +2,9 @@
 // TvCardDlg "vCardデータ": what a vCard file holds, in a grid that lets the user send each
 // telephone number and mail address to the customer's first or second field (or nowhere).
 // Step 0 imports into a customer the caller has; step 1 first lets the user choose the
-// customer: found by the quick search's word, or newly registered.
+// customer: found by the quick search's word, or newly registered in the new-customer dialog
+// of the customer editor's part, which the program connects at start
+// (SetvCardNewCustomerDialog; until then "新規顧客登録" is disabled).
 //
 // Not yet: the tabs of the customers in the shop now and settled today (the slip lists of
 // the front desk are not built), and the main window's watched-folder import.
@@ -11,6 +13,7 @@
 #include "customers/address/vCardUtils.h"
 #include "ui/controls/CustomSmallDlg.h"
 
+#include <functional>
 #include <memory>
 
 class QCheckBox;
@@ -93,3 +96,8 @@ class TvCardDlg : public TCustomSmallDlg {
 };
 
 TvCardDlg* GetvCardDlg();
+
+// The new-customer dialog "新規顧客登録" on a copy of the card's customer; true on OK, the typed
+// details then in the customer.
+void SetvCardNewCustomerDialog(std::function<bool(TCustomer* customer)> dialog);
+bool HasvCardNewCustomerDialog();

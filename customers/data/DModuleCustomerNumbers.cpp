@@ -5,7 +5,7 @@
 #include "core/model/ShopClasses.h"
 #include "core/settings/VesmarEnvironments.h"
 #include "core/support/SharedLockFile.h"
-#include "customers/address/KanaUtils.h"
+#include "customers/data/KanaUtils.h"
 #include "customers/data/CustomerDmSupport.h"
 
 using vesmar::customers::F;

@@ -2,7 +2,7 @@
 #include "customers/data/VesmarCustomerDm.h"
 
 #include "customers/data/CustomerDmSupport.h"
-#include "customers/editor/CustomerRelation.h"
+#include "customers/data/CustomerRelation.h"
 #include "platform/rtl/DateUtils.h"
 
 using vesmar::customers::F;

@@ -8,7 +8,7 @@
 #include "customers/data/CustomerDmSupport.h"
 #include "customers/data/CustomerLookup.h"
 #include "customers/data/DModuleLastVisit.h"
-#include "customers/editor/CustomerRelation.h"
+#include "customers/data/CustomerRelation.h"
 #include "platform/db/DbSession.h"
 #include "platform/rtl/DateUtils.h"
 
@@ -281,7 +281,6 @@ int TDModuleCustomer::WriteCustomerRow(TCustomer* customer, bool toBackup, bool 
   SetIDOrNull(field("HairStyleID"), customer->HairStyle);
   SetIDOrNull(field("PermaStyleID"), customer->PermaStyle);
   SetIDOrNull(field("ColorStyleID"), customer->ColorStyle);
-  SetIDOrNull(field("LastShopID"), customer->LastShop);
 
   field("IntroducedType").SetAsInteger(customer->IntroducedType);
   field("IntroducedShopID").Clear();
@@ -299,19 +298,26 @@ int TDModuleCustomer::WriteCustomerRow(TCustomer* customer, bool toBackup, bool 
   }
   if (TField* generation = optional("GenerationID")) SetIDOrNull(*generation, customer->Generation);
   field("Memo").SetAsString(customer->Memo);
+  // The last visit's date and shop move together: a copy held since before a later visit (or
+  // the copy on an older slip) never moves the stored last visit back, neither its date nor
+  // its shop; the settled saves keep both (NoteCustomerVisit). A table without the date
+  // takes the shop as the copy has it.
+  bool lastVisitWritten = true;
   if (TField* registerDate = optional("RegisterDate")) {
+    TField& last = field("LastDate");
+    lastVisitWritten = newRow || last.IsNull();
     if (CustomerSaveDateSet(customer->LastDate)) {
       if (newRow) registerDate->SetAsDateTime(customer->LastDate);
-      // A copy held since before a later visit (or the copy on an older slip) never moves
-      // the stored last visit back; the settled saves keep it (NoteCustomerVisit).
-      TField& last = field("LastDate");
-      if (newRow || last.IsNull() || std::floor(last.AsDateTime()) < std::floor(customer->LastDate))
+      if (lastVisitWritten || std::floor(last.AsDateTime()) < std::floor(customer->LastDate)) {
         last.SetAsDateTime(customer->LastDate);
+        lastVisitWritten = true;
+      }
     } else if (newRow && !toBackup) {
       // Registered before any visit: today is the day of registration.
       registerDate->SetAsDateTime(Date());
     }
   }
+  if (lastVisitWritten) SetIDOrNull(field("LastShopID"), customer->LastShop);
   if (TField* code = optional("AddressBarcode")) {
     if (a->AddressBarcode.isEmpty()) customer->Address()->AddressBarcode = CustomerAddressCode(*a);
     code->SetAsString(a->AddressBarcode);

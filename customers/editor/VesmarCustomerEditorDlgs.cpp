@@ -5,7 +5,7 @@
 #include "core/settings/VesmarEnvironments.h"
 #include "customers/data/VesmarCustomerDm.h"
 #include "customers/editor/CustomerEditorSupport.h"
-#include "customers/editor/CustomerRelation.h"
+#include "customers/data/CustomerRelation.h"
 #include "customers/photos/VesmarPhotos.h"
 #include "customers/quicksearch/EasySearchCustomerDlg.h"
 #include "platform/rtl/Formats.h"

@@ -16,7 +16,7 @@
 #include "customers/data/VesmarCustomerDm.h"
 #include "customers/editor/CustomerEditorSupport.h"
 #include "customers/editor/CustomerEditorWidgets.h"
-#include "customers/editor/CustomerRelation.h"
+#include "customers/data/CustomerRelation.h"
 #include "customers/editor/VesmarCustomerEditorDlgs.h"
 #include "customers/photos/VesmarPhotoDm.h"
 #include "customers/photos/VesmarPhotos.h"

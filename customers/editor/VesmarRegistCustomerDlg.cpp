@@ -5,7 +5,7 @@
 #include "core/model/ShopClasses.h"
 #include "core/settings/VesmarEnvironments.h"
 #include "core/support/XvUtils.h"
-#include "customers/address/KanaUtils.h"
+#include "customers/data/KanaUtils.h"
 #include "customers/data/VesmarCustomerDm.h"
 #include "customers/quicksearch/EasySearchCustomerDlg.h"
 #include "platform/rtl/Cp932.h"

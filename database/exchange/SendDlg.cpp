@@ -2,6 +2,7 @@
 
 #include "core/model/ShopClasses.h"
 #include "core/settings/VesmarEnvironments.h"
+#include "core/support/ModifiedDates.h"
 #include "database/exchange/DModuleCommunicate.h"
 #include "platform/archive/LhaArchive.h"
 #include "platform/inifile/IniFiles.h"
@@ -367,7 +368,8 @@ void TSendDlg::ButtonOKClick() {
 
 void TSendDlg::AddProgramFiles(QStringList& files, const QString& baseDir) {
   // The settings and text files of the installation (the folder of the main INI file), with
-  // the information file written there.
+  // the information file written there, and the changed slips' dates beside the program
+  // (while the program's folder cannot be written they lie in the installation's folder).
   const QString program = IncludeTrailingPathDelimiter(Environment->InstallationDir);
   auto add = [&](const QString& path) {
     files.append(baseDir.isEmpty() ? path : QDir(baseDir).relativeFilePath(path));
@@ -375,6 +377,10 @@ void TSendDlg::AddProgramFiles(QStringList& files, const QString& baseDir) {
   add(GetDModuleCommunicate()->WriteProgramInfo(program));
   add(program + QStringLiteral("*.ini"));
   add(program + QStringLiteral("*.txt"));
+  const QString dates = ModifiedDatesFileToSend();
+  // A backup keeps the installation's folder only.
+  if (!dates.isEmpty() && baseDir.isEmpty() && QFileInfo(dates).absolutePath() != QDir(program).absolutePath())
+    add(dates);
   if (Environment->Communicate.SendLog) add(IncludeTrailingPathDelimiter(Environment->LogDir) + QStringLiteral("*.log"));
 }
 

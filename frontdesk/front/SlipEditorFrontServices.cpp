@@ -10,7 +10,7 @@
 #include "frontdesk/reserve/VesmarReserveDlg.h"
 #include "frontdesk/reserve/VesmarReserveDm.h"
 #include "platform/rtl/Formats.h"
-#include "slips/editor/SlipEditorServices.h"
+#include "slips/storage/SlipEditorServices.h"
 #include "ui/controls/VesmarDialogs.h"
 
 #include <QPointer>

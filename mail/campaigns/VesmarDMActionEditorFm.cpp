@@ -334,7 +334,6 @@ void TDMActionEditor::Touch() {
 
 bool TDMActionEditor::Execute(TDMAction* campaign, bool applyRules) {
   if (!campaign) return false;
-  bool registered = false;
   if (Environment && Environment->DM.NeedPurpose && campaign->ID() <= 0) {
     if (!GetDMPurposeDlg()->Execute(campaign)) return false;
     if (GetDModuleAction()->SaveDMAction(campaign) < 0) {
@@ -342,7 +341,6 @@ bool TDMActionEditor::Execute(TDMAction* campaign, bool applyRules) {
                                "データフォルダに書き込めるかを確かめてから、もう一度作成してください。"));
       return false;
     }
-    registered = true;
   }
   PrepareDialog();
   FWorkCopy->Assign(campaign);
@@ -358,18 +356,11 @@ bool TDMActionEditor::Execute(TDMAction* campaign, bool applyRules) {
   FOutputDone = false;
   const bool ok = ShowModal() == mrOk;
   if (FPastLoader) DetachPastLoader();
-  if (!ok && !FOutputDone) {
-    // A campaign registered by this use and given up before anything was sent or printed
-    // was never made: its registration goes again (deleting is refused afterwards).
-    if (registered) ForgetRegistration(campaign);
-    return false;
-  }
+  // A registration stays stored when the editor is cancelled: it records who planned which
+  // campaign and why, and the campaign list keeps it.
+  if (!ok && !FOutputDone) return false;
   campaign->Assign(FWorkCopy.get());
   return true;
-}
-
-void TDMActionEditor::ForgetRegistration(TDMAction* campaign) {
-  if (GetDModuleAction()->DeleteDMAction(campaign) == 0) campaign->SetID(0);
 }
 
 // Recipients taken over from lists that do not carry the last visit (a day's reservations,

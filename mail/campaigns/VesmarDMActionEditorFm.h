@@ -8,7 +8,8 @@
 // print run took place; the caller then stores the campaign (TDModuleAction::SaveDMAction).
 //
 // Registration: with [DM] NeedPurpose on, a new campaign is registered (TDMPurposeDlg) and
-// stored before the dialog opens; a cancelled registration stores nothing.
+// stored before the dialog opens; a cancelled registration stores nothing, a registration
+// stays stored when the dialog is then cancelled.
 //
 // Design files live in [DM] DMDesignFilePath. A campaign keeps only the file's base name in
 // DesignFileName (Act_DM is shared by every PC): a stored name that leads outside that folder
@@ -234,8 +235,6 @@ class TDMActionEditor : public TCustomSmallDlg {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
-  // Deletes a registration stored by this use of the editor (its number taken back).
-  void ForgetRegistration(TDMAction* campaign);
   void FillMissingLastVisits();
   void PrepareDialog();
   void ShowWorkCopy();

@@ -340,6 +340,9 @@ void TDModuleMail::CheckNewMails(TPop3Client& client) {
 }
 
 void TDModuleMail::DownloadNewMails(TPop3Client& client) {
+  // A mail stops at the bound as it arrives, whatever size the list gave for it (a server
+  // may list a size below what it sends).
+  client.MaxReplyBytes = MaxMailBytes;
   const int total = static_cast<int>(FNewMails.size());
   for (int i = 0; i < total; ++i) {
     const TNewMail& entry = FNewMails[static_cast<size_t>(i)];

@@ -234,7 +234,7 @@ QString BreakGVXAdvice(const QString& text, int breaks) {
   return out.replace(QStringLiteral("。"), QStringLiteral("。") + QString(breaks, u'\n'));
 }
 
-// ---- other parts' pages ------------------------------------------------------------------------
+// ---- pages of other folders, opened through hooks -------------------------------------------
 
 TGVXPageHooks& GVXPageHooks() {
   static TGVXPageHooks hooks;

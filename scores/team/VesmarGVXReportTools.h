@@ -1,7 +1,7 @@
 #pragma once
 // What the partner organisation's report pages share: the two cell styles of their grids (on
 // screen and on paper), the advice texts of the analyses' INI files, the turning of their pie
-// charts, and the pages of other parts they open (through hooks the shell fills at start).
+// charts, and the pages of other folders they open (through hooks the shell fills at start).
 //
 // Table grids: header row 0 in LightHeaderColor, centred; data cells white, right-aligned;
 // captions (column 0) left-aligned in InputColor, the total row (the last) in CategoryColor.
@@ -90,7 +90,7 @@ void DrawGVXPieChart(QPainter& canvas, QChartView* chart, const QRect& area);
 // The advice text with a line break after every "。" (breaks: how many).
 QString BreakGVXAdvice(const QString& text, int breaks);
 
-// The pages of other parts the report pages open, each with the calling page as back page.
+// The pages of other folders the report pages open, each with the calling page as back page.
 struct TGVXPageHooks {
   std::function<void(QWidget* back, TDateTime start, TDateTime end)> ShowDailyTotalList;  // 日集計一覧
   std::function<void(TFormCustomChild* back, int type)> ShowTransitionOfCustomer;          // 2 reason ... 5 item category

@@ -194,6 +194,9 @@ class TFormVesmarMain : public QMainWindow, public TPageHost {
   void SetupToolPanel();
   void ApplyPlainColors();
   void ApplySelfUpdate();
+  // The update.ini to apply: beside the program or in the installation's folder, the newer
+  // of the two; empty when there is none.
+  static QString SelfUpdateFile();
   void TimerClockTimer();
   static QString ClockText(TDateTime now);
   void UpdateStatusBar();

@@ -416,12 +416,24 @@ void TFormVesmarMain::ApplyPlainColors() {
   }
 }
 
+QString TFormVesmarMain::SelfUpdateFile() {
+  // The outside updater writes update.ini beside the program; earlier versions of this
+  // program kept it in the installation's folder (beside the main INI file). Of the two the
+  // one written last holds the update to do (beside the program when both are as old).
+  const QString beside = Environment->ProgramDir + QStringLiteral("update.ini");
+  const QString installation = IncludeTrailingPathDelimiter(Environment->InstallationDir) + QStringLiteral("update.ini");
+  const QFileInfo b(beside), i(installation);
+  if (!i.isFile() || b.absoluteFilePath() == i.absoluteFilePath()) return b.isFile() ? beside : QString();
+  if (!b.isFile()) return installation;
+  return i.lastModified() > b.lastModified() ? installation : beside;
+}
+
 void TFormVesmarMain::ApplySelfUpdate() {
-  // The update list lies in the installation's folder (beside the main INI file); only the
-  // files it names are copied into the program's folder. Without a list nothing is written.
+  // Only the files the update list names are copied into the program's folder. Without a
+  // list, or with one already done, nothing is written.
   const QString programDir = Environment->ProgramDir;
-  const QString updateFile = IncludeTrailingPathDelimiter(Environment->InstallationDir) + QStringLiteral("update.ini");
-  if (!QFileInfo(updateFile).isFile()) return;
+  const QString updateFile = SelfUpdateFile();
+  if (updateFile.isEmpty()) return;
   TIniFile update(updateFile);
   try {
     const bool enabled = update.ReadBool(QStringLiteral("Self"), QStringLiteral("Enabled"), false);

@@ -14,6 +14,7 @@
 #include "customers/data/VesmarCustomerDm.h"
 #include "customers/editor/CustomerEditorSupport.h"
 #include "customers/editor/VesmarCustomerEditorFm.h"
+#include "customers/editor/VesmarRegistCustomerDlg.h"
 #include "customers/frames/VesmarCustomerFrame.h"
 #include "customers/photos/FormGraphicFileEditor.h"
 #include "frontdesk/front/FormFront.h"
@@ -73,6 +74,7 @@ void MainCustomerConnectEditor() {
   hooks.OpenUrl = [](const QString& url) { QDesktopServices::openUrl(QUrl(url)); };
   hooks.EditPhoto = EditPhotoFile;
   SetEasySearchCustomerEditor([](TCustomer* customer) { return CustomerEditor()->Execute(customer, false); });
+  SetvCardNewCustomerDialog([](TCustomer* customer) { return RegistCustomerDlg()->Execute(customer); });
 }
 
 TvCardImportResult MainCustomerRunvCard(const QString& fileName) {

@@ -2,6 +2,7 @@
 
 #include "core/model/MenuClasses.h"
 #include "core/settings/VesmarEnvironments.h"
+#include "database/DModuleMaintenance.h"
 #include "database/aggregation/MarzelImportItemDlg.h"
 #include "database/exchange/SendDlg.h"
 #include "database/utility/DModuleUtility.h"
@@ -37,6 +38,7 @@
 #include "shell/options/FormOption.h"
 #include "shell/original/FormOriginalMenu.h"
 #include "shopreports/brisel/VesmarAnalyzeForBriselFm.h"
+#include "shopreports/carnow/VesmarAnalyzeForCarnowDm.h"
 #include "shopreports/carnow/VesmarAnalyzeForCarnowFm.h"
 #include "shopreports/carnow/VesmarAnalyzeForCarnowFm2.h"
 #include "shopreports/frellin/VesmarAnalyzeForFrellinFm.h"
@@ -136,7 +138,7 @@
 #include "slips/editor/MenuSelectDlg.h"
 #include "slips/editor/SlipConfigDlg.h"
 #include "slips/editor/VesmarOffInputDlg.h"
-#include "slips/editor/SlipEditorServices.h"
+#include "slips/storage/SlipEditorServices.h"
 #include "slips/editor/VesmarIntroDlgFm.h"
 #include "slips/settle/CounterHandOver.h"
 #include "slips/storage/VesmarSlipDm.h"
@@ -486,6 +488,9 @@ void InstallShopReportPages() {
                         [] { return static_cast<TFormCustomChild*>(GetFormAnalyzeForCarnow()); });
   SetOriginalReportPage(QStringLiteral("TFormAnalyzeForCarnow2"),
                         [] { return static_cast<TFormCustomChild*>(GetFormAnalyzeForCarnow2()); });
+  // The Carnow targets of one visit type that earlier versions stored reach the shops' monthly
+  // targets at the start's maintenance.
+  MaintenanceHooks().CopyVisitTypeTargets = [] { return GetDModuleAnalyzeForCarnow()->CopyVisitTypeTargets(); };
   SetOriginalReportPage(QStringLiteral("TFormRankingCrew"),
                         [] { return static_cast<TFormCustomChild*>(GetFormRankingCrew()); });
   SetOriginalReportPage(QStringLiteral("TFormAnalyzeForDruvan1"),

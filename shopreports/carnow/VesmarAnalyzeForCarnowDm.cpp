@@ -363,8 +363,12 @@ void TDModuleAnalyzeForCarnow::LoadTarget(int StartShopID, int EndShopID, int Vi
   Target.Clear();
   Target.Year = YearOf(Date);
   Target.Month = MonthOf(Date);
-  // The store holds one target per shop and month, for all visit types together.
-  if (VisitTypeID >= 1 || !ShopList) return;
+  if (VisitTypeID >= 1) {
+    LoadVisitTypeTargets(StartShopID, EndShopID, VisitTypeID, Target);
+    return;
+  }
+  // All visit types: the shops' monthly targets.
+  if (!ShopList) return;
   TDModuleMonthly* monthly = GetDModuleMonthly();
   for (const TShop* shop : *ShopList) {
     if (shop->ID() < StartShopID || shop->ID() > EndShopID) continue;
@@ -381,35 +385,130 @@ void TDModuleAnalyzeForCarnow::LoadTarget(int StartShopID, int EndShopID, int Vi
   }
 }
 
+void TDModuleAnalyzeForCarnow::LoadVisitTypeTargets(int StartShopID, int EndShopID, int VisitTypeID,
+                                                    TTargetForCarnow& Target) {
+  TQuery& q = QueryAnalyze;
+  TDataSetCloser closer(q);
+  q.Close();
+  q.SetSQLText(QStringLiteral(
+      "SELECT SUM(G.TechSalesWithoutTax) AS Tech, SUM(G.ItemSalesWithoutTax) AS Item, SUM(G.CustomerCount) AS CNT "
+      "FROM \"Tg_Visit_Wq.db\" G WHERE (G.ShopID BETWEEN :STARTSHOPID AND :ENDSHOPID) AND (G.\"Year\" = :YEAR) "
+      "AND (G.\"Month\" = :MONTH) AND (G.VisitTypeID BETWEEN :STARTVISITTYPEID AND :ENDVISITTYPEID)"));
+  q.ParamByName(QStringLiteral("STARTSHOPID")).SetAsInteger(StartShopID);
+  q.ParamByName(QStringLiteral("ENDSHOPID")).SetAsInteger(EndShopID);
+  q.ParamByName(QStringLiteral("YEAR")).SetAsInteger(Target.Year);
+  q.ParamByName(QStringLiteral("MONTH")).SetAsInteger(Target.Month);
+  BindVisitTypes(q, VisitTypeID);
+  q.Open();
+  if (q.Eof() || q.FieldByName(QStringLiteral("Tech")).IsNull()) return;
+  Target.TechSalesWithoutTax = CurrOf(q, "Tech");
+  Target.ItemSalesWithoutTax = CurrOf(q, "Item");
+  Target.CustomerCount = IntOf(q, "CNT");
+  Target.SetEnabled(true);
+}
+
+bool TDModuleAnalyzeForCarnow::SaveShopTarget(int ShopID, TTargetForCarnow& Target) {
+  // The shop's sheet of the month with its other items as they are; the amounts go in the
+  // sheet's own tax mode.
+  TDModuleMonthly* monthly = GetDModuleMonthly();
+  auto sheet = TVesmarScore::NewForOwner(sotShop);
+  monthly->LoadTarget(ShopID, Target.Year, Target.Month, sheet.get());
+  const auto stored = [&](Currency withoutTax) {
+    const Currency yen = RoundCurrencyToYen(withoutTax);
+    return sheet->TaxType == 2 ? RoundCurrencyToYen(PriceForTaxMode(1, 2, yen, sheet->TaxRate)) : yen;
+  };
+  const Currency tech = stored(Target.TechSalesWithoutTax), item = stored(Target.ItemSalesWithoutTax);
+  sheet->SetCurrency(kTargetTech, tech);
+  sheet->SetCurrency(kTargetItem, item);
+  sheet->SetCurrency(kTargetTotal, tech + item);
+  sheet->SetInteger(kTargetCustomers, Target.CustomerCount);
+  ComputeScoreItems(sheet.get());
+  if (sheet->Status == sisNone) sheet->Status = sisDone;
+  if (monthly->SaveTarget(ShopID, Target.Year, Target.Month, sheet.get())) return true;
+  AddErrorLogLine(QStringLiteral(" [SaveTarget] Target.db: the month of shop %1 was not replaced").arg(ShopID));
+  return false;
+}
+
 bool TDModuleAnalyzeForCarnow::SaveTarget(int ShopID, int VisitTypeID, TTargetForCarnow& Target) {
-  if (VisitTypeID >= 1) return false;  // no target of one visit type is kept
   try {
-    // The shop's sheet of the month with its other items as they are; the amounts go in the
-    // sheet's own tax mode.
-    TDModuleMonthly* monthly = GetDModuleMonthly();
-    auto sheet = TVesmarScore::NewForOwner(sotShop);
-    monthly->LoadTarget(ShopID, Target.Year, Target.Month, sheet.get());
-    const auto stored = [&](Currency withoutTax) {
-      const Currency yen = RoundCurrencyToYen(withoutTax);
-      return sheet->TaxType == 2 ? RoundCurrencyToYen(PriceForTaxMode(1, 2, yen, sheet->TaxRate)) : yen;
-    };
-    const Currency tech = stored(Target.TechSalesWithoutTax), item = stored(Target.ItemSalesWithoutTax);
-    sheet->SetCurrency(kTargetTech, tech);
-    sheet->SetCurrency(kTargetItem, item);
-    sheet->SetCurrency(kTargetTotal, tech + item);
-    sheet->SetInteger(kTargetCustomers, Target.CustomerCount);
-    ComputeScoreItems(sheet.get());
-    if (sheet->Status == sisNone) sheet->Status = sisDone;
-    if (!monthly->SaveTarget(ShopID, Target.Year, Target.Month, sheet.get())) {
-      AddErrorLogLine(QStringLiteral(" [SaveTarget] Target.db: the month of shop %1 was not replaced").arg(ShopID));
+    TDbTransaction transaction(Session());
+    if (VisitTypeID >= 1) {
+      TQuery& q = QueryAnalyze;
+      TDataSetCloser closer(q);
+      const auto bindKey = [&] {
+        q.ParamByName(QStringLiteral("SHOPID")).SetAsInteger(ShopID);
+        q.ParamByName(QStringLiteral("YEAR")).SetAsInteger(Target.Year);
+        q.ParamByName(QStringLiteral("MONTH")).SetAsInteger(Target.Month);
+      };
+      q.Close();
+      q.SetSQLText(QStringLiteral("DELETE FROM \"Tg_Visit_Wq.db\" WHERE (ShopID = :SHOPID) AND (\"Year\" = :YEAR) "
+                                  "AND (\"Month\" = :MONTH) AND (VisitTypeID = :VISITTYPEID)"));
+      bindKey();
+      q.ParamByName(QStringLiteral("VISITTYPEID")).SetAsInteger(VisitTypeID);
+      q.ExecSQL();
+      q.SetSQLText(QStringLiteral(
+          "INSERT INTO \"Tg_Visit_Wq.db\" (ShopID, \"Year\", \"Month\", VisitTypeID, TechSalesWithoutTax, "
+          "ItemSalesWithoutTax, CustomerCount) VALUES (:SHOPID, :YEAR, :MONTH, :VISITTYPEID, :TECH, :ITEM, :CNT)"));
+      bindKey();
+      q.ParamByName(QStringLiteral("VISITTYPEID")).SetAsInteger(VisitTypeID);
+      q.ParamByName(QStringLiteral("TECH")).SetAsCurrency(RoundCurrencyToYen(Target.TechSalesWithoutTax));
+      q.ParamByName(QStringLiteral("ITEM")).SetAsCurrency(RoundCurrencyToYen(Target.ItemSalesWithoutTax));
+      q.ParamByName(QStringLiteral("CNT")).SetAsInteger(Target.CustomerCount);
+      q.ExecSQL();
+      // The shop's monthly target is the sum of its visit types' targets.
+      TTargetForCarnow sum;
+      sum.Create();
+      sum.Year = Target.Year;
+      sum.Month = Target.Month;
+      LoadVisitTypeTargets(ShopID, ShopID, 0, sum);
+      if (!SaveShopTarget(ShopID, sum)) return false;
+    } else if (!SaveShopTarget(ShopID, Target)) {
       return false;
     }
+    transaction.Commit();
   } catch (const std::exception& error) {
     AddErrorLogLine(QStringLiteral(" [SaveTarget] ") + ErrorLogText(error));
     return false;
   }
   Target.SetEnabled(true);
   return true;
+}
+
+int TDModuleAnalyzeForCarnow::CopyVisitTypeTargets() {
+  TQuery& q = QueryAnalyze;
+  TDataSetCloser closer(q);
+  q.Close();
+  q.SetSQLText(QStringLiteral(
+      "SELECT G.ShopID, G.\"Year\", G.\"Month\", SUM(G.TechSalesWithoutTax) AS Tech, "
+      "SUM(G.ItemSalesWithoutTax) AS Item, SUM(G.CustomerCount) AS CNT FROM \"Tg_Visit_Wq.db\" G "
+      "GROUP BY G.ShopID, G.\"Year\", G.\"Month\""));
+  q.Open();
+  std::vector<std::pair<int, std::unique_ptr<TTargetForCarnow>>> months;
+  for (; !q.Eof(); q.Next()) {
+    auto month = std::make_unique<TTargetForCarnow>();
+    month->Create();
+    month->Year = IntOf(q, "Year");
+    month->Month = IntOf(q, "Month");
+    month->TechSalesWithoutTax = CurrOf(q, "Tech");
+    month->ItemSalesWithoutTax = CurrOf(q, "Item");
+    month->CustomerCount = IntOf(q, "CNT");
+    if (month->Month >= 1 && month->Month <= 12) months.emplace_back(IntOf(q, "ShopID"), std::move(month));
+  }
+  q.Close();
+  TDbTransaction transaction(Session());
+  TDModuleMonthly* monthly = GetDModuleMonthly();
+  int copied = 0;
+  for (auto& [shopID, month] : months) {
+    // A month the target list holds already keeps its target.
+    auto sheet = TVesmarScore::NewForOwner(sotShop);
+    monthly->LoadTarget(shopID, month->Year, month->Month, sheet.get());
+    if (sheet->Status != sisNone) continue;
+    if (!SaveShopTarget(shopID, *month))
+      throw EDatabaseError(QStringLiteral("店舗 %1 の %2年%3月の目標を保存できません").arg(shopID).arg(month->Year).arg(month->Month));
+    ++copied;
+  }
+  transaction.Commit();
+  return copied;
 }
 
 void TDModuleAnalyzeForCarnow::LoadShopMonth(int ShopID, TDateTime Date, TManthlyShopParamForCarnow& Param) {

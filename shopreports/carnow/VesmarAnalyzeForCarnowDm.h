@@ -15,13 +15,18 @@
 // its technique, retail, perm and category sums without the tax as the shop daily total
 // does (amount / (1 + rate)) and its total as the total with tax less the slips' tax.
 //
-// Targets: the shops' monthly targets of the target store ("Target.db", which the monthly
-// target list edits too): 技術売上, 店販売上 and 客数 of each shop's sheet, the amounts taken
-// without tax from the sheet's tax mode. LoadTarget sums the shops of the range (a shop whose
-// sheet has no status and no figure has none); the store keeps no target of one visit type,
-// so a visit type of 1 or more finds none. SaveTarget puts the three figures, 総売上 and the
-// computed items into the shop's sheet of the month in the sheet's tax mode (whole yen) and
-// keeps its other items; a sheet without a status becomes "入力済み".
+// Targets: for all visit types the shops' monthly targets of the target store ("Target.db",
+// which the monthly target list edits too): 技術売上, 店販売上 and 客数 of each shop's sheet, the
+// amounts taken without tax from the sheet's tax mode; for one visit type the rows of
+// "Tg_Visit_Wq.db" (one per shop, month and visit type, without tax in whole yen). LoadTarget
+// sums the shops of the range (a shop whose sheet has no status and no figure has none).
+// SaveTarget of a visit type replaces its row and makes the shop's monthly target the sum of
+// the month's visit-type rows, in one transaction; SaveTarget of all visit types (0) writes the
+// shop's monthly target alone. A monthly target is written as the three figures, 総売上 and the
+// computed items into the shop's sheet of the month in the sheet's tax mode (whole yen), its
+// other items kept; a sheet without a status becomes "入力済み". CopyVisitTypeTargets (the
+// start's upgrade, once) gives every month of the visit-type rows whose shop has no monthly
+// target the sum of its rows as that target.
 // Shop months (M_Shop_Wq.db, one row per shop and month): SaveShopMonth replaces its row in
 // one transaction. A failed save keeps the old rows, is written to the error log and gives
 // false.
@@ -33,9 +38,10 @@
 // selects the staff list, the shop's work minutes (of the days not saved as closed) and the slips,
 // works, approaches and daily values counted: a page of one shop shows that shop's figures, and a
 // staff member of another shop only for the customers served there (the return rate of one shop is
-// that of its own customers, of a range every shop's). 技術売上 shares the technique sales of each
-// visit type out by the work value done on it; a visit type without work value keeps its technique
-// sales with the main staff. Women are the slips of sex code 1, men the main-staff count less the
+// that of its own customers, of a range every shop's). 技術売上 shares the technique sales of the
+// visit types with works out by each member's work value over all of them, every row its share (0
+// without work); a visit type without work value keeps its technique sales with the main staff;
+// without any work value it stays empty. Women are the slips of sex code 1, men the main-staff count less the
 // women.
 // Returns take a customer as the home shop and number of the record (CustomerShopID,
 // CustomerID) beside the visit's shop and type, and find the earlier visits through the slip
@@ -158,6 +164,10 @@ class TDModuleAnalyzeForCarnow : public TDModuleCustom {
 
   void LoadTarget(int StartShopID, int EndShopID, int VisitTypeID, TDateTime Date, TTargetForCarnow& Target);
   bool SaveTarget(int ShopID, int VisitTypeID, TTargetForCarnow& Target);
+  // The months of the visit-type rows whose shop has no monthly target get the sum of their
+  // rows as that target, in one transaction; gives the months written. Raises when one cannot
+  // be written (nothing is then written).
+  int CopyVisitTypeTargets();
   void LoadShopMonth(int ShopID, TDateTime Date, TManthlyShopParamForCarnow& Param);
   // The month of every shop of the range: OpenDays and Days summed over the shops whose
   // row is in force (Enabled when at least one is).
@@ -181,6 +191,8 @@ class TDModuleAnalyzeForCarnow : public TDModuleCustom {
   // The shop's opening minutes of the last build's period (the base of 稼働率): 0 when its
   // day records hold no opening hours.
   double ShopWorkMinutes = 0;
+  // The work value of the last build's period (the base of 技術売上): 0 leaves 技術売上 empty.
+  Currency WorkValueTotal;
   // The month of the last build's return rates (its first day) and the customers counted
   // there: 0 customers leave 再来率 empty on every row.
   TDateTime ReturnRateMonth = 0;
@@ -188,6 +200,10 @@ class TDModuleAnalyzeForCarnow : public TDModuleCustom {
   TVesmarValueItemGroupList* ItemGroups() const { return FItemGroups.get(); }
 
  private:
+  // The visit-type rows of the target's year and month for the shop range and the visit type
+  // (0: every visit type), summed into the target (Enabled when a row is there).
+  void LoadVisitTypeTargets(int StartShopID, int EndShopID, int VisitTypeID, TTargetForCarnow& Target);
+  bool SaveShopTarget(int ShopID, TTargetForCarnow& Target);
   void PrepareStaffFields();
   void BuildReturnTables(int StartShopID, int EndShopID, TDateTime Start, TDateTime End);
   std::unique_ptr<TVesmarValueItemGroupList> FItemGroups;

@@ -398,7 +398,7 @@ void TFormAnalyzeForCarnow::FillTargetGrid() {
                           : dash);
     g->SetCells(5, r, hasTarget && actualShown ? Money(actual[i] - target[i]) : dash);
   }
-  QString basis = VisitType ? QStringLiteral("目標は店舗全体（すべての来店種別）の月間目標だけで、来店種別ごとの目標はありません。")
+  QString basis = VisitType ? QStringLiteral("目標は「目標入力」で入力した%1の目標です（税抜）。").arg(VisitType->GetCaption())
                             : QStringLiteral("目標はデータ管理の「目標入力」の店舗目標です（税抜）。");
   if (!ShopMonth->GetEnabled())
     basis += QStringLiteral("　営業日数が入力されていないため、予想は出ません（「目標入力」で入力します）。");

@@ -224,9 +224,11 @@ void TFormAnalyzeForCarnow2::LoadData() {
            (Shop ? Shop->GetCaption() : QStringLiteral("全店合計")));
   TDModuleAnalyzeForCarnow* dm = GetDModuleAnalyzeForCarnow();
   dm->BuildStaffWorkload(StartShopID, EndShopID, DateOf(StartDate), DateOf(EndDate));
-  QString basis = QStringLiteral(
-      "技術売上：来店種別ごとの技術売上を作業売上（作業の価格）の比で分けた額（作業のない来店種別は主担当の技術売上）。"
-      "　総客数・総売上・主担技術・主担店販・指名：クレーム来店を除く主担当の来店。");
+  QString basis = dm->WorkValueTotal > Currency()
+                      ? QStringLiteral("技術売上：作業のある来店種別の技術売上を作業売上（作業の価格）の比で分けた額"
+                                       "（作業のない来店種別は主担当の技術売上）。")
+                      : QStringLiteral("技術売上：この期間は作業が入力されていないため出ません（作業売上の比で分けます）。");
+  basis += QStringLiteral("　総客数・総売上・主担技術・主担店販・指名：クレーム来店を除く主担当の来店。");
   if (dm->ShopWorkMinutes <= 0)
     basis += QStringLiteral("　営業時間が入力されていないため、稼働率は出ません（お店の設定で入力します）。");
   basis += QStringLiteral("　再来率：期間の終わりの%1か月前、%2年%3月の%4来店客のうち120日以内に再来した割合")

@@ -239,9 +239,11 @@ void TDModuleAnalyzeForCarnow::BuildStaffWorkload(int StartShopID, int EndShopID
     });
   }
 
-  // Technique sales credited in proportion to the work value, visit type by visit type: the
-  // technique sales of a visit type go to its staff by their work on it; a visit type without
-  // work value keeps them with the main staff, so every visit type's sales are credited.
+  // Technique sales credited in proportion to the work value: the technique sales of the visit
+  // types that have works (K) are shared out by each staff member's work value over all of them
+  // (V), every row getting its share (0 without work). A visit type without work value keeps its
+  // technique sales with its main staff: shared out they would go to the staff of the other
+  // visit types. Without any work value in the period 技術売上 stays empty.
   std::map<int, Currency> techByType;  // by visit type
   OpenPeriod(q,
              QStringLiteral("SELECT V.StaffID, V.VisitTypeID, SUM(V.TechSalesWithoutTax) AS Tech FROM \"Slip_V.db\" V "
@@ -255,15 +257,27 @@ void TDModuleAnalyzeForCarnow::BuildStaffWorkload(int StartShopID, int EndShopID
     techByType[visitType] += WlCurr(q, "Tech");
     staffTech[{staffID, visitType}] += WlCurr(q, "Tech");
   }
-  std::map<int, Currency> credited;  // by staff member
-  for (const auto& [key, tech] : staffTech)
-    if (workValue[key.second] <= Currency()) credited[key.first] += tech;
-  for (const auto& [key, price] : staffWork) {
-    const Currency value = workValue[key.second];
-    if (value > Currency()) credited[key.first] += price * (techByType[key.second] / value);
+  const auto hasWork = [&workValue](int visitType) {
+    const auto found = workValue.find(visitType);
+    return found != workValue.end() && found->second > Currency();
+  };
+  Currency sharedTech, totalWork;  // K and V over the visit types with works
+  for (const auto& [visitType, value] : workValue)
+    if (value > Currency()) totalWork += value;
+  for (const auto& [visitType, tech] : techByType)
+    if (hasWork(visitType)) sharedTech += tech;
+  WorkValueTotal = totalWork;
+  if (totalWork > Currency()) {
+    std::map<int, Currency> credited;  // by staff member
+    for (s.First(); !s.Eof(); s.Next()) credited[s.FieldByName(QStringLiteral("ID")).AsInteger()];
+    for (const auto& [key, tech] : staffTech)
+      if (!hasWork(key.second)) credited[key.first] += tech;
+    const double share = sharedTech / totalWork;
+    for (const auto& [key, price] : staffWork)
+      if (hasWork(key.second)) credited[key.first] += price * share;
+    for (const auto& [staffID, amount] : credited)
+      WriteStaffRow(s, staffID, [&, amount = amount] { SF(s, "技術売上").SetAsCurrency(amount); });
   }
-  for (const auto& [staffID, amount] : credited)
-    WriteStaffRow(s, staffID, [&, amount = amount] { SF(s, "技術売上").SetAsCurrency(amount); });
 
   // Technique customers and the ratios of perm, colour and treatment.
   const QString techSlips = QStringLiteral(

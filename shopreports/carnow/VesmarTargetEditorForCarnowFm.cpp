@@ -19,6 +19,7 @@
 #include <QMenu>
 #include <QPointer>
 #include <QScopedValueRollback>
+#include <QTabBar>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -65,6 +66,10 @@ TTargetEditorForCarnow::TTargetEditorForCarnow(QWidget* parent)
     PopupUnder(PopupMonth, ButtonMonthDirect);
   };
 
+  TabsVisitType = new QTabBar(body);
+  TabsVisitType->setObjectName(QStringLiteral("TabsVisitType"));
+  TabsVisitType->setExpanding(false);
+  layout->addWidget(TabsVisitType);
   GroupBox1 = new QGroupBox(QStringLiteral("店舗目標"), body);
   GroupBox1->setObjectName(QStringLiteral("GroupBox1"));
   auto* grid = new QGridLayout(GroupBox1);
@@ -93,7 +98,9 @@ TTargetEditorForCarnow::TTargetEditorForCarnow(QWidget* parent)
   row(3, QStringLiteral("客 　　 数："), VBoxCustomerCount);
   row(4, QStringLiteral("客 単 価 ："), LabelSalesPerCustomer);
   layout->addWidget(GroupBox1);
-  LabelStore = new QLabel(QStringLiteral("データ管理の「目標入力」の店舗目標と同じ目標です（金額は税抜）。"), body);
+  LabelStore = new QLabel(QStringLiteral("金額は税抜です。来店種別の目標を保存すると、その合計がデータ管理の「目標入力」の"
+                                         "店舗目標になります。"),
+                          body);
   LabelStore->setObjectName(QStringLiteral("LabelStore"));
   LabelStore->setWordWrap(true);
   layout->addWidget(LabelStore);
@@ -126,6 +133,7 @@ TTargetEditorForCarnow::TTargetEditorForCarnow(QWidget* parent)
   watch(VBoxItemSalesWithoutTax, 1, true, false);
   watch(VBoxCustomerCount, 2, false, true);
   watch(VBoxOpenDays, 3, false, false);
+  connect(TabsVisitType, &QTabBar::currentChanged, this, [this](int index) { TabChanged(index); });
   ButtonCancel->hide();
   ButtonOK->OnClick = [this](QObject*) { ButtonOKClick(); };
 }
@@ -142,12 +150,25 @@ void TTargetEditorForCarnow::FormCreate() {
   TCustomSmallDlg::FormCreate();
   SetHeaderText(QStringLiteral("店舗目標を入力してください"));
   ShopID = CurrentShop ? CurrentShop->ID() : 0;
+  {
+    const QScopedValueRollback<bool> guard(FTabGuard, true);
+    if (VisitTypeList)
+      for (int i = 0; i < VisitTypeList->Count(); ++i) TabsVisitType->addTab(VisitTypeList->GetItem(i)->GetCaption());
+    if (TabsVisitType->count() > 0) TabsVisitType->setCurrentIndex(0);
+  }
+  TabsVisitType->setMinimumHeight(TabsVisitType->sizeHint().height());
+  FTabIndex = TabsVisitType->currentIndex();
   const TDateTime today = Date();
   Year = YearOf(today);
   Month = MonthOf(today);
   ButtonMonthDirect->SetCaption(FormatDateTime(QStringLiteral("yyyy\"年\"mm\"月\""), today));
   SetControlHint(ButtonMonthDirect, FormatDateTime(QStringLiteral("yyyy/mm/dd"), today));
   LoadValues();
+}
+
+int TTargetEditorForCarnow::VisitTypeIDOfTab(int index) const {
+  if (!VisitTypeList || index < 0 || index >= VisitTypeList->Count()) return 0;
+  return VisitTypeList->GetItem(index)->ID();
 }
 
 bool TTargetEditorForCarnow::Modified() const {
@@ -179,10 +200,11 @@ bool TTargetEditorForCarnow::Execute() {
 }
 
 void TTargetEditorForCarnow::LoadValues() {
+  if (FTabIndex < 0) return;
   const QScopedValueRollback<bool> loading(FLoading, true);
   const TDateTime first = EncodeDate(Year, Month, 1);
   TDModuleAnalyzeForCarnow* dm = GetDModuleAnalyzeForCarnow();
-  dm->LoadTarget(ShopID, ShopID, 0, first, *FTarget);
+  dm->LoadTarget(ShopID, ShopID, VisitTypeIDOfTab(FTabIndex), first, *FTarget);
   dm->LoadShopMonth(ShopID, first, *FShopMonth);
   VBoxTechSalesWithoutTax->SetValue(Currency());
   VBoxItemSalesWithoutTax->SetValue(Currency());
@@ -208,7 +230,7 @@ void TTargetEditorForCarnow::UpdateLabels() {
 }
 
 bool TTargetEditorForCarnow::SaveValues() {
-  if (ShopID <= 0) return false;
+  if (ShopID <= 0 || VisitTypeIDOfTab(FTabIndex) <= 0) return false;
   TDModuleAnalyzeForCarnow* dm = GetDModuleAnalyzeForCarnow();
   TTargetForCarnow target;
   target.Create();
@@ -222,7 +244,7 @@ bool TTargetEditorForCarnow::SaveValues() {
   shopMonth.Year = Year;
   shopMonth.Month = Month;
   shopMonth.OpenDays = int(std::nearbyint(double(VBoxOpenDays->Value())));
-  const bool targetSaved = dm->SaveTarget(ShopID, 0, target);
+  const bool targetSaved = dm->SaveTarget(ShopID, VisitTypeIDOfTab(FTabIndex), target);
   const bool monthSaved = targetSaved && dm->SaveShopMonth(ShopID, shopMonth);
   if (!monthSaved) {
     // The engine's text is in the error log; the fields keep what was typed.
@@ -240,6 +262,17 @@ bool TTargetEditorForCarnow::ConfirmSave() {
                                           mbYes | mbNo | mbCancel);
   if (answer == mrYes) return SaveValues();
   return answer == mrNo;
+}
+
+void TTargetEditorForCarnow::TabChanged(int index) {
+  if (FTabGuard) return;
+  if (!ConfirmSave()) {
+    const QScopedValueRollback<bool> guard(FTabGuard, true);
+    TabsVisitType->setCurrentIndex(FTabIndex);
+    return;
+  }
+  FTabIndex = index;
+  LoadValues();
 }
 
 void TTargetEditorForCarnow::ButtonOKClick() {

@@ -1,15 +1,15 @@
 #pragma once
-// TTargetEditorForCarnow "店舗目標": the target of this PC's shop for one month (technique
-// sales and retail sales without tax, customers) and the shop's planned business days of the
-// month. The target is the shop's monthly target of the target store, the one that the
-// monthly target list ("目標入力") edits, for all visit types together; a line under it says
-// so. The shop is taken once, when the dialog is made.
+// TTargetEditorForCarnow "店舗目標": the targets of this PC's shop for one month, a tab per
+// visit type (technique sales and retail sales without tax, customers), and the shop's
+// planned business days of the month. The visit types' targets add up to the shop's monthly
+// target, the one that the monthly target list ("目標入力") edits: a save makes that target
+// their sum, and a line under the fields says so. The shop is taken once, when the dialog is
+// made.
 //
-// A change of month and OK ask first whether to save a changed target (Yes saves, No drops
-// the change, Cancel stays); the close box asks nothing and keeps nothing. A save puts the
-// target into the shop's sheet of the month and replaces the shop-month row; when either
-// cannot be written, the staff are told once and the changes stay in the fields (nothing is
-// marked saved).
+// A change of tab or month and OK ask first whether to save a changed target (Yes saves, No
+// drops the change, Cancel stays); the close box asks nothing and keeps nothing. A save
+// replaces the visit type's target and the shop-month row; when either cannot be written,
+// the staff are told once and the changes stay in the fields (nothing is marked saved).
 
 #include "ui/controls/CustomSmallDlg.h"
 
@@ -21,6 +21,7 @@ class QGroupBox;
 class QLabel;
 class QMenu;
 class QAction;
+class QTabBar;
 class TNValEdit;
 class TNValEditC;
 class TTargetForCarnow;
@@ -32,13 +33,14 @@ class TTargetEditorForCarnow : public TCustomSmallDlg {
   explicit TTargetEditorForCarnow(QWidget* parent = nullptr);
   ~TTargetEditorForCarnow() override;
 
+  QTabBar* TabsVisitType = nullptr;
   QGroupBox* GroupBox1 = nullptr;
   TNValEditC* VBoxTechSalesWithoutTax = nullptr;
   TNValEditC* VBoxItemSalesWithoutTax = nullptr;
   QLabel* LabelTotalSalesWithoutTax = nullptr;
   TNValEdit* VBoxCustomerCount = nullptr;
   QLabel* LabelSalesPerCustomer = nullptr;
-  QLabel* LabelStore = nullptr;  // the target is the monthly target list's shop target
+  QLabel* LabelStore = nullptr;  // the visit types' targets add up to the shop's monthly target
   QGroupBox* GroupBox2 = nullptr;
   TNValEdit* VBoxOpenDays = nullptr;
   TXvButton* ButtonMonthDirect = nullptr;
@@ -55,12 +57,13 @@ class TTargetEditorForCarnow : public TCustomSmallDlg {
   bool Execute();
 
   void LoadValues();
-  // Saves the target and the shop month; false without a shop or when a write failed (then
-  // the staff were told).
+  // Saves the tab's target and the shop month; false without a shop or a tab, or when a write
+  // failed (then the staff were told).
   bool SaveValues();
   // Asks about a changed target: true to go on (saved or dropped), false to stay.
   bool ConfirmSave();
   bool Modified() const;
+  int VisitTypeIDOfTab(int index) const;
 
   void BuildMonthPopup(int year);
   void PopupMonthItemClick(QAction* item);
@@ -72,11 +75,14 @@ class TTargetEditorForCarnow : public TCustomSmallDlg {
  private:
   void UpdateLabels();
   void MarkUnchanged();
+  void TabChanged(int index);
   std::unique_ptr<TTargetForCarnow> FTarget;
   std::unique_ptr<TManthlyShopParamForCarnow> FShopMonth;
   bool FModified[4] = {false, false, false, false};
   bool FLoading = false;
   bool FSaved = false;
+  int FTabIndex = -1;
+  bool FTabGuard = false;
 };
 
 TTargetEditorForCarnow* GetTargetEditorForCarnow();

@@ -1,5 +1,6 @@
 #include "shopreports/crew/VesmarRankingCrewFm.h"
 
+#include "core/model/MenuClasses.h"
 #include "core/model/ShopClasses.h"
 #include "core/settings/VesmarEnvironments.h"
 #include "core/support/DModuleCustom.h"
@@ -7,6 +8,7 @@
 #include "platform/rtl/SysUtils.h"
 #include "reports/VesmarAnalyzeBaseTools.h"
 #include "reports/VesmarOriginalSheet.h"
+#include "ui/controls/BasisLine.h"
 #include "shopreports/crew/VesmarRankingCrewConfigDlg.h"
 #include "shopreports/original/VesmarOriginalDm.h"
 #include "ui/controls/StringGrid.h"
@@ -135,6 +137,8 @@ TFormRankingCrew::TFormRankingCrew(QWidget* parent) : TFormCustomTermAnalyze(par
   PanelMVP->setMinimumWidth(120);
   PanelMVP->resize(254, PanelMVP->height());
   Splitter1->setSizes({800, 254});
+  LabelBasis = MakeBasisLine(ClientArea);
+  area->addWidget(LabelBasis);
 
   GridByItem->OnDrawCell = [this](QObject*, QPainter& canvas, int col, int row, const QRect& rect, TGridDrawState) {
     GridByItemDrawCell(canvas, col, row, rect);
@@ -166,7 +170,24 @@ void TFormRankingCrew::LoadData() {
   if (Initializing) return;
   TAnalyzeWaitCursor cursor;
   GetDModuleOriginal()->BuildCrewRanking(StartDate, EndDate);
+  SetBasisLine(LabelBasis, BasisText(EndDate));
   LoadGrids();
+}
+
+QString TFormRankingCrew::BasisText(TDateTime endDate) {
+  const int days = Environment->RankingCrew.DaysOfReturnRate;
+  int year = 0, month = 0;
+  TDModuleOriginal::CrewReturnRateMonth(endDate, days, year, month);
+  const TNumberedObject* type = VisitTypeList ? VisitTypeList->FindByID(1) : nullptr;
+  return QStringLiteral(
+             "主担売上・動員数は、スタッフが担当した伝票（全店）の集計です（売上はクレーム来店を含み、客数は含みません）。"
+             "　指名売上・指名客数は、そのうちこのスタッフ自身を指名した伝票だけを数えます（ほかのスタッフを指名した伝票と"
+             "指名のない伝票は含みません）。　再来率は、%1年%2月の来店種別「%3」の来店客（全店）のうち%4日以内に再来した"
+             "割合です。")
+      .arg(year)
+      .arg(month)
+      .arg(type ? type->GetCaption() : QStringLiteral("1"))
+      .arg(days);
 }
 
 bool TFormRankingCrew::IsFieldSelected(const QString& fieldName) const {

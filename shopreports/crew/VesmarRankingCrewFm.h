@@ -13,6 +13,9 @@
 //   tab "一覧で表示" (GridRanking)   every field of every row, left-out staff included.
 //   "総合ランキング" (GridMVP)        the points added up per staff member of the staff master,
 //                                 highest first: "MVP ", "準MVP ", then "n  位 ".
+//   the basis line (LabelBasis)   under the grids: 指名売上 and 指名客数 count the member's own
+//                                 slips that named him (a slip naming another member adds to
+//                                 neither), and the month and days of the return rates.
 //
 // Places come from the values as shown (a rate of one decimal: 85.74 and 85.66 tie), equal
 // values share a place and points and the next place skips (1, 1, 3); a value of 0 or less
@@ -58,6 +61,7 @@ class TFormRankingCrew : public TFormCustomTermAnalyze {
   QWidget* PanelMVP = nullptr;
   QLabel* LabelMVP = nullptr;
   TStringGrid* GridMVP = nullptr;
+  QLabel* LabelBasis = nullptr;  // under the grids: what the nominations and return rates count
 
   void InitControls() override;
   void LoadData() override;
@@ -77,6 +81,8 @@ class TFormRankingCrew : public TFormCustomTermAnalyze {
   bool IsFieldSelected(const QString& fieldName) const;
   bool IsStaffCounted(int staffID) const;
   void ButtonReturnRateConfigClick();
+  // The basis line of a table built for a period ending on endDate.
+  static QString BasisText(TDateTime endDate);
 
   // The groups of GridByItem split into the three grids of the printout (owned by the caller).
   std::array<std::unique_ptr<TStringGrid>, 3> SplitItemGrid() const;

@@ -15,7 +15,7 @@
 #include "platform/rtl/Formats.h"
 #include "slips/editor/FormSlip.h"
 #include "slips/editor/SlipEditorLines.h"
-#include "slips/editor/SlipEditorServices.h"
+#include "slips/storage/SlipEditorServices.h"
 #include "slips/editor/SlipEditorStaffs.h"
 #include "slips/editor/VesmarIntroDlgFm.h"
 #include "slips/storage/VesmarSlipDm.h"

@@ -8,7 +8,7 @@
 #include "platform/rtl/Formats.h"
 #include "slips/editor/FormSlip.h"
 #include "slips/editor/MenuSelectDlg.h"
-#include "slips/editor/SlipEditorServices.h"
+#include "slips/storage/SlipEditorServices.h"
 #include "slips/storage/VesmarSlipDm.h"
 #include "ui/controls/VesmarDialogs.h"
 #include "ui/dates/XvDatePicker.h"

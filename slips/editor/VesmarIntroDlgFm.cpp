@@ -3,7 +3,7 @@
 #include "core/model/ShopClasses.h"
 #include "customers/data/CustomerLookup.h"
 #include "customers/data/VesmarCustomerDm.h"
-#include "customers/editor/CustomerRelation.h"
+#include "customers/data/CustomerRelation.h"
 #include "ui/controls/VesmarDialogs.h"
 #include "ui/forms/StaffDlg.h"
 

@@ -4,6 +4,7 @@
 #include "core/model/ShopClasses.h"
 #include "core/settings/VesmarEnvironments.h"
 #include "core/support/CsvCells.h"
+#include "core/support/ModifiedDates.h"
 #include "platform/db/DbSession.h"
 #include "platform/rtl/Formats.h"
 #include "platform/rtl/SharedFiles.h"
@@ -279,15 +280,7 @@ bool AddModifiedDate(TDModuleSlip& module, int shopID, int slipID, TDateTime dat
         F("SELECT \"Date\" FROM Slip_R WHERE ShopID = ? AND SlipID = ?"), {shopID, slipID});
     date = v.isNull() ? 0 : v.toDouble();
   }
-  if (date <= 0) return false;
-  // The installation's list for the data exchange, beside its main INI file.
-  const QString fileName =
-      (Environment ? IncludeTrailingPathDelimiter(Environment->InstallationDir) : QString()) + F("Modified_Date.txt");
-  TStringList lines;
-  if (QFile::exists(fileName)) lines.LoadFromFile(fileName);
-  lines.Add(FormatDateTime(F("yyyy/mm/dd"), date));
-  lines.SaveToFile(fileName);
-  return true;
+  return AppendModifiedDate(date);
 }
 
 int ExportDeletedSlips(TDModuleSlip& module, int shopID, const QString& fileName, TDateTime startDate,

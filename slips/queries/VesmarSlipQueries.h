@@ -48,8 +48,9 @@ bool MoveSlipsOfSelection(TDModuleSlip& module, const QStringList& keySelect, co
 // Deletes every settled slip of the customer (each in its own transaction, points with it);
 // the check list and the change log are not told. Gives the number of slips deleted.
 int DeleteSlipsOfCustomer(TDModuleSlip& module, const TCustomer* customer);
-// Appends the slip's date ("yyyy/mm/dd") to Modified_Date.txt in the program folder; a date
-// of 0 or less is looked up. False (nothing written) when there is no date.
+// Appends the slip's date ("yyyy/mm/dd") to Modified_Date.txt beside the program
+// (core/support/ModifiedDates.h); a date of 0 or less is looked up. False (nothing written)
+// when there is no date or no folder took it.
 bool AddModifiedDate(TDModuleSlip& module, int shopID, int slipID, TDateTime date);
 // The CSV of the slips deleted in the period, from the change log; gives the slip lines.
 int ExportDeletedSlips(TDModuleSlip& module, int shopID, const QString& fileName, TDateTime startDate,

@@ -21,7 +21,7 @@
 // transaction; the check list keeps the slip's new text only after a commit.
 #include "slips/storage/VesmarSlipDm.h"
 
-#include "slips/editor/SlipEditorServices.h"
+#include "slips/storage/SlipEditorServices.h"
 
 #include "core/model/CustomerMasters.h"
 #include "core/model/TaxRules.h"

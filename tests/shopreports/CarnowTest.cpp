@@ -38,6 +38,8 @@
 #include <QTabWidget>
 #include <QTest>
 
+#include <functional>
+
 namespace vesmar::test {
 namespace {
 
@@ -50,7 +52,7 @@ class CarnowSheets : public ShopReportFixture {
     TDModuleNew creator(Environment->DatabaseDir, [](const QString&) {}, {7, 1});
     for (const char* t : {"Slip_R.db", "Slip_T.db", "Slip_I.db", "Slip_W.db", "Slip_Ap.db", "Work.db", "Customer.db",
                           "D_Shop.db", "D_Staff.db", "D_Visit.db", "D_Staff_V.db", "D_Items.db", "D_Item_G.db",
-                          "Target.db", "M_Shop_Wq.db", "Cost.db", "Coin_Cnt.db"})
+                          "Target.db", "Tg_Visit_Wq.db", "M_Shop_Wq.db", "Cost.db", "Coin_Cnt.db"})
       ASSERT_TRUE(creator.CreateTableIfMissing(QString::fromLatin1(t))) << t;
     TDModuleUpgrade upgrade(Environment->DatabaseDir, [](const QString&) {}, {3, 0});
     upgrade.RunAllUpgradeSteps();
@@ -430,7 +432,7 @@ TEST_F(CarnowSheets, TargetsAreTheShopsMonthlyTargets) {
     double Tech, Item;
     int Customers;
   } cases[] = {{1, 1, 0, true, 300000, 20000, 40},   // 330,000 with tax is 300,000 without
-               {1, 1, 1, false, 0, 0, 0},            // no target of one visit type
+               {1, 1, 1, false, 0, 0, 0},            // none of one visit type stored
                {2, 2, 0, true, 50000, 0, 10},        // entered without tax
                {0, 9999, 0, true, 350000, 20000, 50},  // every shop added up
                {3, 3, 0, false, 0, 0, 0}};
@@ -471,13 +473,12 @@ TEST_F(CarnowSheets, TargetsAreTheShopsMonthlyTargets) {
   dm->LoadTarget(1, 1, 0, Day(2024, 4, 20), t);
   EXPECT_EQ(t.TechSalesWithoutTax, Currency(200000)) << "read back as saved";
   EXPECT_EQ(t.GetSalesPerCustomer(), Currency(4000));
-  // A month without a sheet gets one, entered; one of a visit type is refused.
+  // A month without a sheet gets one, entered.
   t.Month = 6;
   ASSERT_TRUE(dm->SaveTarget(2, 0, t));
   EXPECT_EQ(StoredShopTarget(2, 2024, 6)->Status, sisDone);
   EXPECT_EQ(StoredShopTarget(2, 2024, 6)->GetCurrency(QStringLiteral("技術売上")), Currency(200000))
       << "a new sheet takes the settings' tax type (without tax here)";
-  EXPECT_FALSE(dm->SaveTarget(2, 1, t));
   // A sheet being entered keeps its status.
   StoreShopTarget(3, 2024, 7, 1, 1, 0, 0, sisInputting);
   t.Month = 7;
@@ -528,6 +529,88 @@ TEST_F(CarnowSheets, TargetsAreTheShopsMonthlyTargets) {
   EXPECT_FALSE(m.GetEnabled());
   dm->LoadShopMonth(1, Day(2024, 4, 10), read2);
   EXPECT_EQ(read2.OpenDays, 22) << "the old shop month is kept";
+}
+
+// The targets of one visit type: one row per shop, month and visit type (saving twice leaves
+// one), the shops of a range and the rows of one visit type added up; the shop's monthly
+// target becomes the sum of its visit types' rows. The start's upgrade gives each month of
+// stored rows whose shop has no monthly target their sum, once, and keeps a target the list
+// holds.
+TEST_F(CarnowSheets, VisitTypeTargetsAddUpToTheShopsMonthlyTarget) {
+  TDModuleAnalyzeForCarnow* dm = GetDModuleAnalyzeForCarnow();
+  const auto target = [](TTargetForCarnow& t, double tech, double item, int customers) {
+    t.Create();
+    t.Year = 2024;
+    t.Month = 4;
+    t.TechSalesWithoutTax = Currency(tech);
+    t.ItemSalesWithoutTax = Currency(item);
+    t.CustomerCount = customers;
+  };
+  TTargetForCarnow hair, nail, shop2;
+  target(hair, 100000.5, 5000, 20);
+  target(nail, 30000, 0, 10);
+  target(shop2, 50000, 1000, 5);
+  ASSERT_TRUE(dm->SaveTarget(1, 1, hair));
+  hair.TechSalesWithoutTax = Currency(120000.5);
+  ASSERT_TRUE(dm->SaveTarget(1, 1, hair));
+  ASSERT_TRUE(dm->SaveTarget(1, 2, nail));
+  ASSERT_TRUE(dm->SaveTarget(2, 1, shop2));
+  EXPECT_EQ(Db().SelectValue(QStringLiteral("SELECT COUNT(*) FROM Tg_Visit_Wq")).toInt(), 3);
+  EXPECT_EQ(Db().SelectValue(QStringLiteral("SELECT TechSalesWithoutTax FROM Tg_Visit_Wq WHERE ShopID = 1 AND VisitTypeID = 1"))
+                .toDouble(),
+            120000.0)
+      << "whole yen, halves to even";
+  struct TCase {
+    int StartShop, EndShop, VisitType;
+    bool Found;
+    double Tech, Item;
+    int Customers;
+  } cases[] = {{1, 1, 1, true, 120000, 5000, 20},
+               {1, 1, 2, true, 30000, 0, 10},
+               {1, 1, 0, true, 150000, 5000, 30},     // the shop's monthly target: the sum
+               {0, 9999, 1, true, 170000, 6000, 25},  // one visit type of every shop
+               {2, 2, 2, false, 0, 0, 0},
+               {0, 9999, 0, true, 200000, 6000, 35}};
+  TTargetForCarnow t;
+  t.Create();
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.StartShop << "-" << c.EndShop << " type " << c.VisitType);
+    dm->LoadTarget(c.StartShop, c.EndShop, c.VisitType, Day(2024, 4, 20), t);
+    EXPECT_EQ(t.GetEnabled(), c.Found);
+    EXPECT_EQ(t.TechSalesWithoutTax, Currency(c.Tech));
+    EXPECT_EQ(t.ItemSalesWithoutTax, Currency(c.Item));
+    EXPECT_EQ(t.CustomerCount, c.Customers);
+  }
+  dm->LoadTarget(1, 1, 1, Day(2024, 5, 1), t);
+  EXPECT_FALSE(t.GetEnabled()) << "another month";
+
+  // Rows earlier versions stored: shop 2 in March (two visit types) has no monthly target;
+  // shop 1 in April has one, entered in the target list, which stays.
+  Exec(QStringLiteral("INSERT INTO Tg_Visit_Wq (ShopID, \"Year\", \"Month\", VisitTypeID, TechSalesWithoutTax, "
+                      "ItemSalesWithoutTax, CustomerCount) VALUES (2, 2024, 3, 1, 40000, 2000, 8), "
+                      "(2, 2024, 3, 2, 10000, 0, 4), (1, 2024, 4, 3, 999, 0, 1)"));
+  StoreShopTarget(1, 2024, 4, 1, 111111, 0, 11);
+  EXPECT_EQ(dm->CopyVisitTypeTargets(), 1);
+  auto march = StoredShopTarget(2, 2024, 3);
+  EXPECT_EQ(march->Status, sisDone);
+  EXPECT_EQ(march->GetCurrency(QStringLiteral("技術売上")), Currency(50000));
+  EXPECT_EQ(march->GetCurrency(QStringLiteral("店販売上")), Currency(2000));
+  EXPECT_EQ(march->GetCurrency(QStringLiteral("総売上")), Currency(52000));
+  EXPECT_EQ(march->GetInteger(QStringLiteral("客数")), 12);
+  EXPECT_EQ(StoredShopTarget(1, 2024, 4)->GetCurrency(QStringLiteral("技術売上")), Currency(111111));
+  dm->LoadTarget(2, 2, 2, Day(2024, 3, 1), t);
+  EXPECT_EQ(t.TechSalesWithoutTax, Currency(10000)) << "the rows stay the visit types' targets";
+  EXPECT_EQ(dm->CopyVisitTypeTargets(), 0) << "a second run finds every month stored";
+
+  // A shop target that cannot be written: the visit type's row stays as it was too.
+  Exec(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON Target BEGIN SELECT RAISE(ABORT, 'read-only'); END"));
+  nail.TechSalesWithoutTax = Currency(1);
+  EXPECT_FALSE(dm->SaveTarget(1, 2, nail));
+  dm->LoadTarget(1, 1, 2, Day(2024, 4, 20), t);
+  EXPECT_EQ(t.TechSalesWithoutTax, Currency(30000));
+  Exec(QStringLiteral("DELETE FROM Target WHERE OwnerID = 2"));
+  EXPECT_THROW(dm->CopyVisitTypeTargets(), std::exception);
+  EXPECT_EQ(StoredShopTarget(2, 2024, 3)->Status, sisNone) << "nothing of a failed copy is kept";
 }
 
 // Workload: shop 1's staff 1 and 2 (staff 3 of shop 2 served too), a month of work, main
@@ -610,50 +693,68 @@ TEST_F(CarnowSheets, StaffWorkload) {
   EXPECT_EQ(s.Fields(2).DisplayText(), QStringLiteral("0:00"));
 }
 
-// Technique sales credited by work value, visit type by visit type: the hair staff share the
-// hair visits' 9,000 by their work on hair (3,000 and 1,000), and the nail member, whose visits
-// of type 2 have no work, keeps her own 2,000; without any work every member keeps his own.
-// The page says how 技術売上 is worked out, and that 稼働率 needs the shop's opening hours.
+// Technique sales credited by work value: the technique sales of the visit types with works
+// are shared by each member's work value over all of them, every listed member getting a
+// share (0 without work); a visit type without work value keeps its sales with its main staff;
+// a period without any work leaves 技術売上 empty. The page says how 技術売上 is worked out,
+// and that 稼働率 needs the shop's opening hours.
 TEST_F(CarnowSheets, WorkloadCreditsEveryVisitTypesTechniqueSales) {
   AddStaffRow(1, 1, 0, QStringLiteral("担当"), QStringLiteral("一"));
   AddStaffRow(2, 1, 0, QStringLiteral("担当"), QStringLiteral("二"));
   AddStaffRow(6, 1, 0, QStringLiteral("伊藤"), QStringLiteral("幸子"));
+  AddStaffRow(7, 1, 0, QStringLiteral("見習"), QStringLiteral("七"));
+  // Hair (visit type 1): 6,000 by staff 1 and 3,000 by staff 2; nail (visit type 2): 2,000 by
+  // staff 6.
   AddSlip({1, 1, Day(2024, 4, 2), 10, 2, 6000, 0, 0, 0, false, false, 0, 1}, {{1, 6000, 0}});
   AddSlip({1, 2, Day(2024, 4, 3), 11, 2, 3000, 0, 0, 0, false, false, 0, 2}, {{1, 3000, 0}});
   AddSlip({1, 3, Day(2024, 4, 3), 12, 1, 2000, 0, 0, 0, false, false, 1, 6}, {{2, 2000, 0}});
+  Exec(QStringLiteral("INSERT INTO Work (WorkID, Price, Minutes) VALUES (1, 3000, 60), (2, 1000, 20), (3, 0, 15), "
+                      "(4, 1000, 30)"));
   TDModuleAnalyzeForCarnow* dm = GetDModuleAnalyzeForCarnow();
   TMemDataSet& s = dm->CDSStaff;
   const auto credited = [&](int staffID) {
     EXPECT_TRUE(s.Locate(QStringLiteral("ID"), staffID)) << staffID;
-    return s.FieldByName(QStringLiteral("技術売上")).AsCurrency();
+    const TField& f = s.FieldByName(QStringLiteral("技術売上"));
+    return f.IsNull() ? QStringLiteral("empty") : FormatFloat(QStringLiteral("0"), f.AsCurrency().ToExtended());
   };
-  dm->BuildStaffWorkload(1, 1, Day(2024, 4, 1), Day(2024, 4, 30));
-  EXPECT_EQ(credited(1), Currency(6000)) << "no work anywhere: the main staff's own";
-  EXPECT_EQ(credited(6), Currency(2000));
+  const auto work = [&](int slip, int workID, int staff, int visitType) {
+    Exec(QStringLiteral("INSERT INTO Slip_W (ShopID, SlipID, WorkID, StaffID, VisitTypeID, \"Date\") VALUES (1, ?, ?, ?, ?, ?)"),
+         {slip, workID, staff, visitType, Day(2024, 4, 3)});
+  };
+  struct Row {
+    const char* Name;
+    std::function<void()> Add;
+    const char *Staff1, *Staff2, *Staff6, *Staff7;
+  };
+  const Row rows[] = {
+      {"no work anywhere: nothing to share by", [] {}, "empty", "empty", "empty", "empty"},
+      // 9,000 of hair over the work value 4,000: 3,000 → 6,750, 1,000 → 2,250.
+      {"hair works only: the nail visits keep their main staff's sales",
+       [&] {
+         work(1, 1, 1, 1);
+         work(2, 2, 2, 1);
+       },
+       "6750", "2250", "2000", "0"},
+      {"nail work priced 0 is no work value", [&] { work(3, 3, 6, 2); }, "6750", "2250", "2000", "0"},
+      // Both visit types with works: 11,000 over 5,000 — 3,000 → 6,600, 1,000 → 2,200 each
+      // (visit type by visit type it would be 6,750, 2,250 and 2,000).
+      {"hair and nail works: one share over both", [&] { work(3, 4, 6, 2); }, "6600", "2200", "2200", "0"},
+  };
+  for (const Row& row : rows) {
+    row.Add();
+    dm->BuildStaffWorkload(1, 1, Day(2024, 4, 1), Day(2024, 4, 30));
+    EXPECT_EQ(credited(1), QString::fromLatin1(row.Staff1)) << row.Name;
+    EXPECT_EQ(credited(2), QString::fromLatin1(row.Staff2)) << row.Name;
+    EXPECT_EQ(credited(6), QString::fromLatin1(row.Staff6)) << row.Name;
+    EXPECT_EQ(credited(7), QString::fromLatin1(row.Staff7)) << row.Name;
+  }
   EXPECT_EQ(dm->ShopWorkMinutes, 0.0);
-
-  Exec(QStringLiteral("INSERT INTO Work (WorkID, Price, Minutes) VALUES (1, 3000, 60), (2, 1000, 20)"));
-  Exec(QStringLiteral("INSERT INTO Slip_W (ShopID, SlipID, WorkID, StaffID, VisitTypeID, \"Date\") VALUES "
-                      "(1, 1, 1, 1, 1, ?), (1, 2, 2, 2, 1, ?)"),
-       {Day(2024, 4, 2), Day(2024, 4, 3)});
-  dm->BuildStaffWorkload(1, 1, Day(2024, 4, 1), Day(2024, 4, 30));
-  EXPECT_EQ(credited(1), Currency(6750)) << "3/4 of the hair visits' 9,000";
-  EXPECT_EQ(credited(2), Currency(2250));
-  EXPECT_EQ(credited(6), Currency(2000)) << "the nail visits keep their main staff's sales";
-  EXPECT_EQ(s.FieldByName(QStringLiteral("新規客数")).AsInteger(), 1);
-  EXPECT_TRUE(credited(1) > Currency() && s.FieldByName(QStringLiteral("稼働率")).IsNull())
+  EXPECT_TRUE(s.Locate(QStringLiteral("ID"), 1) && s.FieldByName(QStringLiteral("稼働率")).IsNull())
       << "work, but no opening minutes of the shop";
-  // Nail work priced 0 is no work value: the nail visits still keep their main staff's sales.
-  Exec(QStringLiteral("INSERT INTO Work (WorkID, Price, Minutes) VALUES (3, 0, 15)"));
-  Exec(QStringLiteral("INSERT INTO Slip_W (ShopID, SlipID, WorkID, StaffID, VisitTypeID, \"Date\") VALUES (1, 3, 3, 6, 2, ?)"),
-       {Day(2024, 4, 3)});
-  dm->BuildStaffWorkload(1, 1, Day(2024, 4, 1), Day(2024, 4, 30));
-  EXPECT_EQ(credited(6), Currency(2000));
-  EXPECT_EQ(credited(1), Currency(6750));
 
   TFormAnalyzeForCarnow2* page = Keep(GetFormAnalyzeForCarnow2());
   EXPECT_TRUE(page->LabelBasis->isVisibleTo(page));
-  EXPECT_TRUE(page->LabelBasis->text().startsWith(QStringLiteral("技術売上：来店種別ごとの技術売上を作業売上")))
+  EXPECT_TRUE(page->LabelBasis->text().startsWith(QStringLiteral("技術売上：作業のある来店種別の技術売上を作業売上")))
       << page->LabelBasis->text().toStdString();
   EXPECT_TRUE(page->LabelBasis->text().contains(QStringLiteral("営業時間が入力されていないため、稼働率は出ません")));
 }
@@ -844,6 +945,15 @@ TEST_F(CarnowSheets, ReturnsKnowACustomerByHomeShopAndNumber) {
 TEST_F(CarnowSheets, TargetDialog) {
   AddMasters();
   TTargetEditorForCarnow* dlg = Keep(GetTargetEditorForCarnow());
+  const auto visitRow = [&](int visitType, const char* column) {
+    return Db().SelectValue(QStringLiteral("SELECT %1 FROM Tg_Visit_Wq WHERE ShopID = 1 AND \"Year\" = 2024 AND "
+                                           "\"Month\" = 4 AND VisitTypeID = ?")
+                                .arg(QString::fromLatin1(column)),
+                            {visitType});
+  };
+  ASSERT_EQ(dlg->TabsVisitType->count(), 2);
+  EXPECT_EQ(dlg->TabsVisitType->tabText(1), QStringLiteral("種別2"));
+  EXPECT_EQ(dlg->TabsVisitType->currentIndex(), 0);
   EXPECT_EQ(dlg->ButtonMonthDirect->Caption(), QStringLiteral("2024年04月"));
   EXPECT_EQ(dlg->VBoxTechSalesWithoutTax->Text(), QString()) << "no stored target";
   EXPECT_EQ(dlg->VBoxOpenDays->Text(), QStringLiteral("0"));
@@ -871,7 +981,8 @@ TEST_F(CarnowSheets, TargetDialog) {
   EXPECT_EQ(dlg->LabelSalesPerCustomer->text(), QStringLiteral("10,000"));
   dlg->LoadValues();
 
-  // OK asks, Yes saves into the shop's monthly target; saving again replaces it.
+  // OK asks, Yes saves the first tab's visit type; saving again replaces its row. The shop's
+  // monthly target is the sum of its visit types' targets.
   for (double tech : {24000.0, 30000.0}) {
     Dialogs.Push(TypeTargetAndOk(tech, 3000, 6, 20));
     Dialogs.Push(TDialogAnswer::Message(mrYes));
@@ -879,29 +990,51 @@ TEST_F(CarnowSheets, TargetDialog) {
   }
   EXPECT_EQ(Dialogs.Last().Text, QStringLiteral("現在の目標を保存しますか？"));
   EXPECT_EQ(Dialogs.Last().Type, TMsgDlgType::mtInformation);
+  EXPECT_EQ(Db().SelectValue(QStringLiteral("SELECT COUNT(*) FROM Tg_Visit_Wq")).toInt(), 1);
+  EXPECT_EQ(visitRow(1, "TechSalesWithoutTax").toInt(), 30000) << "the PC's shop";
+  EXPECT_EQ(visitRow(1, "CustomerCount").toInt(), 6);
+  EXPECT_EQ(StoredShopTarget(1, 2024, 4)->GetCurrency(QStringLiteral("技術売上")), Currency(30000));
+  EXPECT_EQ(Db().SelectValue(QStringLiteral("SELECT OpenDays FROM M_Shop_Wq WHERE ShopID = 1 AND \"Year\" = 2024 AND \"Month\" = 4")).toInt(), 20);
+
+  // The second tab: its own target, empty until entered; the shop's target adds it up.
+  dlg->TabsVisitType->setCurrentIndex(1);
+  EXPECT_EQ(dlg->VBoxTechSalesWithoutTax->Text(), QString());
+  EXPECT_EQ(dlg->VBoxOpenDays->Value(), 20) << "the shop month is the shop's";
+  Dialogs.Push(TypeTargetAndOk(8000, 0, 2, 20));
+  Dialogs.Push(TDialogAnswer::Message(mrYes));
+  EXPECT_TRUE(dlg->Execute());
   auto sheet = StoredShopTarget(1, 2024, 4);
-  EXPECT_EQ(sheet->GetCurrency(QStringLiteral("技術売上")), Currency(30000)) << "the PC's shop";
+  EXPECT_EQ(sheet->GetCurrency(QStringLiteral("技術売上")), Currency(38000));
   EXPECT_EQ(sheet->GetCurrency(QStringLiteral("店販売上")), Currency(3000));
-  EXPECT_EQ(sheet->GetInteger(QStringLiteral("客数")), 6);
+  EXPECT_EQ(sheet->GetInteger(QStringLiteral("客数")), 8);
   EXPECT_EQ(Db().SelectValue(QStringLiteral("SELECT COUNT(*) FROM Target WHERE OwnerType = 0 AND OwnerID = 1 AND ItemID = 11"))
                 .toInt(),
             1);
-  EXPECT_EQ(Db().SelectValue(QStringLiteral("SELECT OpenDays FROM M_Shop_Wq WHERE ShopID = 1 AND \"Year\" = 2024 AND \"Month\" = 4")).toInt(), 20);
-  // A target the monthly target list changes is what the dialog shows next.
-  StoreShopTarget(1, 2024, 4, 1, 45000, 5000, 9);
-  dlg->LoadValues();
-  EXPECT_EQ(dlg->VBoxTechSalesWithoutTax->Value(), Currency(45000));
-
-  // A changed value and the close box: nothing is kept.
+  // A changed field and another tab: Cancel stays on the tab with what was typed.
+  dlg->VBoxTechSalesWithoutTax->SetValue(Currency(9000));
+  Dialogs.Push(TDialogAnswer::Message(mrCancel));
+  dlg->TabsVisitType->setCurrentIndex(0);
+  EXPECT_EQ(dlg->TabsVisitType->currentIndex(), 1);
+  EXPECT_EQ(dlg->VBoxTechSalesWithoutTax->Value(), Currency(9000));
+  // No drops the change and shows the first tab's target.
+  Dialogs.Push(TDialogAnswer::Message(mrNo));
+  dlg->TabsVisitType->setCurrentIndex(0);
+  EXPECT_EQ(dlg->TabsVisitType->currentIndex(), 0);
+  EXPECT_EQ(dlg->VBoxTechSalesWithoutTax->Value(), Currency(30000));
+  EXPECT_EQ(visitRow(2, "TechSalesWithoutTax").toInt(), 8000);
+  // A target another PC saved meanwhile is what the next showing shows.
+  Exec(QStringLiteral("UPDATE Tg_Visit_Wq SET TechSalesWithoutTax = 45000 WHERE VisitTypeID = 1"));
   Dialogs.Push(TDialogAnswer::FormDriven([&](QDialog&) {
+    EXPECT_EQ(dlg->VBoxTechSalesWithoutTax->Value(), Currency(45000));
     dlg->VBoxTechSalesWithoutTax->SetValue(Currency(5));
-    return int(mrCancel);  // the close box
+    return int(mrCancel);  // the close box: nothing is kept
   }));
   EXPECT_FALSE(dlg->Execute());
-  EXPECT_EQ(StoredShopTarget(1, 2024, 4)->GetCurrency(QStringLiteral("技術売上")), Currency(45000));
+  EXPECT_EQ(visitRow(1, "TechSalesWithoutTax").toInt(), 45000);
   EXPECT_EQ(dlg->VBoxTechSalesWithoutTax->Value(), Currency(45000));
 
-  // A table that refuses the write: the staff are told, nothing is marked saved, the dialog stays.
+  // A table that refuses the write: the staff are told, nothing is marked saved, the dialog
+  // stays, and the visit type's row is kept as it was (one transaction with the shop's target).
   Exec(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON Target BEGIN SELECT RAISE(ABORT, 'read-only'); END"));
   Dialogs.Push(TypeTargetAndOk(1000, 0, 1, 20));
   Dialogs.Push(TDialogAnswer::Message(mrYes));
@@ -912,6 +1045,7 @@ TEST_F(CarnowSheets, TargetDialog) {
   EXPECT_FALSE(Dialogs.Last().Text.contains(QStringLiteral("read-only"))) << "the engine's text goes to the log";
   EXPECT_EQ(dlg->ModalResult(), int(mrNone));
   EXPECT_EQ(Dialogs.Pending(), 0);
+  EXPECT_EQ(visitRow(1, "TechSalesWithoutTax").toInt(), 45000);
 
   dlg->SetMonth(2024, 6);
   EXPECT_EQ(dlg->ButtonMonthDirect->Caption(), QStringLiteral("2024年6月"));
@@ -931,6 +1065,7 @@ TEST_F(CarnowSheets, TargetDialog) {
   Dialogs.Push(TDialogAnswer::Message(mrYes));
   EXPECT_FALSE(dlg->Execute());
   EXPECT_EQ(Db().SelectValue(QStringLiteral("SELECT COUNT(*) FROM Target WHERE OwnerType = 0 AND OwnerID = 0")).toInt(), 0);
+  EXPECT_EQ(Db().SelectValue(QStringLiteral("SELECT COUNT(*) FROM Tg_Visit_Wq WHERE ShopID = 0")).toInt(), 0);
   dlg->ShopID = 1;
 }
 
@@ -1059,8 +1194,8 @@ TEST_F(CarnowSheets, DailyReportPage) {
 }
 
 // 目標と予想 reads the shop target that the monthly target list stored (with tax, shown
-// without it) and says so under the grid; with a visit type chosen there is no target, and the
-// line says why. Without a shop month the line says that the forecast needs the business days.
+// without it) and says so under the grid; with a visit type chosen it reads that visit type's
+// target, and the line says so. Without a shop month the line says that the forecast needs the business days.
 TEST_F(CarnowSheets, TheTargetSheetReadsTheMonthlyTargetList) {
   AddMasters();
   AddDayOfShop1();
@@ -1078,9 +1213,16 @@ TEST_F(CarnowSheets, TheTargetSheetReadsTheMonthlyTargetList) {
                            "（「目標入力」で入力します）。"));
   page->ComboVisitType->setCurrentIndex(1);
   page->LoadData(false);
-  EXPECT_EQ(g->Cells(1, 2), QString()) << "no target of one visit type";
+  EXPECT_EQ(g->Cells(1, 2), QString()) << "no target of this visit type stored";
   EXPECT_EQ(g->Cells(3, 2), QStringLiteral("-"));
-  EXPECT_TRUE(page->LabelTargetBasis->text().startsWith(QStringLiteral("目標は店舗全体（すべての来店種別）の月間目標だけで")));
+  EXPECT_TRUE(page->LabelTargetBasis->text().startsWith(QStringLiteral("目標は「目標入力」で入力した種別1の目標です（税抜）。")))
+      << page->LabelTargetBasis->text().toStdString();
+  // A visit type's target, as earlier versions stored it too, is that visit type's column.
+  Exec(QStringLiteral("INSERT INTO Tg_Visit_Wq (ShopID, \"Year\", \"Month\", VisitTypeID, TechSalesWithoutTax, "
+                      "ItemSalesWithoutTax, CustomerCount) VALUES (1, 2024, 4, 1, 24000, 0, 4)"));
+  page->LoadData(true);
+  EXPECT_EQ(g->Cells(1, 2), QStringLiteral("24,000"));
+  EXPECT_EQ(g->Cells(1, 4), QStringLiteral("4"));
   // A target the monthly target list saves while the page is open is read when it is shown.
   page->ComboVisitType->setCurrentIndex(0);
   page->LoadData(false);

@@ -435,6 +435,34 @@ TEST_F(CrewRanking, ThePageBuildsItsPeriod) {
   EXPECT_TRUE(csv[0].startsWith(QStringLiteral("\"\"\"ID\"\"\",担当者名,店舗名"))) << Text(csv[0]);
 }
 
+// 指名売上 and 指名客数 count a member's own slips that named him: staff 3 served a slip naming
+// 7 (8,000 of technique) and goods only naming himself; 7, named there, served nothing. The
+// basis line says so, and names the return-rate month (June with 90 days: March; with 120:
+// February).
+TEST_F(CrewRanking, TheNominationsOfASlipNamingAnotherMember) {
+  AddJune();
+  TFormRankingCrew* page = Open();
+  page->SetTerm(June(1), June(30));
+  // The list of every figure, by StaffID: ID, 担当者名, 指名売上 (column 5), 指名客数 (8).
+  QStringList named;
+  for (int r = 1; r < page->GridRanking->RowCount(); ++r)
+    named << QStringList{page->GridRanking->Cells(0, r), page->GridRanking->Cells(5, r), page->GridRanking->Cells(8, r)}.join(u'|');
+  EXPECT_EQ(page->GridRanking->Cells(5, 0), QStringLiteral("指名売上"));
+  EXPECT_EQ(page->GridRanking->Cells(8, 0), QStringLiteral("指名客数"));
+  EXPECT_EQ(Lines(named), Lines({QStringLiteral("1|13,001|1"), QStringLiteral("2|0|"), QStringLiteral("3|0|1"),
+                                 QStringLiteral("5|0|"), QStringLiteral("6|0|"), QStringLiteral("12|0|0")}));
+  EXPECT_FALSE(page->LabelBasis->isHidden());
+  const QString basis = page->LabelBasis->text();
+  EXPECT_TRUE(basis.contains(QStringLiteral("このスタッフ自身を指名した伝票だけ"))) << Text(basis);
+  EXPECT_TRUE(basis.contains(QStringLiteral("ほかのスタッフを指名した伝票"))) << Text(basis);
+  EXPECT_TRUE(basis.contains(QStringLiteral("2024年3月"))) << Text(basis);
+  EXPECT_TRUE(basis.contains(QStringLiteral("90日以内"))) << Text(basis);
+  Environment->RankingCrew.DaysOfReturnRate = 120;
+  page->SetTerm(June(1), June(29));
+  EXPECT_TRUE(page->LabelBasis->text().contains(QStringLiteral("2024年2月"))) << Text(page->LabelBasis->text());
+  EXPECT_TRUE(page->LabelBasis->text().contains(QStringLiteral("120日以内")));
+}
+
 // The settings dialog edits a copy: OK writes Fields (empty when all are checked) and
 // IgnoreStaffs and regroups the table; Cancel writes nothing.
 TEST_F(CrewRanking, TheSettingsDialogRoundTrip) {

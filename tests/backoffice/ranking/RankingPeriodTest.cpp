@@ -7,6 +7,7 @@
 
 #include "core/settings/VesmarEnvironments.h"
 #include "backoffice/ranking/RankingRows.h"
+#include "backoffice/ranking/RankingStaffFigures.h"
 #include "platform/db/DbError.h"
 
 #include <gtest/gtest.h>
@@ -628,12 +629,13 @@ TEST_F(RankingStaff, StaffMenuSharesReplaceTheSalesAndTheTotalFollows) {
           << id;
     }
   }
-  // A build told its own basis (0: the slips') takes it over the setting's shares.
+  // A build given its own rules (the slips' sales) takes them over the setting's shares.
   Environment->Ranking.StaffTechSalesType = 2;
   Environment->Ranking.StaffItemSalesType = 0;
-  F.Ranking()->StaffTechSalesBasis = 0;
-  F.Ranking()->BuildStaffData(0, QString(), May1, May31);
-  F.Ranking()->StaffTechSalesBasis = -1;
+  TStaffFigureRules rules = TStaffFigureRules::OfPeriodRanking(0);
+  ASSERT_TRUE(rules.TechSalesShares);
+  rules.TechSalesShares = false;
+  F.Ranking()->BuildStaffData(rules, QString(), May1, May31);
   const auto four = Staff(4);
   EXPECT_EQ(four.value("技術売上") + u'/' + four.value("総売上"), "3000/3500");
 }

@@ -122,5 +122,37 @@ TEST(vCardDlg, SecondStepChoosesTheCustomer) {
   EXPECT_EQ(GetvCardDlg()->ImportData().Tel2, QStringLiteral("090-1111-2222"));
 }
 
+TEST(vCardDlg, NewCustomerButtonRunsTheConnectedDialog) {
+  TCustomerFolder f;
+  TScriptedDialogs dialogs;
+  SetvCardNewCustomerDialog({});
+  bool enabledWithout = true;
+  vCardDlgRun(dialogs, vCardDlgCard, 1, [&](TvCardDlg& d) { enabledWithout = d.ButtonNewCustomer->isEnabled(); });
+  EXPECT_FALSE(enabledWithout) << "no new-customer dialog connected";
+
+  QString offered;
+  SetvCardNewCustomerDialog([&offered](TCustomer* customer) {
+    offered = customer->FamilyName;
+    customer->SetID(77);
+    customer->FirstName = QStringLiteral("花子");
+    return true;
+  });
+  EXPECT_TRUE(vCardDlgRun(
+      dialogs, vCardDlgCard, 1,
+      [&](TvCardDlg& d) {
+        EXPECT_TRUE(d.ButtonNewCustomer->isEnabled());
+        d.ButtonNewCustomer->Click();
+        d.TabCustomer->setCurrentIndex(1);
+        d.ButtonOK->Click();
+        d.ButtonOK->Click();
+      },
+      {mrOk}));
+  SetvCardNewCustomerDialog({});
+  EXPECT_EQ(offered, QStringLiteral("山田")) << "the dialog gets the card's customer";
+  EXPECT_TRUE(GetvCardDlg()->TargetIsNew());
+  EXPECT_EQ(GetvCardDlg()->NewCustomer()->ID(), 77);
+  EXPECT_EQ(GetvCardDlg()->NewCustomer()->FirstName, QStringLiteral("花子"));
+}
+
 }  // namespace
 }  // namespace vesmar::test

@@ -4,7 +4,7 @@
 
 #include "core/settings/VesmarEnvironments.h"
 #include "core/support/SharedLockFile.h"
-#include "customers/address/KanaUtils.h"
+#include "customers/data/KanaUtils.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

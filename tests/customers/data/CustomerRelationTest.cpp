@@ -2,7 +2,7 @@
 // the rows of Customer_Relation.db.
 #include "CustomerFolder.h"
 
-#include "customers/editor/CustomerRelation.h"
+#include "customers/data/CustomerRelation.h"
 #include "platform/rtl/DateUtils.h"
 
 namespace vesmar::test {

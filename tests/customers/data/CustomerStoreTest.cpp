@@ -228,25 +228,42 @@ TEST(CustomerStoreNewCustomer, TakenNumberIsNeverWrittenOver) {
   EXPECT_EQ(CustomerStoreCount(f, QStringLiteral("SELECT COUNT(*) FROM Customer WHERE CustomerID > 0")), 3);
 }
 
-TEST(CustomerStoreRegisterDate, SetOnceFromTheLastVisit) {
+// The last visit's date and shop move together: a copy that still holds an earlier visit
+// (read before the later one, or the copy on an older slip) leaves both as stored, one of the
+// same day too; a copy without a visit leaves them; a later visit replaces both.
+TEST(CustomerStoreRegisterDate, SetOnceFromTheLastVisitWhoseDateAndShopMoveTogether) {
   TCustomerFolder f;
+  TShop* shop1 = ShopList->FindByID(1);
+  TShop* shop2 = ShopList->FindByID(2);
   auto c = CustomerFolderCustomer(1, 3, QStringLiteral("山田"));
   c->LastDate = EncodeDate(2026, 3, 1);
+  c->LastShop = shop1;
   ASSERT_EQ(f.Module()->SaveCustomer(c.get(), false, true), 3);
-  c->LastDate = EncodeDate(2026, 6, 1);
-  ASSERT_EQ(f.Module()->SaveCustomer(c.get(), false), 3);
+  struct Row {
+    const char* Name;
+    TDateTime Held;
+    TShop* HeldShop;
+    TDateTime Stored;
+    int StoredShop;
+  };
+  const Row rows[] = {
+      {"a later visit at shop 2", EncodeDate(2026, 6, 1), shop2, EncodeDate(2026, 6, 1), 2},
+      {"the day before, at shop 1", EncodeDate(2026, 5, 31), shop1, EncodeDate(2026, 6, 1), 2},
+      {"the same day, at shop 1", EncodeDate(2026, 6, 1) + 0.5, shop1, EncodeDate(2026, 6, 1), 2},
+      {"no visit, no shop", 0, nullptr, EncodeDate(2026, 6, 1), 2},
+      {"the next day, at shop 1", EncodeDate(2026, 6, 2), shop1, EncodeDate(2026, 6, 2), 1},
+  };
+  for (const Row& row : rows) {
+    c->LastDate = row.Held;
+    c->LastShop = row.HeldShop;
+    ASSERT_EQ(f.Module()->SaveCustomer(c.get(), false), 3) << row.Name;
+    EXPECT_EQ(f.Value(QStringLiteral("SELECT LastDate FROM Customer WHERE CustomerID = 3")).toDouble(), row.Stored)
+        << row.Name;
+    EXPECT_EQ(f.Value(QStringLiteral("SELECT LastShopID FROM Customer WHERE CustomerID = 3")).toInt(), row.StoredShop)
+        << row.Name;
+  }
   EXPECT_EQ(f.Value(QStringLiteral("SELECT RegisterDate FROM Customer WHERE CustomerID = 3")).toDouble(),
             EncodeDate(2026, 3, 1));
-  EXPECT_EQ(f.Value(QStringLiteral("SELECT LastDate FROM Customer WHERE CustomerID = 3")).toDouble(),
-            EncodeDate(2026, 6, 1));
-  // A copy that still holds an earlier visit (read before the later one, or the copy on an
-  // older slip) leaves the stored last visit; one of the same day too.
-  for (const TDateTime held : {EncodeDate(2026, 5, 31), EncodeDate(2026, 6, 1) + 0.5}) {
-    c->LastDate = held;
-    ASSERT_EQ(f.Module()->SaveCustomer(c.get(), false), 3);
-    EXPECT_EQ(f.Value(QStringLiteral("SELECT LastDate FROM Customer WHERE CustomerID = 3")).toDouble(),
-              EncodeDate(2026, 6, 1));
-  }
 }
 
 // A customer registered before any visit (no last visit yet) is registered today; the

@@ -8,7 +8,7 @@
 #include "core/settings/VesmarEnvironments.h"
 #include "core/support/SharedLockFile.h"
 #include "customers/editor/CustomerEditorSupport.h"
-#include "customers/editor/CustomerRelation.h"
+#include "customers/data/CustomerRelation.h"
 #include "customers/editor/VesmarCustomerEditorFm.h"
 #include "platform/inifile/IniFiles.h"
 #include "ui/controls/CheckGroupBox.h"

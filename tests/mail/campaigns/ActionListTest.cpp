@@ -342,8 +342,8 @@ TEST_F(ActionListTest, ANewCampaignIsListedAtOnceWhateverItsDateAndACancelledOne
   page->RefreshPage();
   EXPECT_EQ(page->Actions()->Count(), 0) << "March lists March's campaigns";
 
-  // Registered (and so stored) before the editor, which is then given up before anything
-  // was sent or printed: the registration goes again, nothing is listed or kept.
+  // Registered (and so stored) before the editor, which is then cancelled: the registration
+  // stays stored and is listed at once.
   Environment->DM.NeedPurpose = true;
   Dialogs.Push(TDialogAnswer::FormDriven([](QDialog& form) {
     auto& d = static_cast<TDMPurposeDlg&>(form);
@@ -357,8 +357,9 @@ TEST_F(ActionListTest, ANewCampaignIsListedAtOnceWhateverItsDateAndACancelledOne
   ExpectEditor(seen, mrCancel, [&](TDMActionEditor&) { storedWhileOpen = StoredCampaigns(); });
   page->ButtonAdd->Click();
   EXPECT_EQ(storedWhileOpen, 2);
-  EXPECT_EQ(StoredCampaigns(), 1);
-  EXPECT_EQ(page->Actions()->Count(), 0);
+  EXPECT_EQ(StoredCampaigns(), 2);
+  ASSERT_EQ(page->Actions()->Count(), 1);
+  EXPECT_EQ(page->GridDM->Cells(8, 1), QStringLiteral("来店促進"));
 }
 
 // ---------------------------------------------------------------- years, months and the grid

@@ -156,20 +156,14 @@ TEST_F(DMEditorTest, RegistrationCancelledStoresNothingAndConfirmedStoresBeforeT
   });
   EXPECT_FALSE(GetDMActionEditor()->Execute(Campaign.get(), false));
   EXPECT_EQ(storedWhileOpen, 1);
-  // Given up before anything was sent or printed: the registration goes again, so no
-  // campaign stays that the purpose rule would never let anyone delete.
-  EXPECT_EQ(Campaign->ID(), 0);
-  EXPECT_EQ(F.Value(QStringLiteral("SELECT COUNT(*) FROM Act_DM")).toInt(), 0);
+  // Cancelled after the registration: the registration stays stored under its number.
+  EXPECT_EQ(Campaign->ID(), 1);
+  EXPECT_EQ(F.Value(QStringLiteral("SELECT COUNT(*) FROM Act_DM")).toInt(), 1);
 
-  // Registered again and closed with OK: stored under its number.
-  DriveEditorForm<TDMPurposeDlg>(Dialogs, [](TDMPurposeDlg& d) {
-    d.ComboStaffs->setCurrentIndex(0);
-    d.EBoxPurpose->setText(QStringLiteral("誕生月の来店促進"));
-    d.ButtonOK->Click();
-  });
-  Dialogs.Push(TDialogAnswer::Message(mrYes));
+  // Opened again, it is the stored campaign: no second registration, OK keeps its number.
   DriveEditorForm<TDMActionEditor>(Dialogs, [this](TDMActionEditor& d) {
     SettleLoader(d);
+    EXPECT_EQ(d.EBoxPurpose->text(), QStringLiteral("誕生月の来店促進"));
     d.ButtonOK->Click();
   });
   EXPECT_TRUE(GetDMActionEditor()->Execute(Campaign.get(), false));

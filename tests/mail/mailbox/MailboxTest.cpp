@@ -724,6 +724,44 @@ TEST_F(MailboxKeyTest, TheSizeBoundTakesAMailOfItsOwnSize) {
   ResetDataModules();
 }
 
+// The same bound on what arrives: the server lists mail 7 as 10 bytes. One byte over the
+// bound stops the transfer there (nothing stored, told as too large once); the mail's own size
+// and more are received.
+TEST_F(MailboxKeyTest, TheSizeBoundHoldsForWhatArrivesWhateverTheListSays) {
+  StartCrafted({QStringLiteral("size=7:10")});
+  const qint64 size = MbRaw(kMbCrafted[6].ID, kMbCrafted[6].Subject, QStringLiteral("本文 ") + kMbCrafted[6].Subject).size();
+  struct {
+    qint64 Bound;
+    bool Stored;
+  } const rows[] = {{size - 1, false}, {size, true}, {size + 1, true}};
+  for (const auto& row : rows) {
+    f.Exec(QStringLiteral("DELETE FROM Mail_Box"));
+    ResetDataModules();
+    QFile::remove(f.File(QStringLiteral("mail_received.log")));
+    GetDModuleMail()->MaxMailBytes = row.Bound;
+    int tooLarge = 0;
+    try {
+      GetDModuleMail()->ReceiveMails();
+    } catch (const EMailIncomplete& e) {
+      tooLarge = e.TooLarge;
+      EXPECT_EQ(e.Count, 0) << row.Bound - size;
+    }
+    EXPECT_EQ(Subjects(kMbCrafted[6].Subject), row.Stored ? 1 : 0) << row.Bound - size;
+    // Every mail over the bound is told: mail 7 by what arrived, the others by their size.
+    int over = 0;
+    for (const TMbCrafted& c : kMbCrafted)
+      if (MbRaw(c.ID, c.Subject, QStringLiteral("本文 ") + c.Subject).size() > row.Bound) ++over;
+    EXPECT_EQ(tooLarge, over) << row.Bound - size;
+    if (!row.Stored) {
+      // Told once: the next receive neither fetches nor tells it again.
+      GetDModuleMail()->ReceiveMails();
+      EXPECT_EQ(Subjects(kMbCrafted[6].Subject), 0);
+      EXPECT_EQ(GetDModuleMail()->LastTooLargeCount(), 0);
+    }
+  }
+  ResetDataModules();
+}
+
 // Another PC stores a mail while this one fetches it: a row of the shop under the mail's key,
 // or an earlier version's row under its Message-ID, is that mail's (kept as it stands, not
 // stored again, not counted here); a row of another shop is not.

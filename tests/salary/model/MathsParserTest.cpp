@@ -1,4 +1,4 @@
-// The formula evaluator: the Part's cases, bad input through the calculator, the slot limit
+// The formula evaluator: operators, precedence, functions and edge values, bad input through the calculator, the slot limit
 // on both sides, and seeded random texts against a small recursive-descent evaluator.
 
 #include "salary/model/MathsParser.h"
@@ -17,7 +17,7 @@ struct MathsGoodCase {
   double Expected;
 };
 
-TEST(MathsParserTest, EvaluatesThePartsCases) {
+TEST(MathsParserTest, EvaluatesOperatorsFunctionsAndEdgeValues) {
   const double pi = 3.14159265358979;
   const MathsGoodCase cases[] = {
       {"1+2*3", 7},           {"8/2/2", 2},          {"2^3^2", 64},          {"5-3+2", 4},

@@ -43,6 +43,7 @@
 #include "core/model/CustomerClasses.h"
 #include "core/model/ShopClasses.h"
 #include "core/model/VesmarSlipClasses.h"
+#include "customers/address/VesmarvCardDlgfm.h"
 #include "customers/admin/FormCustomerAdmin.h"
 #include "customers/admin/MailAddressCheckWizard.h"
 #include "customers/data/VesmarCustomerDm.h"
@@ -51,6 +52,7 @@
 #include "customerlists/CustomerListHooks.h"
 #include "customers/quicksearch/EasySearchCustomerDlg.h"
 #include "customers/searchpages/FormCustomerSearchResult.h"
+#include "database/DModuleMaintenance.h"
 #include "database/exchange/FormCommunicate.h"
 #include "database/exchange/SendDlg.h"
 #include "database/utility/DModuleUtility.h"
@@ -102,7 +104,7 @@
 #include "shopreports/vivelo/VesmarItemTotalForViveloFm.h"
 #include "shopreports/vivelo/VesmarStaffTotalForViveloFm.h"
 #include "slips/editor/FormSlip.h"
-#include "slips/editor/SlipEditorServices.h"
+#include "slips/storage/SlipEditorServices.h"
 #include "slips/editor/VesmarIntroDlgFm.h"
 #include "ui/controls/StringGrid.h"
 #include "ui/controls/VesmarDialogs.h"
@@ -294,6 +296,8 @@ std::vector<TWiringRow> StartWiring::Table() const {
       {"メイン画面", "OnShowDemo", "デモデータ作成（InstallTaxNoticeHooks）", set(&m->OnShowDemo)},
       {"メイン画面", "OnTaxChangeCheck", "消費税のお知らせ（InstallTaxNoticeHooks）", set(&m->OnTaxChangeCheck)},
       {"メイン画面", "OnShowCustomerOfSlip", "顧客情報パネル（TFrameCustomerInfo）", set(&m->OnShowCustomerOfSlip)},
+      {"起動時の保守", "CopyVisitTypeTargets", "来店種別の店舗目標（TDModuleAnalyzeForCarnow）",
+       set(&MaintenanceHooks().CopyVisitTypeTargets)},
       {"ツールパネル 顧客検索", "OnVisit", "受付と予約の来店（CheckInCustomer）", [box] { return box && box->OnVisit; }},
       {"ツールパネル 顧客検索", "OnReserve", "予約一覧の予約追加", [box] { return box && box->OnReserve; }},
       {"ツールパネル 予約一覧", "FOnVisit", "受付と予約の再表示", [list] { return list && list->FOnVisit; }},
@@ -372,6 +376,8 @@ std::vector<TWiringRow> StartWiring::Table() const {
       {"分析", "SetPeriodTaxLookup", "期間の税区分（GetTaxTypeOfPeriod）", [] { return PeriodTaxLookupInstalled(); }},
       {"かんたん顧客検索", "SetEasySearchCustomerEditor", "顧客編集（CustomerEditor）",
        [] { return HasEasySearchCustomerEditor(); }},
+      {"vCardデータ", "SetvCardNewCustomerDialog", "新規顧客登録（RegistCustomerDlg）",
+       [] { return HasvCardNewCustomerDialog(); }},
       {"顧客一覧", "EditCustomer/DetailedSearch", "顧客編集と顧客検索",
        [] { return CustomerListHooks().EditCustomer && CustomerListHooks().DetailedSearch; }},
       {"顧客一覧", "CreateDM", "DM作成（TDMActionEditor）", set(&CustomerListHooks().CreateDM)},

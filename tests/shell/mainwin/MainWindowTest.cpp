@@ -502,7 +502,8 @@ TEST_F(MainWindow, SelfUpdateCopiesOnlyInsideTheFolders) {
   // A target that cannot be replaced (here a folder holding a file) stays as it was.
   QDir(ProgramDir()).mkpath(QStringLiteral("busy"));
   WriteBytes(QDir(ProgramDir()).filePath(QStringLiteral("busy/inside.dat")), "kept");
-  // The update list lies beside the main INI file, not beside the program.
+  // An update list that earlier versions kept beside the main INI file; none beside the
+  // program, where none is written.
   const QString update = Folder.File(QStringLiteral("update.ini"));
   WriteBytes(update, ("[Self]\r\nEnabled=1\r\nListFile=" + src + "/list.txt\r\n").toUtf8());
   Load();
@@ -533,6 +534,52 @@ TEST_F(MainWindow, SelfUpdateCopiesOnlyInsideTheFolders) {
   Load();
   Make();
   EXPECT_FALSE(QFileInfo::exists(update));
+}
+
+// The outside updater writes update.ini beside the program; of it and one beside the main INI
+// file the one written last is done (and marked done), the other is left as it is.
+TEST_F(MainWindow, SelfUpdateDoesTheNewerOfTheListsBesideTheProgramAndTheIni) {
+  const QString src = Folder.File(QStringLiteral("Update"));
+  QDir().mkpath(src);
+  QDir().mkpath(ProgramDir());
+  WriteBytes(src + QStringLiteral("/new.dat"), "new");
+  WriteBytes(src + QStringLiteral("/beside.txt"), "new.dat=FromBeside.dat\r\n");
+  WriteBytes(src + QStringLiteral("/ini.txt"), "new.dat=FromIni.dat\r\n");
+  const QString beside = QDir(ProgramDir()).filePath(QStringLiteral("update.ini"));
+  const QString byIni = Folder.File(QStringLiteral("update.ini"));
+  const auto list = [&](const QString& file, const char* listFile, int secondsAgo) {
+    WriteBytes(file, ("[Self]\r\nEnabled=1\r\nListFile=" + src + "/" + listFile + "\r\n").toUtf8());
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(f.setFileTime(QDateTime::currentDateTime().addSecs(-secondsAgo), QFileDevice::FileModificationTime));
+  };
+  const auto copied = [&](const char* name) { return QFileInfo::exists(QDir(ProgramDir()).filePath(QString::fromLatin1(name))); };
+  struct Row {
+    const char* Name;
+    int BesideAge, IniAge;  // seconds; -1: no list
+    bool FromBeside, FromIni;
+  };
+  const Row rows[] = {
+      {"beside the program only", 60, -1, true, false},
+      {"beside the program, newer", 60, 120, true, false},
+      {"beside the INI file, newer", 120, 60, false, true},
+  };
+  for (const Row& row : rows) {
+    if (&row != rows) TearDown();
+    for (const QString& file : {beside, byIni, QDir(ProgramDir()).filePath(QStringLiteral("FromBeside.dat")),
+                                QDir(ProgramDir()).filePath(QStringLiteral("FromIni.dat"))})
+      QFile::remove(file);
+    if (row.BesideAge >= 0) list(beside, "beside.txt", row.BesideAge);
+    if (row.IniAge >= 0) list(byIni, "ini.txt", row.IniAge);
+    Load();
+    Make();
+    EXPECT_EQ(copied("FromBeside.dat"), row.FromBeside) << row.Name;
+    EXPECT_EQ(copied("FromIni.dat"), row.FromIni) << row.Name;
+    if (row.BesideAge >= 0)
+      EXPECT_EQ(Crudini(beside, "Self", "Enabled"), row.FromBeside ? QStringLiteral("0") : QStringLiteral("1")) << row.Name;
+    if (row.IniAge >= 0)
+      EXPECT_EQ(Crudini(byIni, "Self", "Enabled"), row.FromIni ? QStringLiteral("0") : QStringLiteral("1")) << row.Name;
+  }
 }
 
 TEST_F(MainWindow, CallerNumbersReachTheHandOffAndOthersAreShown) {

@@ -13,7 +13,7 @@
 #include "slips/editor/FormSlip.h"
 #include "slips/editor/SlipEditorCustomer.h"
 #include "slips/editor/SlipEditorOther.h"
-#include "slips/editor/SlipEditorServices.h"
+#include "slips/storage/SlipEditorServices.h"
 #include "slips/editor/SlipEditorWorks.h"
 #include "slips/storage/VesmarSlipDm.h"
 #include "ui/controls/VesmarDialogs.h"

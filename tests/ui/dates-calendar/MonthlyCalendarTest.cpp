@@ -32,7 +32,7 @@ class MonthlyCalendar : public ::testing::Test {
   TMonthlyCalendar calendar;
 };
 
-TEST_F(MonthlyCalendar, StartsOnTodayWithThePartDefaults) {
+TEST_F(MonthlyCalendar, StartsOnTodayWithSundayFirstAndTheHolidayRulesOn) {
   EXPECT_EQ(calendar.JuliusDay(), Jd(2015, 2, 10));
   EXPECT_EQ(calendar.FirstDayOfWeek(), dowSun);
   EXPECT_TRUE(calendar.AutoResize());

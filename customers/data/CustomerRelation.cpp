@@ -1,4 +1,4 @@
-#include "customers/editor/CustomerRelation.h"
+#include "customers/data/CustomerRelation.h"
 
 #include "core/model/TaxRules.h"
 

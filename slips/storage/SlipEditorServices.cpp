@@ -1,4 +1,4 @@
-#include "slips/editor/SlipEditorServices.h"
+#include "slips/storage/SlipEditorServices.h"
 
 #include "core/model/VesmarSlipClasses.h"
 #include "core/model/ShopClasses.h"

@@ -202,7 +202,8 @@ TEST_F(RankingPages, TheStaffRankingTakesTheSlipsSalesUnlessTheSettingSaysShares
 // The shop-report menu's ranking is a page of its own whose technique sales are the shares of
 // the menu lines of every visit type: the nail member with a visit of type 2 only is ranked
 // there with her share, and missing from the analysis menu's page, which counts visit type 1
-// and keeps the slips' sums after the other page was built. Each page says what it counts.
+// and keeps the slips' sums after the other page was built. Each page says what it counts,
+// its claims too.
 TEST_F(RankingPages, TheShopReportRankingRanksTheSharesOfEveryVisitType) {
   VisitTypeList->Add(TVisitType::NewWithID(1, QStringLiteral("ヘア")));
   VisitTypeList->Add(TVisitType::NewWithID(2, QStringLiteral("ネイル")));
@@ -233,18 +234,21 @@ TEST_F(RankingPages, TheShopReportRankingRanksTheSharesOfEveryVisitType) {
       << reports->LabelBasis->text().toStdString();
   DistributionList->FindByID(1)->Rates()->FindByID(1)->Rate = 1.0;
   rows(reports);
+  const QString claims =
+      QStringLiteral("クレーム伝票は売上と技術客数に含め、総客数・指名客数・新規/再来/固定客数には含めません。");
   EXPECT_EQ(reports->LabelBasis->text(),
             QStringLiteral("技術売上・総売上はメニュー担当の売上（すべての来店種別）です。　ほかの項目は来店種別「ヘア」の"
-                           "来店のみです（紹介客数と日入力成績はすべての来店種別）。"));
+                           "来店のみです（紹介客数と日入力成績はすべての来店種別）。　") +
+                claims);
   EXPECT_EQ(Environment->Ranking.StaffTechSalesType, 0) << "the settings keep their basis";
 
   TFormRankingStaff* analysis = GetFormRankingStaff();
   EXPECT_EQ(rows(analysis), (QStringList{QStringLiteral("上田 花子|3,000")})) << "visit type 1, the slips' sums";
   EXPECT_EQ(analysis->LabelBasis->text(),
-            QStringLiteral("来店種別「ヘア」の来店のみです（紹介客数と日入力成績はすべての来店種別）。"));
+            QStringLiteral("来店種別「ヘア」の来店のみです（紹介客数と日入力成績はすべての来店種別）。　") + claims);
   Environment->Ranking.VisitType_Staff = 0;
   EXPECT_EQ(rows(analysis), (QStringList{QStringLiteral("上田 花子|3,000"), QStringLiteral("伊藤 花子|2,000")}));
-  EXPECT_TRUE(analysis->LabelBasis->isHidden()) << "every visit type: nothing to say";
+  EXPECT_EQ(analysis->LabelBasis->text(), claims) << "every visit type: the claims only";
   Environment->Ranking.VisitType_Staff = 1;
 }
 
@@ -422,7 +426,8 @@ TEST_F(RankingMonthPages, TheMasterRebuildsTheMonthBeforeItShowsIt) {
 }
 
 // The monthly staff ranking rebuilt by the page (RankingMaster) counts the visit type of the
-// settings and says so under the list; every visit type, or rows it did not build, say nothing.
+// settings and says so under the list; every visit type, or rows it did not build, say nothing
+// of visit types. How claims count it says always.
 TEST_F(RankingMonthPages, TheRebuiltStaffMonthSaysWhichVisitTypeItCounts) {
   VisitTypeList->Add(TVisitType::NewWithID(1, QStringLiteral("ヘア")));
   VisitTypeList->Add(TVisitType::NewWithID(2, QStringLiteral("ネイル")));
@@ -439,17 +444,21 @@ TEST_F(RankingMonthPages, TheRebuiltStaffMonthSaysWhichVisitTypeItCounts) {
   ASSERT_EQ(Environment->Ranking.VisitType_Staff, 1);
   TFormRankingGlobal* page = Open(GetFormRankingStaffGlobal());
   EXPECT_EQ(names(page), (QStringList{QStringLiteral("上田 花子")})) << "visit type 1 only";
-  EXPECT_EQ(page->LabelBasis->text(), QStringLiteral("来店種別「ヘア」の来店のみです（紹介客数はすべての来店種別）。"));
+  // Every row of the table counts its claims by slip, whoever built it.
+  const QString claims = QStringLiteral(
+      "クレーム伝票は売上のあるものだけを売上と総客数・指名客数に含めます（技術客数・新規/再来/固定客数には含めません）。");
+  EXPECT_EQ(page->LabelBasis->text(),
+            QStringLiteral("来店種別「ヘア」の来店のみです（紹介客数はすべての来店種別）。　") + claims);
   EXPECT_FALSE(page->LabelBasis->isHidden());
   Environment->Ranking.VisitType_Staff = 0;
   page->RunLoadData();
   EXPECT_EQ(names(page), (QStringList{QStringLiteral("上田 花子"), QStringLiteral("伊藤 花子")}));
-  EXPECT_TRUE(page->LabelBasis->isHidden()) << "every visit type";
+  EXPECT_EQ(page->LabelBasis->text(), claims) << "every visit type";
   Environment->Ranking.VisitType_Staff = 1;
   Environment->Ranking.RankingMaster = false;
   page->RunLoadData();
   EXPECT_EQ(names(page).size(), 2) << "the stored rows as they were built";
-  EXPECT_TRUE(page->LabelBasis->isHidden()) << "rows built elsewhere carry no visit type";
+  EXPECT_EQ(page->LabelBasis->text(), claims) << "rows built elsewhere carry no visit type";
 }
 
 }  // namespace

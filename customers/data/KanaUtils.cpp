@@ -1,4 +1,4 @@
-#include "customers/address/KanaUtils.h"
+#include "customers/data/KanaUtils.h"
 
 #include <QHash>
 
