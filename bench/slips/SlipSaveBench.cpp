@@ -476,23 +476,37 @@ int SlipBenchChild(const QString& folder, bool salon) {
   GetDModuleSlip()->ShowSaveErrors = false;
   // Its saves and its slowest one, for the measuring process (written when it stops).
   int saves = 0, failed = 0;
-  double slowest = 0;
+  double slowest = 0, first = -1, slowestWait = 0;
   int i = 0;
+  // The save lock's wait of each save (what the slowest one waited for it).
+  QElapsedTimer waitTimer;
+  GetDModuleSlip()->OnSaveLockWait = [&](int) {
+    if (!waitTimer.isValid()) waitTimer.start();
+  };
   while (!QFile::exists(folder + F("/stop"))) {
     QElapsedTimer t;
     t.start();
+    waitTimer.invalidate();
     const int id = SlipBenchSave(m, salon ? m.CustomerID : 1 + (i++ % 5000));
-    slowest = std::max(slowest, t.nsecsElapsed() / 1e6);
+    const double ms = t.nsecsElapsed() / 1e6;
+    if (first < 0)
+      first = ms;
+    else if (ms > slowest) {
+      slowest = ms;
+      slowestWait = waitTimer.isValid() ? waitTimer.nsecsElapsed() / 1e6 : 0;
+    }
     ++(id > 0 ? saves : failed);
   }
   ResetDataModules();
   QFile out(folder + QStringLiteral("/child-%1.txt").arg(QCoreApplication::applicationPid()));
   if (out.open(QIODevice::WriteOnly))
-    out.write(QStringLiteral("%1 %2 %3 %4\n")
+    out.write(QStringLiteral("%1 %2 %3 %4 %5 %6\n")
                   .arg(saves)
                   .arg(failed)
                   .arg(slowest, 0, 'f', 1)
                   .arg(TDbSession::BackgroundCheckWalks())
+                  .arg(first, 0, 'f', 1)
+                  .arg(slowestWait, 0, 'f', 1)
                   .toUtf8());
   return 0;
 }
@@ -592,6 +606,7 @@ void SlipBenchContended(const QString& folder, bool salon, const TSlipBenchMaste
   QFile::remove(folder + F("/stop"));
   double slowest = f.Slowest;
   int failed = 0, reported = 0, walks = 0;
+  double firstSlowest = 0, slowestWait = 0;
   for (const QString& name : QDir(folder).entryList({F("child-*.txt")}, QDir::Files)) {
     QFile file(folder + u'/' + name);
     if (!file.open(QIODevice::ReadOnly)) continue;
@@ -603,14 +618,19 @@ void SlipBenchContended(const QString& folder, bool salon, const TSlipBenchMaste
     failed += parts[1].toInt();
     slowest = std::max(slowest, parts[2].toDouble());
     if (parts.size() > 3) walks += parts[3].toInt();
+    if (parts.size() > 5) {
+      firstSlowest = std::max(firstSlowest, parts[4].toDouble());
+      if (parts[2].toDouble() >= slowest) slowestWait = parts[5].toDouble();
+    }
   }
   std::vector<double>& commits = SlipBenchCommits();
   const double commitMax = commits.empty() ? 0 : *std::max_element(commits.begin(), commits.end());
   std::printf("  %d processes together: %d saves in %.1f s = %.1f saves/s; slowest save of any process %.0f ms "
               "(%d of %d contenders reported, %d saves failed); the measuring process's COMMITs: median %.2f ms, "
-              "slowest %.1f ms (%zu); damage-check walks of the contenders: %d\n",
+              "slowest %.1f ms (%zu); damage-check walks of the contenders: %d; the contenders' first saves (their "
+              "start) took up to %.0f ms, their slowest after it waited %.0f ms for the save lock\n",
               contenders + 1, together, seconds, together / std::max(0.001, seconds), slowest, reported, contenders,
-              failed, SlipBenchMedian(commits), commitMax, commits.size(), walks);
+              failed, SlipBenchMedian(commits), commitMax, commits.size(), walks, firstSlowest, slowestWait);
   std::printf("  | %d contending | %.1f saves/s | median %.1f ms | slowest %.0f ms | anchor %.1f ms | ratio %.2f | %s |\n",
               contenders, together / std::max(0.001, seconds), f.Save, slowest, f.Anchor,
               f.Save / std::max(0.001, f.Anchor), SlipBenchLoad().toUtf8().constData());
