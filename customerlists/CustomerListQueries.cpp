@@ -3,6 +3,7 @@
 #include "core/model/CustomerExInfoClasses.h"
 #include "core/model/CustomerMasters.h"
 #include "core/model/ShopClasses.h"
+#include "platform/db/DbSession.h"
 #include "platform/rtl/Cp932.h"
 #include "platform/rtl/Formats.h"
 
@@ -48,9 +49,11 @@ int ListQueriesCompareText(const QString& a, const QString& b) {
 }  // namespace
 
 QStringList KanaCustomerListSQL(int shopID, const QString& kana) {
-  QString k = kana;
+  // The kana match as they stand: a "%" or "_" among them is no wildcard.
+  QString k = TDbSession::LikeText(kana);
   k.replace(u'\'', QStringLiteral("''"));
-  return {ListQueriesShop(shopID), QStringLiteral(" AND C.KanaFamilyName LIKE '") + k + QStringLiteral("%'"),
+  return {ListQueriesShop(shopID),
+          QStringLiteral(" AND C.KanaFamilyName LIKE '") + k + QStringLiteral("%'") + TDbSession::LikeEscape(),
           QStringLiteral("ORDER BY C.KanaFamilyName,C.KanaFirstName")};
 }
 

@@ -19,6 +19,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QStandardPaths>
 
     // ---- globals ----
     TVesmarEnvironment* Environment = nullptr;
@@ -336,11 +337,22 @@ bool IsRemoteSessionForSettings() {
   return RemoteSessionProbe ? RemoteSessionProbe() : DefaultRemoteSessionProbe();
 }
 
+QString UserInstallationDir() {
+  return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/Vesmar/");
+}
+
 QString MainIniFileNameFromCommandLine(const QStringList& arguments, const QString& programDir) {
   TStringList params(arguments);
   const QString given = Trim(params.Values(QStringLiteral("/INI")));
-  if (params.IndexOfName(QStringLiteral("/INI")) < 0)
-    return IncludeTrailingPathDelimiter(programDir) + QStringLiteral("Vesmar_J.ini");
+  if (params.IndexOfName(QStringLiteral("/INI")) < 0) {
+    const QString beside = IncludeTrailingPathDelimiter(programDir) + QStringLiteral("Vesmar_J.ini");
+    if (QFileInfo::exists(beside) || QFileInfo(programDir).isWritable()) return beside;
+    // A program folder this user cannot write, without settings of its own (a program the
+    // administrator installed): this user's installation lies in the user's data folder.
+    const QString own = UserInstallationDir();
+    QDir().mkpath(own);
+    return own + QStringLiteral("Vesmar_J.ini");
+  }
   // "/INI=" without a name is a slip of the command line, not a wish for the defaults.
   if (given.isEmpty())
     throw EInOutError(QStringLiteral(
@@ -730,20 +742,40 @@ double GetConsumptionTaxRate(TDateTime date) {
   return 0.10;
 }
 
+QString ProgramVersionFileName() {
+  const QString folder = ExtractFilePath(EnvironmentFileName);
+  const QString beside = folder + QStringLiteral("ProgramVersion.ini");
+  // A file of the folder is replaced through a new file beside it: the folder must take one.
+  const QFileInfo file(beside);
+  if (QFileInfo(folder).isWritable() && (!file.exists() || file.isWritable())) return beside;
+  return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
+         QStringLiteral("/Vesmar/ProgramVersion.ini");
+}
+
 void CheckProgramVersion(const QString& version, bool update) {
-  const QString fileName = ExtractFilePath(EnvironmentFileName) + QStringLiteral("ProgramVersion.ini");
-  TIniFile ini(fileName);
+  const QString beside = ExtractFilePath(EnvironmentFileName) + QStringLiteral("ProgramVersion.ini");
+  const QString fileName = ProgramVersionFileName();
+  // Until this user's own record exists, the one beside the settings (an administrator's,
+  // that this user may read but not change) says what ran before.
+  const TIniFile read(fileName == beside || QFileInfo::exists(fileName) ? fileName : beside);
   LastProgramVersion =
-      ini.ReadString(QStringLiteral("Program"), QStringLiteral("LastVersion"), QStringLiteral("0"));
+      read.ReadString(QStringLiteral("Program"), QStringLiteral("LastVersion"), QStringLiteral("0"));
   PreProgramVersion =
-      ini.ReadString(QStringLiteral("Program"), QStringLiteral("PreVersion"), QStringLiteral("0"));
+      read.ReadString(QStringLiteral("Program"), QStringLiteral("PreVersion"), QStringLiteral("0"));
   const QString oldLast = LastProgramVersion;
   IsVersionUp = CompareVersions(version, LastProgramVersion) > 0;
   if (IsVersionUp) PreProgramVersion = LastProgramVersion;
-  if (update) {
+  if (!update) return;
+  // A record that cannot be written changes nothing of the run: it is noted, never raised.
+  try {
+    QDir().mkpath(QFileInfo(fileName).absolutePath());
+    TIniFile ini(fileName);
     ini.WriteString(QStringLiteral("Program"), QStringLiteral("LastVersion"), version);
     ini.WriteString(QStringLiteral("History"), version, QStringLiteral("1"));
     if (IsVersionUp) ini.WriteString(QStringLiteral("Program"), QStringLiteral("PreVersion"), oldLast);
+  } catch (const std::exception& e) {
+    AddErrorLogLine(QStringLiteral(" [設定] 起動したバージョンの記録 %1 を書き込めません: %2")
+                        .arg(QDir::toNativeSeparators(fileName), ExceptionMessage(e)));
   }
 }
 

@@ -279,10 +279,14 @@ void SetRemoteSessionProbe(TRemoteSessionProbe probe);  // nullptr: the default 
 bool IsRemoteSessionForSettings();
 
 // The main INI file named by the command line (arguments after the program name): the
-// value of "/INI=path" when given, else the program folder + "Vesmar_J.ini". A "/INI"
+// value of "/INI=path" when given, else the program folder + "Vesmar_J.ini" (when the program
+// folder holds none and this user may not write there: UserInstallationDir's). A "/INI"
 // value must name an existing, readable file (EInOutError with a Japanese message
 // otherwise, so that no settings are silently created elsewhere); it is made absolute.
 QString MainIniFileNameFromCommandLine(const QStringList& arguments, const QString& programDir);
+// The installation folder of a user whose program folder is not theirs to write: the user's
+// data folder + "Vesmar/" (with the trailing delimiter).
+QString UserInstallationDir();
 
 // The whole start-up and its end. programDir empty: the running program's folder.
 // A second InitializeEnvironments before FinalizeEnvironments does nothing.
@@ -330,8 +334,13 @@ TIntSet TextToSlipLoadSections(const QString& text);
 
 // ---- tax by date and program versions ----
 double GetConsumptionTaxRate(TDateTime date);
-// Reads ProgramVersion.ini beside the main INI file; with update, records the version.
+// Reads ProgramVersion.ini (ProgramVersionFileName); with update, records the version. A
+// record that cannot be written goes to the error log: this never raises.
 void CheckProgramVersion(const QString& version, bool update);
+// ProgramVersion.ini beside the main INI file when this user may write there, else in the
+// user's configuration folder (Vesmar/ProgramVersion.ini): never beside a program this user
+// may not change.
+QString ProgramVersionFileName();
 // Reads RiZavore.ini of the program folder into the record.
 void LoadRiZavoreEnv(TRiZavoreEnv& record, const QString& programDir);
 

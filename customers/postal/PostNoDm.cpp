@@ -5,6 +5,7 @@
 #include "customers/postal/SelectStateDlgFm.h"
 #include "platform/db/DbSession.h"
 #include "platform/db/DbTable.h"
+#include "platform/db/WorkTableClaim.h"
 #include "platform/rtl/Cp932.h"
 #include "platform/rtl/StringList.h"
 #include "platform/rtl/TextLiterals.h"
@@ -185,10 +186,10 @@ bool TDModulePostNo::PopupPostNosOfAddress(const QString& text, QWidget* edit, T
       QStringLiteral(
           "SELECT \"PostNo\", \"State\", \"City\", \"Town\", \"Town2\" FROM %1 "
           "WHERE (IFNULL(\"State\",'') || IFNULL(\"City\",'') || IFNULL(\"Town\",'') || IFNULL(\"Town2\",'')) "
-          "LIKE ? ORDER BY \"PostNo\", \"SerialNo\"")
-          .arg(s->TableIdent(F(TableName)));
+          "LIKE ?%2 ORDER BY \"PostNo\", \"SerialNo\"")
+          .arg(s->TableIdent(F(TableName)), TDbSession::LikeEscape());
   QStringList lines;
-  for (const auto& r : s->SelectRows(sql, {u'%' + text + u'%'})) {
+  for (const auto& r : s->SelectRows(sql, {u'%' + TDbSession::LikeText(text) + u'%'})) {
     const TPostNoRow row{r[0].toString(), r[1].toString(), r[2].toString(), r[3].toString(), r[4].toString()};
     lines << row.PostNo + u'\t' + AddressText(row, parts);
   }
@@ -357,6 +358,10 @@ void TDModulePostNo::LoadPostNoLines(const QString& fileName, TStringList& lines
   lines.SetText(text);
 }
 
+bool TDModulePostNo::ClearInterruptedImport(const QString& dataFolder) {
+  return TWorkTableClaim::DropUnclaimed(dataFolder, F(ImportTableName));
+}
+
 void TDModulePostNo::ImportPostNo(const QString& fileName, bool selectStates) {
   FWaitDialog->Caption = U("インポート");
   FWaitDialog->Msg = U("郵便番号データをインポートしています。\r\nしばらくお待ちください・・・");
@@ -367,6 +372,11 @@ void TDModulePostNo::ImportPostNo(const QString& fileName, bool selectStates) {
   TStringList lines;
   LoadPostNoLines(fileName, lines);
 
+  // Held until the import ends, however it ends.
+  const auto claim = TWorkTableClaim::Take(DataFolder, F(ImportTableName));
+  if (!claim)
+    throw Exception(U("別のパソコンで郵便番号データをインポートしています。\r\n"
+                      "郵便番号データは変更されていません。そのインポートが終わってから、もう一度インポートしてください。"));
   auto s = Session();
   TTable table;
   table.SetDatabaseName(DataFolder);

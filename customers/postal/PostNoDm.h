@@ -11,7 +11,10 @@
 // The import never leaves a half table behind: it fills a table of its own (P_No_Import),
 // and only when every line was read does one transaction drop the old P_No and rename the
 // new one into its place. A line with fewer than 15 values, a file that cannot be read or
-// an abort in the wait dialog leaves the previous postal data as it was.
+// an abort in the wait dialog leaves the previous postal data as it was. While it runs the
+// import holds the claim on its table (TWorkTableClaim): a second PC does not import at the
+// same time, and what an import killed half-way left is dropped at the next start
+// (ClearInterruptedImport), not kept until the next import.
 //
 // The module's tables have no database name of their own until SetDatabaseName (the
 // customer data module and the import command set the data folder); made by the program's
@@ -74,6 +77,10 @@ class TDModulePostNo : public TDModuleCustom {
   // it with nothing changed). Raises on a file that cannot be read and on a line with fewer
   // than 15 values; the previous table stays then, as it does after an abort.
   void ImportPostNo(const QString& fileName, bool selectStates);
+  // At start: drops the import table of the data folder's database when no import holds it
+  // (an import that was killed, or whose PC went down, left it); true when it did. Never
+  // raises: a table it cannot drop now stays for the next start.
+  static bool ClearInterruptedImport(const QString& dataFolder);
 
   // ---- the customer barcode (CustomerBarcode.cpp)
   // The validated postal code followed by the address numbers of the address after its

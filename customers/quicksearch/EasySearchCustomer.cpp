@@ -1,6 +1,7 @@
 #include "customers/quicksearch/EasySearchCustomer.h"
 
 #include "core/support/XvUtils.h"
+#include "platform/db/DbSession.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/rtl/TextLiterals.h"
 
@@ -39,12 +40,14 @@ TEasySearchStatement MakeEasySearchStatement(const QString& typed, int shopID) {
   QString where = shopID > 0 ? QStringLiteral("C.ShopID=%1 AND ").arg(shopID) : QString();
   auto nameCondition = [&](const char* familyField, const char* givenField, const QString& family,
                            const QString& given) {
-    st.Params.insert(QStringLiteral("NAME1"), family + u'%');
+    // What the staff typed matches as it stands: a "%" or "_" in it is no wildcard.
+    const QString escape = TDbSession::LikeEscape();
+    st.Params.insert(QStringLiteral("NAME1"), TDbSession::LikeText(family) + u'%');
     if (!given.isEmpty()) {
-      st.Params.insert(QStringLiteral("NAME2"), given + u'%');
-      return QStringLiteral(" C.%1 LIKE :NAME1 AND C.%2 LIKE :NAME2").arg(F(familyField), F(givenField));
+      st.Params.insert(QStringLiteral("NAME2"), TDbSession::LikeText(given) + u'%');
+      return QStringLiteral(" C.%1 LIKE :NAME1%3 AND C.%2 LIKE :NAME2%3").arg(F(familyField), F(givenField), escape);
     }
-    return QStringLiteral(" C.%1+C.%2 LIKE :NAME1").arg(F(familyField), F(givenField));
+    return QStringLiteral(" C.%1+C.%2 LIKE :NAME1%3").arg(F(familyField), F(givenField), escape);
   };
   switch (st.Kind) {
     case swCustomerID:
@@ -97,13 +100,13 @@ TEasySearchStatement MakeEasySearchChoiceStatement(const QString& word, int targ
         st.Params.insert(name, part);
         return QStringLiteral("(%1=:%2)").arg(field, name);
       case esmContains:
-        st.Params.insert(name, u'%' + part + u'%');
+        st.Params.insert(name, u'%' + TDbSession::LikeText(part) + u'%');
         break;
       default:
-        st.Params.insert(name, part + u'%');
+        st.Params.insert(name, TDbSession::LikeText(part) + u'%');
         break;
     }
-    return QStringLiteral("(%1 LIKE :%2)").arg(field, name);
+    return QStringLiteral("(%1 LIKE :%2%3)").arg(field, name, TDbSession::LikeEscape());
   };
   auto add = [&](const QString& condition) {
     if (!condition.isEmpty()) conditions << condition;

@@ -2,6 +2,7 @@
 #include "customers/search/VesmarSearch.h"
 
 #include "core/model/ShopClasses.h"
+#include "platform/db/DbSession.h"
 #include "platform/rtl/Formats.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/rtl/TextLiterals.h"
@@ -98,13 +99,15 @@ TStringList* TCustomerSearchOption::BuildSQL() {
   }
 
   // 7, 9: the words typed by the staff are bound, never written into the text.
-  auto pattern = [](const QString& text) { return QVariant(u'%' + Trim(text) + u'%'); };
+  // A "%" or "_" among them matches itself.
+  auto pattern = [](const QString& text) { return QVariant(u'%' + TDbSession::LikeText(Trim(text)) + u'%'); };
+  const QString escape = TDbSession::LikeEscape();
   if (!Trim(Memo).isEmpty()) {
-    conds << F("(C.Memo LIKE :SEARCHMEMO)");
+    conds << F("(C.Memo LIKE :SEARCHMEMO") + escape + u')';
     FSQLParams.insert(F("SEARCHMEMO"), pattern(Memo));
   }
   if (!Trim(Address).isEmpty()) {
-    conds << F("( C.Address1+\" \"+C.Address2 LIKE :SEARCHADDRESS)");
+    conds << F("( C.Address1+\" \"+C.Address2 LIKE :SEARCHADDRESS") + escape + u')';
     FSQLParams.insert(F("SEARCHADDRESS"), pattern(Address));
   }
   // 8.
@@ -116,7 +119,7 @@ TStringList* TCustomerSearchOption::BuildSQL() {
     } else if (Trim(Mail).isEmpty()) {
       conds << F("( (C.Email1 <> '' ) OR ( C.Email2 <> '' ) )");
     } else {
-      conds << F("( C.Email1 + \" \" + C.Email2 LIKE :SEARCHMAIL)");
+      conds << F("( C.Email1 + \" \" + C.Email2 LIKE :SEARCHMAIL") + escape + u')';
       FSQLParams.insert(F("SEARCHMAIL"), pattern(Mail));
     }
   }

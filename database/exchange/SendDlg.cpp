@@ -691,7 +691,10 @@ bool TSendDlg::Run() {
       LabelUploadResult->setText(QStringLiteral("エラー"));
       const auto* ex = dynamic_cast<const Exception*>(&e);
       LabelUploadResult->setToolTip(ex ? ex->Message() : QString::fromUtf8(e.what()));
-      if (ex) LogLines.append(u'\t' + ex->Message());
+      if (ex) LogLines.append(u'\t' + QString(ex->Message()).replace(u'\n', u' '));
+      // libcurl's own text and the server's last answer go to the error log, not the page.
+      if (const auto* net = dynamic_cast<const ENetError*>(&e); net && !net->Detail.isEmpty())
+        AddErrorLogLine(QStringLiteral(" [FTP] ") + net->Detail);
     }
     ftp.Quit();
     if (!logProtocol) LogLines.append(u'\t' + ftp.Account.Host + QStringLiteral("から切断 (") + SendDlgTime() + u')');

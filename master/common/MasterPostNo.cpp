@@ -2,6 +2,7 @@
 
 #include "core/support/DModuleCustom.h"
 #include "platform/db/DbQuery.h"
+#include "platform/db/DbSession.h"
 #include "platform/rtl/Cp932.h"
 #include "ui/controls/VesmarDialogs.h"
 
@@ -70,15 +71,18 @@ void SetMasterPostNoModule(TMasterPostNoModule module) { MasterPostNoInstalled()
 const TMasterPostNoModule& MasterPostNoModule() { return MasterPostNoInstalled(); }
 
 std::vector<TMasterPostNoCandidate> QueryMasterPostNo(const QString& code) {
-  const QString pattern = code.size() < 7 ? code + u'%' : code;
-  return MasterPostNoRun(QStringLiteral("SELECT * FROM \"PostNo.db\" WHERE PostNo LIKE :POSTNO"),
+  // What was typed matches as it stands: a "%" or "_" in it is no wildcard.
+  const QString exact = TDbSession::LikeText(code);
+  const QString pattern = code.size() < 7 ? exact + u'%' : exact;
+  return MasterPostNoRun(QStringLiteral("SELECT * FROM \"PostNo.db\" WHERE PostNo LIKE :POSTNO") + TDbSession::LikeEscape(),
                          QStringLiteral("POSTNO"), pattern, false);
 }
 
 std::vector<TMasterPostNoCandidate> QueryMasterAddress(const QString& address) {
   return MasterPostNoRun(
-      QStringLiteral("SELECT * FROM \"PostNo.db\" WHERE (State || CityName || Address) LIKE :ADDRESS"),
-      QStringLiteral("ADDRESS"), u'%' + address + u'%', true);
+      QStringLiteral("SELECT * FROM \"PostNo.db\" WHERE (State || CityName || Address) LIKE :ADDRESS") +
+          TDbSession::LikeEscape(),
+      QStringLiteral("ADDRESS"), u'%' + TDbSession::LikeText(address) + u'%', true);
 }
 
 void SplitMasterPostNo(const QString& postNo, QString& part1, QString& part2) {

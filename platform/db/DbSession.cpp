@@ -1427,6 +1427,16 @@ QString TDbSession::QuoteIdent(const QString& name) {
   return u'"' + n + u'"';
 }
 
+QString TDbSession::LikeText(const QString& text) {
+  QString out;
+  out.reserve(text.size());
+  for (QChar c : text) {
+    if (c == u'\\' || c == u'%' || c == u'_') out += u'\\';
+    out += c;
+  }
+  return out;
+}
+
 // The temporary schema belongs to this connection alone, so its changes are this
 // connection's own statements (NoteSchemaStatement); main's can also come from another PC.
 void TDbSession::CheckSchemaVersion() {

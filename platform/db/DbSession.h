@@ -146,6 +146,10 @@ class TDbSession : public std::enable_shared_from_this<TDbSession> {
   std::vector<TDbIndexInfo> Indexes(const QString& table);
   // Quoted identifier "x" (inner quotes doubled).
   static QString QuoteIdent(const QString& name);
+  // A text that a LIKE pattern matches as it stands: "\", "%" and "_" each behind a "\".
+  // The LIKE that takes it names that escape: "X LIKE ?" + LikeEscape().
+  static QString LikeText(const QString& text);
+  static QString LikeEscape() { return QStringLiteral(" ESCAPE '\\'"); }
   // The quoted, schema-qualified identifier of an existing table; raises UnknownTable.
   QString TableIdent(const QString& name);
   // The quoted name of an existing field of an existing table (names from settings and

@@ -3,22 +3,27 @@
 #include <QFile>
 #include <QUrl>
 
+#include <algorithm>
+
 #include <curl/curl.h>
 
-namespace {
-
-int FtpClientTrace(CURL*, curl_infotype type, char* data, size_t size, void* user) {
-  auto* client = static_cast<TFtpClient*>(user);
-  if (!client->OnProtocolLine) return 0;
-  if (type != CURLINFO_HEADER_IN && type != CURLINFO_HEADER_OUT) return 0;
-  const QString text = QString::fromLatin1(data, static_cast<qsizetype>(size));
-  const QStringList lines = text.split(u'\n', Qt::SkipEmptyParts);
-  for (const QString& line : lines) {
-    const QString shown = FtpProtocolLogText(line);
-    if (!shown.isEmpty()) client->OnProtocolLine(shown);
+struct TFtpClientTrace {
+  static int Line(CURL*, curl_infotype type, char* data, size_t size, void* user) {
+    auto* client = static_cast<TFtpClient*>(user);
+    if (type != CURLINFO_HEADER_IN && type != CURLINFO_HEADER_OUT) return 0;
+    const QString text = QString::fromLatin1(data, static_cast<qsizetype>(size));
+    const QStringList lines = text.split(u'\n', Qt::SkipEmptyParts);
+    for (const QString& line : lines) {
+      const QString shown = FtpProtocolLogText(line);
+      if (shown.isEmpty()) continue;
+      if (type == CURLINFO_HEADER_IN) client->FLastReply = shown;
+      if (client->OnProtocolLine) client->OnProtocolLine(shown);
+    }
+    return 0;
   }
-  return 0;
-}
+};
+
+namespace {
 
 size_t FtpClientCollect(char* data, size_t size, size_t count, void* user) {
   static_cast<QByteArray*>(user)->append(data, static_cast<qsizetype>(size * count));
@@ -82,7 +87,7 @@ void* TFtpClient::PrepareFtp() {
     curl_easy_setopt(h, CURLOPT_FTPPORT, "-");
   }
   curl_easy_setopt(h, CURLOPT_NOPROXY, "*");
-  curl_easy_setopt(h, CURLOPT_DEBUGFUNCTION, FtpClientTrace);
+  curl_easy_setopt(h, CURLOPT_DEBUGFUNCTION, TFtpClientTrace::Line);
   curl_easy_setopt(h, CURLOPT_DEBUGDATA, this);
   curl_easy_setopt(h, CURLOPT_VERBOSE, 1L);
   curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, FtpClientDiscard);
@@ -90,15 +95,61 @@ void* TFtpClient::PrepareFtp() {
 }
 
 void TFtpClient::Run(const QString& what) {
+  FLastReply.clear();
   try {
     Perform(QStringLiteral("%1:%2").arg(Account.Host).arg(Account.Port));
   } catch (ENetError& e) {
     long code = 0;
     curl_easy_getinfo(static_cast<CURL*>(Handle()), CURLINFO_RESPONSE_CODE, &code);
+    const QString server = QStringLiteral("FTP サーバー %1").arg(Account.Host);
     QString message = QStringLiteral("FTP の%1に失敗しました。").arg(what);
     if (code > 0) message += QStringLiteral("（サーバーの応答 %1）").arg(code);
-    message += u' ' + e.Message();
-    throw ENetError(message, e.CurlCode);
+    switch (e.CurlCode) {
+      case CURLE_COULDNT_RESOLVE_HOST:
+      case CURLE_COULDNT_CONNECT:
+        message += QStringLiteral("\n%1 に接続できませんでした。通信設定のサーバー名とポート番号、ネットワークの接続を確かめてください。")
+                       .arg(server);
+        break;
+      case CURLE_LOGIN_DENIED:
+        message += QStringLiteral("\n%1 にユーザー名またはパスワードを拒否されました。通信設定のユーザー名とパスワードを確かめてください。")
+                       .arg(server);
+        break;
+      case CURLE_OPERATION_TIMEDOUT:
+        message += QStringLiteral("\n%1 が時間内に応答しませんでした。しばらくしてから、もう一度やり直してください。").arg(server);
+        break;
+      case CURLE_FTP_ACCEPT_FAILED:
+      case CURLE_FTP_ACCEPT_TIMEOUT:
+      case CURLE_FTP_PORT_FAILED:
+        message += QStringLiteral("\n%1 からのデータの接続を受けられませんでした。通信設定で「パッシブ（Passive）モードで接続する」を選んで、"
+                                  "もう一度やり直してください。")
+                       .arg(server);
+        break;
+      case CURLE_FTP_WEIRD_PASV_REPLY:
+      case CURLE_FTP_WEIRD_227_FORMAT:
+      case CURLE_FTP_CANT_GET_HOST:
+        message += QStringLiteral("\n%1 へのデータの接続ができませんでした。通信設定で「パッシブ（Passive）モードで接続する」を外して、"
+                                  "もう一度やり直してください。")
+                       .arg(server);
+        break;
+      case CURLE_USE_SSL_FAILED:
+      case CURLE_SSL_CONNECT_ERROR:
+      case CURLE_PEER_FAILED_VERIFICATION:
+        message += QStringLiteral("\n%1 と暗号化した接続ができませんでした。サーバーが暗号化（FTPS）に対応しているか、証明書が正しいかを確かめてください。")
+                       .arg(server);
+        break;
+      case CURLE_SEND_ERROR:
+      case CURLE_RECV_ERROR:
+      case CURLE_GOT_NOTHING:
+      case CURLE_PARTIAL_FILE:
+      case CURLE_UPLOAD_FAILED:
+        message += QStringLiteral("\n%1 との接続が途中で切れました。ネットワークの接続を確かめて、もう一度やり直してください。").arg(server);
+        break;
+      default:
+        break;
+    }
+    QString detail = QStringLiteral("FTP %1:%2 curl %3: %4").arg(Account.Host).arg(Account.Port).arg(e.CurlCode).arg(e.Detail);
+    if (!FLastReply.isEmpty()) detail += QStringLiteral(" / 最後の応答: ") + FLastReply;
+    throw ENetError(message, e.CurlCode, detail);
   }
 }
 
@@ -149,6 +200,8 @@ void TFtpClient::MakeDir(const QString& name) {
   const QByteArray url = Url(FDir);
   curl_easy_setopt(h, CURLOPT_URL, url.constData());
   curl_easy_setopt(h, CURLOPT_NOBODY, 1L);
+  if (name.contains(u'\r') || name.contains(u'\n'))
+    throw ENetError(QStringLiteral("フォルダ名 %1 には使えない文字（改行）があります。").arg(name.simplified()), CURLE_URL_MALFORMAT);
   // Sent after the change into the current folder (there is no transfer to wait for).
   const QByteArray command = "MKD " + name.toUtf8();
   curl_slist* commands = curl_slist_append(nullptr, command.constData());
@@ -178,7 +231,51 @@ void TFtpClient::Store(const QString& localFile, const QString& remoteName) {
   curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, FtpClientProgress);
   curl_easy_setopt(h, CURLOPT_XFERINFODATA, this);
   curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
-  Run(QStringLiteral("ファイル %1 の送信").arg(remoteName));
+  try {
+    Run(QStringLiteral("ファイル %1 の送信").arg(remoteName));
+  } catch (const ENetError& e) {
+    // Bytes of the file had gone to the server when the line or the server dropped: the
+    // server keeps what it received under the archive's name.
+    const qint64 sent = f.pos(), total = f.size();
+    const bool cut = sent > 0 && (e.CurlCode == CURLE_SEND_ERROR || e.CurlCode == CURLE_RECV_ERROR ||
+                                  e.CurlCode == CURLE_GOT_NOTHING || e.CurlCode == CURLE_PARTIAL_FILE ||
+                                  e.CurlCode == CURLE_UPLOAD_FAILED || e.CurlCode == CURLE_OPERATION_TIMEDOUT);
+    if (!cut) throw;
+    f.close();
+    const bool deleted = DeletePartial(remoteName);
+    throw ENetError(QStringLiteral("ファイル %1 の送信が途中で切れました（%2 バイトのうち %3 バイトを送ったところで、サーバー %4 との接続が切れました）。\n")
+                            .arg(remoteName)
+                            .arg(total)
+                            .arg(sent)
+                            .arg(Account.Host) +
+                        (deleted ? QStringLiteral("サーバーに残った途中までのファイルは削除しました。")
+                                 : QStringLiteral("サーバーに途中までのファイルが残っていることがあります（削除できませんでした）。")) +
+                        QStringLiteral("ネットワークの接続を確かめて、もう一度送信してください。"),
+                    e.CurlCode, e.Detail);
+  }
+}
+
+bool TFtpClient::DeletePartial(const QString& remoteName) {
+  if (remoteName.contains(u'\r') || remoteName.contains(u'\n')) return false;  // no second command
+  try {
+    CloseConnection();  // the cut connection is of no more use
+    CURL* h = static_cast<CURL*>(PrepareFtp());
+    const QByteArray url = Url(FDir);
+    curl_easy_setopt(h, CURLOPT_URL, url.constData());
+    curl_easy_setopt(h, CURLOPT_NOBODY, 1L);
+    // A short try: the line may still be down.
+    curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(std::min(Timeouts.ConnectMs, 5000)));
+    curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, 15000L);
+    const QByteArray command = "DELE " + remoteName.toUtf8();
+    curl_slist* commands = curl_slist_append(nullptr, command.constData());
+    curl_easy_setopt(h, CURLOPT_POSTQUOTE, commands);
+    const CURLcode rc = curl_easy_perform(h);
+    curl_easy_setopt(h, CURLOPT_POSTQUOTE, nullptr);
+    curl_slist_free_all(commands);
+    return rc == CURLE_OK;
+  } catch (...) {
+    return false;
+  }
 }
 
 void TFtpClient::Quit() {

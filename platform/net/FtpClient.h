@@ -9,6 +9,11 @@
 //
 // The protocol log (OnProtocolLine) gets every command sent and every reply received, one
 // line each; the password of the PASS command is never in it (it shows as asterisks).
+//
+// Errors (ENetError) say in Japanese what went wrong and what to do; libcurl's text and the
+// server's last answer are in the error's Detail, for the error log. A store cut off
+// half-way (the line or the server dropped) says so, and the part the server kept is deleted
+// on a new connection, so that no half archive stays under the archive's name.
 
 #include "platform/net/NetSession.h"
 
@@ -54,8 +59,13 @@ class TFtpClient : public TNetSession {
   QByteArray Url(const QString& dir, const QString& name = {}) const;
   void* PrepareFtp();
   void Run(const QString& what);
+  // After a store that was cut off: deletes the part the server kept, on a connection of
+  // its own; true when the server confirmed it.
+  bool DeletePartial(const QString& remoteName);
+  friend struct TFtpClientTrace;
 
   bool FConnected = false;
+  QString FLastReply;  // the server's last answer of the current step
   QString FDir;  // "" = the login folder; "/..." absolute; else relative to the login folder
 };
 

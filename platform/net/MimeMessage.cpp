@@ -120,6 +120,100 @@ bool MimeIconvLenient(const QByteArray& in, const QString& from, QString& out, i
   return true;
 }
 
+// ISO-2022-JP as far as it reads, by its escapes: ESC $ B and ESC $ @ open two-byte JIS
+// X 0208 (read through code page 932, so the NEC rows of Windows mail read too), ESC ( I
+// half-width katakana, any other ESC ( x one-byte Roman. A line break ends a two-byte
+// run as every line of a JIS text must (so one line left open garbles no line after it).
+// Each run of what does not read (a pair outside the table, a lone byte of a pair, a control
+// or 8-bit byte inside a run of pairs, an escape this text cannot have and what it selects)
+// becomes one mark (〓); bad counts those runs.
+QString MimeJisLenient(const QByteArray& in, int& bad) {
+  enum { kRoman, kKanji, kKana, kUnknown } mode = kRoman;
+  QString out;
+  out.reserve(in.size());
+  bool lastWasMark = false;
+  bad = 0;
+  const auto mark = [&] {
+    if (!lastWasMark) {
+      out += QStringLiteral("〓");
+      ++bad;
+    }
+    lastWasMark = true;
+  };
+  const auto put = [&](const QString& text) {
+    out += text;
+    lastWasMark = false;
+  };
+  const auto at = [&in](qsizetype i) { return i < in.size() ? static_cast<unsigned char>(in[i]) : -1; };
+  for (qsizetype i = 0; i < in.size();) {
+    const int c = at(i);
+    if (c == 0x1B) {
+      const int d = at(i + 1), e = at(i + 2);
+      if (d == '$' && (e == 'B' || e == '@')) {
+        mode = kKanji;
+        i += 3;
+      } else if (d == '(' && e == 'I') {
+        mode = kKana;
+        i += 3;
+      } else if (d == '(' && e >= 0x40) {
+        mode = kRoman;
+        i += 3;
+      } else if (d == '$' && e >= 0x28) {
+        // Another two-byte set (JIS X 0212, 0213, ...): what it selects does not read.
+        mark();
+        mode = kUnknown;
+        i += d == '$' && e == '(' ? 4 : 3;
+      } else {
+        mark();  // an escape cut short
+        ++i;
+      }
+      continue;
+    }
+    if (c == '\r' || c == '\n') {
+      mode = kRoman;
+      put(QChar(c));
+      ++i;
+      continue;
+    }
+    if (c >= 0x80) {
+      mark();
+      ++i;
+      continue;
+    }
+    switch (mode) {
+      case kRoman:
+        put(QChar(c));
+        ++i;
+        break;
+      case kKana:
+        if (c >= 0x21 && c <= 0x5F) put(FromCp932(QByteArray(1, static_cast<char>(c + 0x80))));
+        else put(QChar(c));
+        ++i;
+        break;
+      case kKanji: {
+        const int d = at(i + 1);
+        if (c < 0x21 || c > 0x7E || d < 0x21 || d > 0x7E) {
+          mark();
+          ++i;
+          break;
+        }
+        const TBytePair p = JisPairToSjis(static_cast<unsigned char>(c), static_cast<unsigned char>(d));
+        const char pair[2] = {static_cast<char>(p.First), static_cast<char>(p.Second)};
+        const QString ch = FromCp932(QByteArrayView(pair, 2));
+        if (ch.size() == 1 && ch != u"?") put(ch);
+        else mark();
+        i += 2;
+        break;
+      }
+      case kUnknown:
+        mark();
+        ++i;
+        break;
+    }
+  }
+  return out;
+}
+
 // UTF-8 as far as it reads: the runs that do not read (bad) and the characters of two bytes
 // or more that do (good), so that text that is UTF-8 with a few broken bytes is told from
 // text in another code.
@@ -309,11 +403,15 @@ QString DecodeMailText(const QByteArray& bytes, const QByteArray& charset) {
   // says (Shift_JIS, EUC-JP and Western text almost never reads so): the commonest mislabel.
   if (!declared.isEmpty() && eightBit && utf8Bad == 0) return QString::fromUtf8(bytes);
   QString out;
+  int bad = 0;
+  // JIS by the program's own reader: iconv's knows JIS X 0208 only (not the NEC rows of
+  // Windows mail) and reads a line left in two-byte mode and the lines after it as kanji
+  // (a text of 7 bits only: 8-bit bytes are not JIS at all).
+  const bool jisDeclared = declared == u"ISO-2022-JP";
+  if (jisDeclared && !eightBit) return MimeJisLenient(bytes, bad);
   if (!declared.isEmpty()) {
     if (MimeIconv(bytes, declared, out)) return out;
-    // iconv's ISO-2022-JP knows JIS X 0208 only; the NEC rows of Windows mail come through
-    // the program's own coder (a text of 7 bits only: 8-bit bytes are not JIS at all).
-    if (charset.trimmed().toLower().startsWith("iso-2022-jp") && !eightBit) return FromCp932(JisToSjis(bytes));
+    if (declared.startsWith(u"ISO-2022-JP") && !eightBit) return MimeJisLenient(bytes, bad);
   }
   // Undeclared, or not in its declared code: JIS by its escapes; else UTF-8 when the bytes
   // read as UTF-8 (Shift_JIS and EUC-JP text almost never does); else UTF-8 with a few broken
@@ -321,9 +419,10 @@ QString DecodeMailText(const QByteArray& bytes, const QByteArray& charset) {
   const TJapaneseCode code = DetectJapaneseCode(bytes);
   if (declared.isEmpty() && code != jcJis && code != jcOldJis && code != jcBinary && utf8Bad == 0)
     return QString::fromUtf8(bytes);
-  if ((code == jcJis || code == jcOldJis) && !eightBit) return FromCp932(JisToSjis(bytes));
+  // A control byte makes the detection say "binary"; the escapes still say JIS.
+  const bool jisEscapes = code == jcJis || code == jcOldJis || bytes.contains("\x1b$B") || bytes.contains("\x1b$@");
+  if (jisEscapes && !eightBit) return MimeJisLenient(bytes, bad);
   // What does not read whole: decoded as far as it reads, each piece that does not marked.
-  int bad = 0;
   if (utf8Good > utf8Bad && MimeIconvLenient(bytes, QStringLiteral("UTF-8"), out, bad)) return out;
   const QString detected = code == jcEuc ? QStringLiteral("EUC-JP") : QStringLiteral("CP932");
   if (code != jcBinary && MimeIconv(bytes, detected, out)) return out;

@@ -61,12 +61,26 @@ void* TNetSession::Prepare(const char* protocols) {
   return h;
 }
 
+QString TNetSession::ErrorDetail(int rc) const {
+  const QString general = QString::fromLatin1(curl_easy_strerror(static_cast<CURLcode>(rc)));
+  // libcurl 7.88 reads the peer address of the listening socket of an active FTP data
+  // connection before it has one (its address family still unset) and notes the failure of
+  // inet_ntop there; the note changes nothing, but as the first text of the transfer it fills
+  // the error buffer, which keeps only the first, and would stand for whatever fails later.
+  const QString buffered = QString::fromLocal8Bit(FErrorBuffer);
+  if (buffered.isEmpty() || buffered.startsWith(QLatin1String("sa_addr inet_ntop() failed"))) return general;
+  return buffered == general ? buffered : buffered + QStringLiteral(" (") + general + u')';
+}
+
 void TNetSession::Perform(const QString& address) {
   const CURLcode rc = curl_easy_perform(static_cast<CURL*>(FHandle));
   if (rc == CURLE_OK) return;
-  const QString detail =
-      FErrorBuffer[0] ? QString::fromLocal8Bit(FErrorBuffer) : QString::fromLatin1(curl_easy_strerror(rc));
-  throw ENetError(QStringLiteral("%1 に接続できませんでした: %2").arg(address, detail), static_cast<int>(rc));
+  const QString detail = ErrorDetail(rc);
+  const bool notReached = rc == CURLE_COULDNT_CONNECT || rc == CURLE_COULDNT_RESOLVE_HOST ||
+                          rc == CURLE_COULDNT_RESOLVE_PROXY || rc == CURLE_URL_MALFORMAT;
+  throw ENetError((notReached ? QStringLiteral("%1 に接続できませんでした: %2") : QStringLiteral("%1 との通信に失敗しました: %2"))
+                      .arg(address, detail),
+                  static_cast<int>(rc), detail);
 }
 
 QString TNetSession::PeerAddress() const {

@@ -18,11 +18,15 @@
 #include <functional>
 
 // A transfer that failed before a reply: no connection, time-out, refused protocol.
-// CurlCode is libcurl's result code (CURLcode).
+// CurlCode is libcurl's result code (CURLcode); Detail is libcurl's own text of the failure
+// (and what the server answered last), for the error log: a client whose message says what
+// happened in Japanese keeps it out of the message.
 class ENetError : public Exception {
  public:
-  ENetError(QString message, int curlCode) : Exception(std::move(message)), CurlCode(curlCode) {}
+  ENetError(QString message, int curlCode, QString detail = {})
+      : Exception(std::move(message)), CurlCode(curlCode), Detail(std::move(detail)) {}
   int CurlCode = 0;
+  QString Detail;
 };
 
 struct TNetTimeouts {
@@ -57,6 +61,8 @@ class TNetSession : public TObject {
   void* Prepare(const char* protocols);
   // Runs the transfer of the prepared handle; raises ENetError with the address on failure.
   void Perform(const QString& address);
+  // libcurl's text of the failure rc of the last transfer.
+  QString ErrorDetail(int rc) const;
   // The last transfer's connected peer address ("" when none).
   QString PeerAddress() const;
   void* Handle() const { return FHandle; }

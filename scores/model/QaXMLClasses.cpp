@@ -112,28 +112,36 @@ bool QaXmlIsUtf8(const QByteArray& bytes) {
   return !decoder.hasError();
 }
 
-// True when the content holds a document type declaration (checked before the DOM reads it,
-// so no entity of it is ever expanded).
+// False when the content holds a document type declaration (so no entity of it is ever
+// expanded) or elements nested deeper than kQaXmlMaxDepth: one pass of the stream reader
+// before the DOM reads anything, ended at the first such element. (Qt's DOM takes time
+// growing with the square of the nesting: 200,000 nested elements took minutes.)
 template <class TContent>
-bool QaXmlHasDocumentType(const TContent& content) {
+bool QaXmlAcceptable(const TContent& content) {
   QXmlStreamReader reader(content);
+  int depth = 0;
   while (!reader.atEnd()) {
     switch (reader.readNext()) {
       case QXmlStreamReader::DTD:
-        return true;
-      case QXmlStreamReader::StartElement:
-      case QXmlStreamReader::Invalid:
         return false;
+      case QXmlStreamReader::StartElement:
+        if (++depth > kQaXmlMaxDepth) return false;
+        break;
+      case QXmlStreamReader::EndElement:
+        --depth;
+        break;
+      case QXmlStreamReader::Invalid:
+        return false;  // the DOM would not read it either
       default:
         break;
     }
   }
-  return false;
+  return true;
 }
 
 template <class TContent>
 void QaXmlSetContent(QDomDocument& document, const TContent& content) {
-  if (QaXmlHasDocumentType(content) || !document.setContent(content)) document.setContent(QString());
+  if (!QaXmlAcceptable(content) || !document.setContent(content)) document.setContent(QString());
 }
 
 }  // namespace

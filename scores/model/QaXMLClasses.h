@@ -19,6 +19,9 @@
 //
 // Reading accepts no document type declaration: a document with one is treated as one that
 // does not parse (an empty document), so no entity, external or internal, is ever expanded.
+// Nor elements nested deeper than kQaXmlMaxDepth: the deepest document the writers make (a
+// salary slip: slip, rows, row, expression, selector, ranges, range, formula, symbols,
+// symbol) has 10 levels; a deeper one is refused in one linear pass before the DOM reads it.
 //
 // Value text forms: integers in decimal; floats in the general form with up to 15
 // significant digits; booleans "-1"/"0" (read: any number, 0 false, or "True"/"False");
@@ -35,6 +38,9 @@
 #include <QString>
 
 VESMAR_DECLARE_EXCEPTION(EXmlStoreError, Exception)  // the document refused a change
+
+// The deepest nesting of elements a document read may have (the document element is 1).
+constexpr int kQaXmlMaxDepth = 32;
 
 class TQaXMLReaderWriter : public TObject {
  public:

@@ -3,6 +3,7 @@
 #include "core/settings/PrintLabelEnvs.h"
 #include "core/settings/VesmarEnvironments.h"
 #include "core/support/XvUtils.h"
+#include "customers/postal/PostNoDm.h"
 #include "database/DModuleMaintenance.h"
 #include "platform/db/DbSession.h"
 #include "platform/rtl/WidthMap.h"
@@ -163,6 +164,10 @@ void TFormSplash::FormActivate() {
       }
       changed = RunDatabaseMaintenance(
           FLog.get(), [this](QObject* sender, const QString& text) { SetProgressText(sender, text); });
+      // What an import killed half-way left in the shared database goes now, not at the
+      // next import; a table another PC is still filling stays.
+      if (Environment && !Environment->DatabaseDir.isEmpty())
+        TDModulePostNo::ClearInterruptedImport(Environment->DatabaseDir);
     }
     SetProgressText(this, QStringLiteral("フォントをインストールしています…"));
     InstallBarcodeFont();

@@ -34,6 +34,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <memory>
 
 #ifdef Q_OS_UNIX
 #include <fcntl.h>
@@ -178,14 +179,14 @@ TFormVesmarMain* StartMainWindow() {
   }
   SaveGrab(FormSplash, QStringLiteral("splash.png"));
 
-  auto* main = new TFormVesmarMain();
+  auto main = std::make_unique<TFormVesmarMain>();
   if (!dataFolderFailure.isEmpty()) main->SetDataFolderFailure(dataFolderFailure);
   main->Init();
   // The backup reminder at shut-down runs the send dialog's backup and sends it.
   main->OnBackupFromReminder = [] { GetSendDlg()->ExecuteBackupFromReminder(true); };
   // The status-bar entry of the demo-data maker and the tax-change notice after the first page.
-  InstallTaxNoticeHooks(main);
-  return main;
+  InstallTaxNoticeHooks(main.get());
+  return main.release();
 }
 
 int RunVesmarJ(int argc, char** argv) {
@@ -264,7 +265,23 @@ int RunVesmarJ(int argc, char** argv) {
   InitializeSalaryGlobals();
 
   // 4., 5. the splash and its steps, the main window
-  TFormVesmarMain* main = StartMainWindow();
+  TFormVesmarMain* main = nullptr;
+  try {
+    main = StartMainWindow();
+  } catch (const std::exception& e) {
+    // Nothing of the start ends the program unasked: the error is told, and the program
+    // ends as after a refused start.
+    StartupTrace(QStringLiteral("start: failed"));
+    DispatchApplicationException(e);
+    std::fputs((ErrorMessage(e) + u'\n').toUtf8().constData(), stderr);
+    stopBackground();
+    FreeSplash();
+    instance.Release();
+    ResetDataModules();
+    FinalizeSalaryGlobals();
+    FinalizeEnvironments();
+    return 1;
+  }
 #ifdef Q_OS_UNIX
   StartWatchSignals(main);
 #endif

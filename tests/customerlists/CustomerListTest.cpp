@@ -57,6 +57,19 @@ TEST_F(CustomerListSql, KanaAndNumberTabs) {
   EXPECT_EQ(ListTestIDs(IDCustomerListSQL(1)), (QList<int>{0, 1, 2, 3, 4, 5}));
 }
 
+TEST_F(CustomerListSql, KanaPatternCharactersMatchThemselves) {
+  f.Add({1, 7, "百", "", "%あ", ""});
+  f.Add({1, 8, "井", "", "_い", ""});
+  f.Add({1, 9, "卯", "", "\\う", ""});
+  struct Row {
+    const char* Kana;
+    QList<int> Ids;
+  } rows[] = {
+      {"%", {7}}, {"_", {8}}, {"\\", {9}}, {"\\う", {9}}, {"%い", {}}, {"_あ", {}}, {"\\%", {}},
+  };
+  for (const Row& r : rows) EXPECT_EQ(ListTestIDs(KanaCustomerListSQL(1, QString::fromUtf8(r.Kana))), r.Ids) << r.Kana;
+}
+
 TEST_F(CustomerListSql, IncompleteKinds) {
   struct Row {
     QList<int> kinds;

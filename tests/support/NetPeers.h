@@ -40,11 +40,12 @@ class PythonPeer {
 };
 
 // FTP: home folder, user, password; permissions as pyftpdlib spells them ("elr" = read only).
+// Options: "cut=N" drops both connections once the first upload has received N bytes.
 class FtpPeer : public PythonPeer {
  public:
   FtpPeer(const QString& home, const QString& user, const QString& password,
-          const QString& permissions = QStringLiteral("elradfmwMT"))
-      : PythonPeer(QStringLiteral("ftp_peer.py"), {home, user, password, permissions}) {}
+          const QString& permissions = QStringLiteral("elradfmwMT"), const QStringList& options = {})
+      : PythonPeer(QStringLiteral("ftp_peer.py"), QStringList{home, user, password, permissions} + options) {}
 };
 
 // SMTP with AUTH required; messages land in outDir as NNN.eml (+ .rcpt, .auth). Options:

@@ -12,11 +12,16 @@
 #include "platform/rtl/Cp932.h"
 #include "platform/rtl/Formats.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
+#include <cstdio>
 #include <functional>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace vesmar::test {
 namespace {
@@ -400,4 +405,56 @@ TEST_F(SettingsLoad, StandingLogsAndSaveLock) {
 }
 
 }  // namespace
+// The child role of SettingsProgramVersion: loads the settings the parent names and records
+// a version, as the main window does at its start.
+TEST(SettingsProgramVersionChild, RecordsTheVersion) {
+  const QString ini = qEnvironmentVariable("VESMAR_PROGRAM_VERSION_CHILD");
+  if (ini.isEmpty()) GTEST_SKIP() << "the child role of SettingsProgramVersion.*";
+  InitializeEnvironments({QStringLiteral("/INI=") + ini}, QFileInfo(ini).absolutePath());
+  CheckProgramVersion(QStringLiteral("2.0.0"), true);  // never raises
+  std::printf("file=%s last=%s\n", ProgramVersionFileName().toUtf8().constData(), LastProgramVersion.toUtf8().constData());
+  FinalizeEnvironments();
+}
+
+// Settings in a folder this user may read but not change (the administrator's, beside the
+// program): the record of the versions run goes to the user's configuration, starting from
+// the record beside the settings; nothing is written into their folder.
+TEST(SettingsProgramVersion, ASettingsFolderOfRootKeepsTheRecordInTheUsersConfiguration) {
+  if (::geteuid() != 0) GTEST_SKIP() << "a folder of root and a second user need root";
+  TempFolder f;
+  ::chmod(QFile::encodeName(f.Path()).constData(), 0755);
+  const QString settings = f.File(QStringLiteral("settings")), salon = f.File(QStringLiteral("salon")),
+                home = f.File(QStringLiteral("home"));
+  for (const QString& dir : {settings, salon, home}) QDir().mkpath(dir);
+  const QString ini = settings + QStringLiteral("/Vesmar_J.ini");
+  WriteBytes(ini, QStringLiteral("[Database]\r\nDatabaseDir=%1/Data\r\nTempDir=%1/Temp\r\nLabelDir=%1/Labels\r\n"
+                                 "LogDir=%1/Logs\r\nPhotoDir=%1/Photo\r\n")
+                      .arg(salon)
+                      .toUtf8());
+  WriteBytes(settings + QStringLiteral("/ProgramVersion.ini"), "[Program]\r\nLastVersion=1.0.0\r\nPreVersion=0.9\r\n");
+  for (const QString& file : {ini, settings + QStringLiteral("/ProgramVersion.ini")})
+    ::chmod(QFile::encodeName(file).constData(), 0644);
+  ::chmod(QFile::encodeName(settings).constData(), 0755);
+  for (const QString& own : {salon, home})
+    RunProgram(QStringLiteral("chown"), {QStringLiteral("-R"), QStringLiteral("%1:%1").arg(SecondUserID), own});
+  const QString program = QCoreApplication::applicationFilePath();
+  const QString unavailable = SecondUserUnavailable({program, settings, home});
+  if (!unavailable.isEmpty()) GTEST_SKIP() << unavailable.toStdString();
+  const QStringList before = QDir(settings).entryList(QDir::Files);
+
+  const ProcessResult r = RunAsSecondUser(program, {QStringLiteral("--gtest_filter=SettingsProgramVersionChild.*")},
+                                          {QStringLiteral("VESMAR_PROGRAM_VERSION_CHILD=") + ini,
+                                           QStringLiteral("XDG_CONFIG_HOME=") + home + QStringLiteral("/.config"),
+                                           QStringLiteral("HOME=") + home});
+  ASSERT_EQ(r.ExitCode, 0) << r.Out.constData() << r.Err.constData();
+  const QString own = home + QStringLiteral("/.config/Vesmar/ProgramVersion.ini");
+  EXPECT_TRUE(r.Out.contains(QStringLiteral("file=%1 last=1.0.0").arg(own).toUtf8())) << r.Out.constData();
+  const TIniFile record(own);
+  EXPECT_EQ(record.ReadString(QStringLiteral("Program"), QStringLiteral("LastVersion"), QString()), QStringLiteral("2.0.0"));
+  EXPECT_EQ(record.ReadString(QStringLiteral("Program"), QStringLiteral("PreVersion"), QString()), QStringLiteral("1.0.0"));
+  EXPECT_EQ(QDir(settings).entryList(QDir::Files), before);
+  EXPECT_EQ(TIniFile(settings + QStringLiteral("/ProgramVersion.ini")).ReadString(QStringLiteral("Program"), QStringLiteral("LastVersion"), QString()),
+            QStringLiteral("1.0.0"));
+}
+
 }  // namespace vesmar::test

@@ -4,16 +4,22 @@
 
 #include "customers/postal/PostNoDm.h"
 #include "customers/postal/SelectStateDlgFm.h"
+#include "platform/db/WorkTableClaim.h"
 #include "platform/rtl/Cp932.h"
 #include "ui/controls/VesmarDialogs.h"
 #include "ui/controls/XvWaitDialog.h"
 
 #include <QAction>
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QProcess>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
 #include <QTimer>
+
+#include <signal.h>
 
 namespace vesmar::test {
 namespace {
@@ -180,6 +186,9 @@ TEST(PostNoLookup, AddressesCandidatesAndTheMenu) {
   EXPECT_EQ(m->PopupAddress()->actions().size(), 3);  // 神奈川, 大阪, 山梨
   m->PopupAddress()->hide();
   EXPECT_FALSE(m->PopupPostNosOfAddress(QStringLiteral("x' OR '1'='1"), &edit, AllPostNoAddressParts));
+  // "%" and "_" are characters of the text, not wildcards over every address.
+  for (const char* text : {"%", "_", "本%町", "\\"})
+    EXPECT_FALSE(m->PopupPostNosOfAddress(QString::fromUtf8(text), &edit, AllPostNoAddressParts)) << text;
   EXPECT_EQ(got.Calls, 3);
 }
 
@@ -299,5 +308,77 @@ TEST(PostNoImportFailure, EmptyFilesAreRefusedAndUtf8IsRead) {
   }
 }
 
+// A national file of lines enough that an import is still filling its table when it is
+// killed (UTF-8 with a byte-order mark, as the postal service's newer files are).
+void PostNoWriteLargeFile(const QString& fileName, int count) {
+  QByteArray bytes = "\xEF\xBB\xBF";
+  for (int i = 0; i < count; ++i)
+    bytes += QStringLiteral("\"13101\",\"100  \",\"%1\",\"ﾄｳｷｮｳﾄ\",\"ﾁﾖﾀﾞｸ\",\"ﾁﾖﾀﾞ\",\"東京都\",\"千代田区\",\"千代田\",0,0,0,0,0,0\r\n")
+                 .arg(1000000 + i)
+                 .toUtf8();
+  WriteBytes(fileName, bytes);
+}
+
 }  // namespace
+
+// The child role of PostNoInterruptedImport: imports the parent's large file into the
+// parent's folder until it is killed.
+TEST(PostNoImportChild, ImportsUntilKilled) {
+  const QString folder = qEnvironmentVariable("VESMAR_POSTNO_IMPORT_CHILD");
+  if (folder.isEmpty()) GTEST_SKIP() << "the child role of PostNoInterruptedImport.*";
+  TCustomerFolder f(QString(), 1, folder);
+  GetDModulePostNo()->ImportPostNo(f.File(QStringLiteral("large.csv")), false);
+}
+
+// An import killed half-way leaves its work table in the shared database; the next start
+// drops it, but not while another PC's import holds it, and that import keeps a second one
+// from starting. The postal data imported before stay as they were.
+TEST(PostNoInterruptedImport, TheNextStartDropsWhatAKilledImportLeft) {
+  TCustomerFolder f;
+  PostNoImportAll();
+  ASSERT_EQ(f.Value(QStringLiteral("SELECT COUNT(*) FROM P_No")).toInt(), 10);
+  constexpr int kLines = 200000;
+  PostNoWriteLargeFile(f.File(QStringLiteral("large.csv")), kLines);
+  QProcess child;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert(QStringLiteral("VESMAR_POSTNO_IMPORT_CHILD"), f.Path());
+  child.setProcessEnvironment(env);
+  child.setProcessChannelMode(QProcess::MergedChannels);
+  child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=PostNoImportChild.*")});
+  ASSERT_TRUE(child.waitForStarted(30000));
+  const auto importRows = [&f] {
+    return f.Session().TableExists(QStringLiteral("P_No_Import"))
+               ? f.Value(QStringLiteral("SELECT COUNT(*) FROM P_No_Import")).toInt()
+               : 0;
+  };
+  EXPECT_TRUE(WaitUntil([&] { return importRows() > 0 || child.state() == QProcess::NotRunning; }, 120000));
+  ASSERT_EQ(child.state(), QProcess::Running) << child.readAll().toStdString();
+  ::kill(static_cast<pid_t>(child.processId()), SIGKILL);
+  ASSERT_TRUE(child.waitForFinished(30000));
+  const int left = importRows();
+  ASSERT_GT(left, 0);
+  ASSERT_LT(left, kLines) << "the child finished before it was killed";
+
+  {  // another PC's import runs now: its table stays, and a second import is refused
+    const auto running = TWorkTableClaim::Take(f.DataFolder(), QStringLiteral("P_No_Import"));
+    ASSERT_TRUE(running);
+    EXPECT_FALSE(TDModulePostNo::ClearInterruptedImport(f.DataFolder()));
+    EXPECT_EQ(importRows(), left);
+    try {
+      PostNoImportAll();
+      ADD_FAILURE() << "a second import ran beside the first";
+    } catch (const Exception& e) {
+      EXPECT_TRUE(e.Message().contains(QStringLiteral("別のパソコンで郵便番号データをインポートしています")))
+          << e.Message().toStdString();
+    }
+    EXPECT_EQ(importRows(), left);
+  }
+  EXPECT_TRUE(TDModulePostNo::ClearInterruptedImport(f.DataFolder()));
+  EXPECT_FALSE(f.Session().TableExists(QStringLiteral("P_No_Import")));
+  EXPECT_FALSE(TDModulePostNo::ClearInterruptedImport(f.DataFolder())) << "nothing left to drop";
+  EXPECT_EQ(f.Value(QStringLiteral("SELECT COUNT(*) FROM P_No")).toInt(), 10);
+  // The claim's side file lies in the data folder with the folder's sharing rights.
+  EXPECT_TRUE(QFileInfo(f.DataFolder() + QStringLiteral("/P_No_Import.lck")).isFile());
+}
+
 }  // namespace vesmar::test

@@ -30,6 +30,8 @@ void EasyChoiceFill(TCustomerFolder& f) {
       {1, 2, 0, "山田", "太郎", "やまだ", "たろう", nullptr, "090-2222-3333"},
       {1, 3, 0, "小山", "太一", "こやま", "たいち", "06-5555-1111", nullptr},
       {1, 4, 1, "O'Hara", "Kim", "おはら", "きむ", nullptr, nullptr},
+      {1, 6, 0, "50%", "引", "ご%", "_ひき", nullptr, nullptr},
+      {1, 7, 0, "A\\B", "_", "えー\\", "び", "0_31", nullptr},
       {2, 5, 1, "山田", "花子", "やまだ", "はなこ", "03-1111-2222", nullptr},
   };
   for (const Customer& c : customers) {
@@ -70,6 +72,18 @@ TEST(EasySearchChoiceStatement, EachChoiceFindsItsCustomers) {
       {"090", estTel, esmStartsWith, essBoth, "2"},     // Tel2 counts as well
       {"O'Hara", estName, esmExact, essBoth, "4"},      // a quote is a character of the word
       {"x') OR ('1'='1", estName, esmContains, essBoth, ""},
+      // "%", "_" and the escape character match themselves, whatever the method.
+      {"%", estKana, esmContains, essBoth, "6"},
+      {"ご%", estKana, esmStartsWith, essBoth, "6"},
+      {"ご_", estKana, esmStartsWith, essBoth, ""},
+      {"　_", estKana, esmStartsWith, essBoth, "6"},
+      {"_", estName, esmContains, essBoth, ""},
+      {"　_", estName, esmStartsWith, essBoth, "7"},
+      {"\\", estName, esmContains, essBoth, "7"},
+      {"A\\", estName, esmStartsWith, essBoth, "7"},
+      {"\\", estKana, esmContains, essBoth, "7"},
+      {"_", estTel, esmContains, essBoth, "7"},
+      {"0%", estTel, esmStartsWith, essBoth, ""},
   };
   for (const Row& r : rows) {
     const TEasySearchStatement st = MakeEasySearchChoiceStatement(QString::fromUtf8(r.Word), r.Target, r.Method, r.Sex, 1);

@@ -45,6 +45,9 @@ TEST(EasySearchStatement, EachKindFindsItsCustomers) {
       {1, 125, "田中", "太郎", "たなか", "たろう", nullptr, "090-0600-1111"},
       {2, 123, "山川", "一郎", "やまかわ", "いちろう", "045-111-2222", nullptr},
       {2, 126, "O'Neil", "Ann", "おにーる", "あん", nullptr, nullptr},
+      {1, 127, "100%", "満足", "ひゃく", "まんぞく", nullptr, nullptr},
+      {1, 128, "A_B", "商会", "えーびー", "しょうかい", nullptr, nullptr},
+      {1, 129, "C\\D", "商会", "しーでぃー", "しょうかい", nullptr, nullptr},
   };
   for (const Customer& c : customers) {
     auto s = [](const char* t) { return t ? QVariant(QString::fromUtf8(t)) : QVariant(); };
@@ -72,6 +75,17 @@ TEST(EasySearchStatement, EachKindFindsItsCustomers) {
       {"03-1234-5678", 0, "1-124"},    // typed with hyphens, stored without
       {"O'Neil", 0, "2-126"},          // a quote is a character of the word
       {"x' OR '1'='1", 0, ""},
+      // "%", "_" and the escape character match themselves.
+      {"%", 0, ""},
+      {"_", 0, ""},
+      {"100%", 0, "1-127"},
+      {"10%", 0, ""},
+      {"A_", 0, "1-128"},
+      {"A%", 0, ""},
+      {"C\\", 0, "1-129"},
+      {"C\\D 商", 0, "1-129"},
+      {"C_D", 0, ""},
+      {"_ 商会", 0, ""},
   };
   for (const Row& r : rows) {
     const TEasySearchStatement st = MakeEasySearchStatement(QString::fromUtf8(r.Word), r.Shop);

@@ -17,7 +17,7 @@ namespace {
 //   1-1  women, memo "O'Brien [VIP]": cut 2026-01-05 (staff 3); introduced 1-3 and 1-4
 //   1-2  men: colour 2026-02-01 (staff 5, technique category 7), cut 2026-03-05; a
 //        reservation 2026-03-01
-//   1-3  a visit 2025-06-01 only; introduced by 1-1
+//   1-3  memo "100% 値引_済\", a visit 2025-06-01 only; introduced by 1-1
 //   1-4  a claim 2026-01-10 only; introduced by 1-1
 //   2-1  a visit at shop 2 in the period
 //   a visit-type row after 2026-02-15 without a customer shop (it must not empty IsLost)
@@ -27,7 +27,7 @@ class SearchSqlTest : public ::testing::Test {
     f.AddCustomer(1, 0);
     f.AddCustomer(1, 1, 0, 0, QStringLiteral("O'Brien [VIP]"));
     f.AddCustomer(1, 2, 0, 0, QString(), 0);
-    f.AddCustomer(1, 3, 1, 1);
+    f.AddCustomer(1, 3, 1, 1, QStringLiteral("100% 値引_済\\"));
     f.AddCustomer(1, 4, 1, 1);
     f.AddCustomer(2, 1);
     f.AddSlip({1, 1, EncodeDate(2026, 1, 5), 1, 1});
@@ -165,8 +165,21 @@ TEST_F(SearchSqlTest, GoldenStatementsSelectTheExpectedCustomers) {
          o.EnabledDate = false;
          o.Memo = QStringLiteral(" O'Brien [ ");
        },
-       SqlHead + SqlShop + "(C.Memo LIKE :SEARCHMEMO)", {"1-1"}},
+       SqlHead + SqlShop + "(C.Memo LIKE :SEARCHMEMO ESCAPE '\\')", {"1-1"}},
   };
+  // "%", "_" and the escape character match themselves, not any memo.
+  for (const auto& [memo, keys] : std::vector<std::pair<QString, std::set<QString>>>{
+           {QStringLiteral("%"), {"1-3"}},
+           {QStringLiteral("_"), {"1-3"}},
+           {QStringLiteral("済\\"), {"1-3"}},
+           {QStringLiteral("0%値"), {}},
+           {QStringLiteral("[VIP"), {"1-1"}},
+       }) {
+    auto o = TCustomerSearchOption::New();
+    o->EnabledDate = false;
+    o->Memo = memo;
+    EXPECT_EQ(Run(*o), keys) << memo.toStdString();
+  }
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Name);
     auto o = TCustomerSearchOption::New();
@@ -338,7 +351,7 @@ TEST_F(SearchSqlTest, CustomerFieldsAndVisitMatchesSelectTheExpectedCustomers) {
          o.EnabledMail = true, o.Mail = QStringLiteral(" example ");
          o.Address = QStringLiteral("港区 六本木");
        },
-       SqlHead + SqlShop + "( C.Address1+\" \"+C.Address2 LIKE :SEARCHADDRESS)\nAND\n( C.Email1 + \" \" + C.Email2 LIKE :SEARCHMAIL)",
+       SqlHead + SqlShop + "( C.Address1+\" \"+C.Address2 LIKE :SEARCHADDRESS ESCAPE '\\')\nAND\n( C.Email1 + \" \" + C.Email2 LIKE :SEARCHMAIL ESCAPE '\\')",
        {"1-1"}},
       {"retail categories (form 2)",
        [&](TSearchFolder&, TCustomerSearchOption& o) { o.EnabledItem = true; },

@@ -4,6 +4,7 @@
 #include "support/TestSupport.h"
 
 #include <QDir>
+#include <QFileInfo>
 
 #include <gtest/gtest.h>
 
@@ -23,8 +24,8 @@ struct FtpClientTestRig {
   TFtpClient Client;
   QStringList Log;
 
-  explicit FtpClientTestRig(const QString& permissions = QStringLiteral("elradfmwMT")) {
-    Peer = std::make_unique<FtpPeer>(Home, QStringLiteral("shop"), QStringLiteral("s3cret-pw"), permissions);
+  explicit FtpClientTestRig(const QString& permissions = QStringLiteral("elradfmwMT"), const QStringList& options = {}) {
+    Peer = std::make_unique<FtpPeer>(Home, QStringLiteral("shop"), QStringLiteral("s3cret-pw"), permissions, options);
     Client.Account = {QStringLiteral("127.0.0.1"), Peer->Port(), QStringLiteral("shop"), QStringLiteral("s3cret-pw")};
     Client.OnProtocolLine = [this](const QString& line) { Log.append(line); };
   }
@@ -98,6 +99,64 @@ TEST(FtpClientSession, RefusalsRaiseWithTheServersAnswer) {
     TFtpClient client;
     client.Account = {QStringLiteral("127.0.0.1"), closed.Port(), QStringLiteral("u"), QStringLiteral("p")};
     EXPECT_THROW(client.Connect(), ENetError);
+  }
+}
+
+// A store cut off half-way says so in Japanese, in either mode, with libcurl's text kept
+// for the error log only; the part the server kept is deleted when the server lets it.
+TEST(FtpClientSession, AStoreCutHalfWaySaysSoAndDeletesWhatTheServerKept) {
+  struct Row {
+    bool Passive;
+    const char* Permissions;
+    bool Deleted;
+  } rows[] = {{false, "elradfmwMT", true}, {true, "elradfmwMT", true}, {false, "elrawMT", false}};
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.Passive ? "passive" : "active");
+    SCOPED_TRACE(r.Permissions);
+    FtpClientTestRig rig(QString::fromLatin1(r.Permissions), {QStringLiteral("cut=300000")});
+    ASSERT_GT(rig.Peer->Port(), 0) << rig.Peer->Errors().constData();
+    rig.Client.Account.Passive = r.Passive;
+    const QString archive = rig.Tmp.File(QStringLiteral("VESMAR_DATA_1_20240105_120000_V2.Lzh"));
+    WriteBytes(archive, QByteArray(4 * 1024 * 1024, 'z'));
+    rig.Client.Connect();
+    try {
+      rig.Client.Store(archive, QStringLiteral("VESMAR_DATA_1_20240105_120000_V2.Lzh"));
+      ADD_FAILURE() << "the cut store succeeded";
+    } catch (const ENetError& e) {
+      const QString m = e.Message();
+      EXPECT_TRUE(m.contains(QStringLiteral("ファイル VESMAR_DATA_1_20240105_120000_V2.Lzh の送信が途中で切れました（4194304 バイトのうち")))
+          << m.toStdString();
+      EXPECT_TRUE(m.contains(r.Deleted ? QStringLiteral("サーバーに残った途中までのファイルは削除しました")
+                                       : QStringLiteral("サーバーに途中までのファイルが残っていることがあります")))
+          << m.toStdString();
+      EXPECT_TRUE(m.contains(QStringLiteral("もう一度送信してください"))) << m.toStdString();
+      for (const char* engine : {"inet_ntop", "curl", "接続できませんでした"})
+        EXPECT_FALSE(m.contains(QString::fromUtf8(engine))) << m.toStdString();
+      EXPECT_TRUE(e.Detail.contains(QStringLiteral("curl"))) << e.Detail.toStdString();
+      EXPECT_FALSE(e.Detail.contains(QStringLiteral("inet_ntop"))) << e.Detail.toStdString();
+    }
+    EXPECT_EQ(QFileInfo::exists(rig.Home + QStringLiteral("/VESMAR_DATA_1_20240105_120000_V2.Lzh")), !r.Deleted);
+    rig.Client.Quit();
+  }
+}
+
+// A refusal after a data connection was set up in active mode reports the refusal, not
+// libcurl's note about the listening socket of that connection.
+TEST(FtpClientSession, ActiveModeErrorsAreTheFailuresOwn) {
+  FtpClientTestRig rig(QStringLiteral("elr"));
+  rig.Client.Account.Passive = false;
+  WriteBytes(rig.Tmp.File(QStringLiteral("a.lzh")), "x");
+  rig.Client.Connect();
+  EXPECT_EQ(rig.Client.List(), QStringList{});  // a data connection in active mode works
+  try {
+    rig.Client.Store(rig.Tmp.File(QStringLiteral("a.lzh")), QStringLiteral("a.lzh"));
+    ADD_FAILURE() << "a read-only account stored a file";
+  } catch (const ENetError& e) {
+    EXPECT_TRUE(e.Message().startsWith(QStringLiteral("FTP のファイル a.lzh の送信に失敗しました。（サーバーの応答 550）")))
+        << e.Message().toStdString();
+    EXPECT_FALSE(e.Message().contains(QStringLiteral("inet_ntop"))) << e.Message().toStdString();
+    EXPECT_FALSE(e.Detail.contains(QStringLiteral("inet_ntop"))) << e.Detail.toStdString();
+    EXPECT_TRUE(e.Detail.contains(QStringLiteral("550"))) << e.Detail.toStdString();
   }
 }
 

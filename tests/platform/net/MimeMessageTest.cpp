@@ -106,6 +106,42 @@ TEST(MimeMessageText, AMislabelledOrBrokenPartKeepsWhatReads) {
   EXPECT_EQ(m.Subject, a + QStringLiteral("〓=8"));
 }
 
+// JIS read by its escapes: a line break ends a two-byte run (a line left open garbles no
+// line after it), and each run of what does not read is one mark, the text around it kept.
+TEST(MimeMessageText, JisLeftOpenOrBrokenKeepsWhatReads) {
+  const QByteArray yamada = "\x1b$B;3ED", roman = "\x1b(B";  // 山田
+  struct Row {
+    const char* name;
+    QByteArray bytes;
+    QString text;
+  } rows[] = {
+      {"a whole text", yamada + roman + " sama\r\n", QStringLiteral("山田 sama\r\n")},
+      {"a line left open, Roman after it", yamada + "\r\nabc def\r\n", QStringLiteral("山田\r\nabc def\r\n")},
+      {"a line left open, kanji opened again", yamada + "\r\n" + yamada + roman, QStringLiteral("山田\r\n山田")},
+      {"a text left open at its end", "ok " + yamada, QStringLiteral("ok 山田")},
+      {"half a character at the end", yamada + ";", QStringLiteral("山田〓")},
+      {"half a character at a line end", "\x1b$B;3E\r\nabc", QStringLiteral("山〓\r\nabc")},
+      {"a pair outside the table", "\x1b$B;3)!ED" + roman, QStringLiteral("山〓田")},
+      {"a pair outside the table and a control byte: one run", "\x1b$B;3)!\x01" "ED" + roman, QStringLiteral("山〓田")},
+      {"two broken runs apart", "\x1b$B)!;3)\"" + roman, QStringLiteral("〓山〓")},
+      {"the NEC special row", "\x1b$B-!-\"" + roman, QStringLiteral("①②")},
+      {"JIS of 1978", "\x1b$@;3ED" + roman, QStringLiteral("山田")},
+      {"half-width katakana", "\x1b(I12" + roman + "x", QStringLiteral("ｱｲx")},
+      {"JIS X 0212 does not read", "a\x1b$(D0!0\"" + roman + "b", QStringLiteral("a〓b")},
+      {"an escape cut short", "abc\x1b", QStringLiteral("abc〓")},
+      {"a broken escape inside kanji: it and the byte after it", yamada + "\x1bx" + roman, QStringLiteral("山田〓")},
+  };
+  for (const Row& r : rows) {
+    EXPECT_EQ(DecodeMailText(r.bytes, "iso-2022-jp"), r.text) << r.name << " (declared)";
+    if (r.bytes.contains("\x1b$B") || r.bytes.contains("\x1b$@")) EXPECT_EQ(DecodeMailText(r.bytes, ""), r.text) << r.name << " (undeclared)";
+  }
+  // A subject with one broken character: the rest of it reads.
+  const TMimeMessage m = TMimeMessage::Parse("Subject: =?ISO-2022-JP?B?" + QByteArray("\x1b$B;3)!ED" + roman).toBase64() +
+                                             "?= =?ISO-2022-JP?B?" + QByteArray("\x1b$B;3E" + roman).toBase64() +
+                                             "?=\r\n\r\nbody\r\n");
+  EXPECT_EQ(m.Subject, QStringLiteral("山〓田山〓"));
+}
+
 TEST(MimeMessageParse, MultipartWithTextPartsAndNamedAttachments) {
   const QByteArray raw =
       "Return-Path: <a@b>\r\n"

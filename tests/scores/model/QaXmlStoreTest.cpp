@@ -365,3 +365,34 @@ TEST(QaXmlValues, TextsAndFilesAreCp932) {
 
   EXPECT_THROW(writer.SaveToFile(temp.File(u"no-folder/x.xml"_qs)), EInOutError);
 }
+
+// Elements nested deeper than any document the writers make are refused before the DOM reads
+// them, from a text and from a file alike: up to kQaXmlMaxDepth levels read.
+TEST(QaXmlValues, NestingDeeperThanTheLimitIsRefused) {
+  const auto nested = [](int depth) {
+    // The document element, its value and a chain of elements down to the depth.
+    QString open, close;
+    for (int level = 2; level <= depth; ++level) {
+      open += u"<a>"_qs;
+      close += u"</a>"_qs;
+    }
+    return u"<Probe><Text>read</Text>"_qs + open + close + u"</Probe>"_qs;
+  };
+  TempFolder temp;
+  struct Row {
+    int Depth;
+    bool Read;
+  } rows[] = {{kQaXmlMaxDepth - 1, true}, {kQaXmlMaxDepth, true}, {kQaXmlMaxDepth + 1, false}, {200000, false}};
+  for (const Row& r : rows) {
+    TQaXmlProbe fromText;
+    fromText.Text = u"kept"_qs;
+    EXPECT_EQ(fromText.LoadFromXMLText(nested(r.Depth)), r.Read) << r.Depth;
+    EXPECT_EQ(fromText.Text, r.Read ? u"read"_qs : u"kept"_qs) << r.Depth;
+    const QString file = temp.File(u"nested.xml"_qs);
+    WriteBytes(file, ToCp932(nested(r.Depth)));
+    TQaXmlProbe fromFile;
+    fromFile.Text = u"kept"_qs;
+    EXPECT_EQ(fromFile.LoadFromFile(file), r.Read) << r.Depth;
+    EXPECT_EQ(fromFile.Text, r.Read ? u"read"_qs : u"kept"_qs) << r.Depth;
+  }
+}

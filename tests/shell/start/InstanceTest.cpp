@@ -278,4 +278,88 @@ TEST_F(Instance, AReadOnlyProgramFolderStaysAsItWas) {
   EXPECT_FALSE(QDirIterator(home, {QStringLiteral("*.desktop")}, QDir::Files, QDirIterator::Subdirectories).hasNext());
 }
 
+// The program installed by the administrator (root's folder, which other users may read and
+// run but not change) and started by another user: without settings of its own it keeps
+// this user's installation in the user's data folder, with /INI its salon's; either way it
+// starts, runs and ends, records the version it ran beside those settings, and leaves the
+// program's folder as it found it. (Root writes anywhere: only another user meets the
+// folder read-only.)
+TEST_F(Instance, AProgramFolderOfRootStartsForAnotherUser) {
+  if (::geteuid() != 0) GTEST_SKIP() << "the program folder of root and a second user need root";
+  ::chmod(QFile::encodeName(Folder.Path()).constData(), 0755);
+  ::chmod(QFile::encodeName(TempDir()).constData(), 01777);
+  const QString bin = Folder.File(QStringLiteral("bin"));
+  QDir().mkpath(bin);
+  const QString program = bin + QStringLiteral("/Vesmar_J");
+  ASSERT_TRUE(QFile::copy(QStringLiteral(VESMAR_J_PROGRAM), program));
+  ::chmod(QFile::encodeName(program).constData(), 0755);
+  ::chmod(QFile::encodeName(bin).constData(), 0755);
+  const QString unavailable = vesmar::test::SecondUserUnavailable({program, TempDir()});
+  if (!unavailable.isEmpty()) GTEST_SKIP() << unavailable.toStdString();
+  const auto listing = [&bin] {
+    QStringList entries;
+    QDirIterator it(bin, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+      const QFileInfo f(it.next());
+      entries << f.filePath() + u' ' + QString::number(f.size()) + u' ' + f.lastModified().toString(Qt::ISODateWithMs);
+    }
+    entries.sort();
+    return entries;
+  };
+  const QStringList before = listing();
+  struct Row {
+    const char* Name;
+    bool SalonIni;
+  } rows[] = {{"no settings: the user's own installation", false}, {"the salon's settings (/INI)", true}};
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.Name);
+    const QString home = Folder.File(QStringLiteral("home-%1").arg(r.SalonIni));
+    const QString salon = Folder.File(QStringLiteral("salon-%1").arg(r.SalonIni));
+    QDir().mkpath(home);
+    QDir().mkpath(salon);
+    const QString salonIni = salon + QStringLiteral("/Vesmar_J.ini");
+    const QByteArray offline("[General]\r\nCompanyName=Salon\r\n[Communicate]\r\nCheckURL=\r\n");
+    if (r.SalonIni) {
+      WriteBytes(salonIni, offline);
+    } else {  // the user's own settings, made beforehand only to keep the start off the network
+      QDir().mkpath(home + QStringLiteral("/.local/share/Vesmar"));
+      WriteBytes(home + QStringLiteral("/.local/share/Vesmar/Vesmar_J.ini"), offline);
+    }
+    for (const QString& own : {home, salon})
+      RunProgram(QStringLiteral("chown"), {QStringLiteral("-R"), QStringLiteral("%1:%1").arg(vesmar::test::SecondUserID), own});
+    auto run = std::make_unique<TRun>();
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.insert(QStringLiteral("VESMAR_STARTUP_TRACE"), QStringLiteral("1"));
+    env.insert(QStringLiteral("VESMAR_REMOTE_SESSION"), QStringLiteral("0"));
+    env.insert(QStringLiteral("TMPDIR"), TempDir());
+    env.insert(QStringLiteral("HOME"), home);
+    env.insert(QStringLiteral("XDG_DATA_HOME"), home + QStringLiteral("/.local/share"));
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/.config"));
+    env.remove(QStringLiteral("XDG_RUNTIME_DIR"));
+    env.remove(QStringLiteral("VESMAR_SCREENSHOT_DIR"));
+    env.remove(QStringLiteral("VESMAR_USER_KEYS"));
+    run->Process->setProcessEnvironment(env);
+    run->Process->setWorkingDirectory(bin);
+    run->Process->start(QStringLiteral("setpriv"),
+                        vesmar::test::SecondUserArguments(program, r.SalonIni ? QStringList{QStringLiteral("/INI=") + salonIni}
+                                                                              : QStringList{}));
+    ASSERT_TRUE(run->Process->waitForStarted(10000));
+    Runs.push_back(std::move(run));
+    TRun& started = *Runs.back();
+    ASSERT_TRUE(started.WaitFor("ready", kStartMs))
+        << started.Out.constData() << started.Process->readAllStandardError().constData();
+    started.Process->terminate();  // the closing sequence of a log-out
+    ASSERT_TRUE(started.Process->waitForFinished(60000));
+    EXPECT_EQ(started.Process->exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(started.Process->exitCode(), 0) << started.Process->readAllStandardError().constData();
+
+    const QString installation = r.SalonIni ? salon : home + QStringLiteral("/.local/share/Vesmar");
+    EXPECT_TRUE(QFileInfo(installation + QStringLiteral("/ProgramVersion.ini")).isFile()) << installation.toStdString();
+    EXPECT_TRUE(QFileInfo(installation + QStringLiteral("/Database/Vesmar.sqlite")).isFile());
+    EXPECT_EQ(listing(), before);
+  }
+}
+
 }  // namespace
