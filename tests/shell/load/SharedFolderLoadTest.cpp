@@ -137,8 +137,7 @@ TEST(SharedFolderLoad, EightProgramsSavingAtOnceKeepEveryFigure) {
   const int customer = db.SelectValue(QStringLiteral("SELECT MIN(CustomerID) FROM Customer WHERE ShopID = ? AND CustomerID > 0"), {shop}).toInt();
   const int slipsBefore = db.SelectValue(QStringLiteral("SELECT COUNT(*) FROM Slip WHERE ShopID = ?"), {shop}).toInt();
   const int stockBefore = db.SelectValue(QStringLiteral("SELECT COUNT(*) FROM Stock WHERE ShopID = ?"), {shop}).toInt();
-  ResetDataModules();
-  TDbSession::ReleaseThreadSessions();
+  CloseInstallationSettings();
 
   std::vector<std::unique_ptr<QProcess>> programs;
   for (int i = 0; i < kLoadPrograms; ++i) {
@@ -215,8 +214,7 @@ TEST(SharedFolderLoad, EightProgramsSavingAtOnceKeepEveryFigure) {
   EXPECT_EQ(value(QStringLiteral("SELECT SUM(InCount) || '/' || COUNT(DISTINCT ItemID) FROM Stock WHERE ShopID = ? AND Memo LIKE '入荷 %'"),
                   {shop}).toString(),
             QStringLiteral("%1/1").arg(stock.size()));
-  ResetDataModules();
-  TDbSession::ReleaseThreadSessions();
+  CloseInstallationSettings();
 }
 
 }  // namespace
