@@ -156,14 +156,6 @@ void PageCheckPatch(const QString& file, qint64 offset, const QByteArray& bytes)
   f.write(bytes);
 }
 
-// The first page of a tree, and the offset of a page's b-tree header.
-uint32_t PageCheckRoot(const QString& file, const char* name) {
-  PageCheckDb db(file);
-  for (const auto& t : db.Trees())
-    if (t.Name == QLatin1String(name)) return t.Root;
-  return 0;
-}
-
 TEST(DbPageCheck, AnIntactFileGivesNoFindingAndEveryPageIsAccountedFor) {
   TempFolder folder;
   const QString file = folder.File(QStringLiteral("a.sqlite"));
