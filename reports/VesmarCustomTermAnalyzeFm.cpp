@@ -5,6 +5,7 @@
 #include "core/model/ShopClasses.h"
 #include "core/model/TaxRules.h"
 #include "core/settings/VesmarEnvironments.h"
+#include "core/support/StoreChanges.h"
 #include "platform/rtl/Formats.h"
 #include "platform/rtl/StringList.h"
 #include "ui/controls/StringGrid.h"
@@ -212,6 +213,9 @@ void TFormCustomTermAnalyze::FormCreate() {
     StartDate = StartOfTheMonth(today);
     EndDate = TermAnalyzeMonthEnd(today);
   }
+  // Every period page shows slips: shown again after a slip was saved or deleted since its
+  // last load, on this PC or another, it reads again (StoresChanged).
+  WatchStores({QString::fromLatin1(kStoreSlips)});
   InitControls();
   SetTerm(StartDate, EndDate);
   InstallAnalyzeTabPainter(this);
@@ -257,11 +261,15 @@ void TFormCustomTermAnalyze::TermChanged() {
     ButtonStartMonth->SetCaption(MonthText(StartDate));
     ButtonEndMonth->SetCaption(MonthText(EndDate));
   }
+  LookUpTermTax();
+  RunLoadData();
+}
+
+void TFormCustomTermAnalyze::LookUpTermTax() {
   if (TaxType != 0) LookUpPeriodTax(StartShopID, EndShopID, StartDate, EndDate, 0, PeriodTaxType, PeriodTaxRate);
   SetControlHint(LabelTaxTypeCaption, QStringLiteral("この期間の入力は") + GetTaxTypeName(PeriodTaxType, 2) +
                                           QStringLiteral("（") + FormatFloat(QStringLiteral("0.#%"), PeriodTaxRate * 100) +
                                           QStringLiteral("）です"));
-  RunLoadData();
 }
 
 void TFormCustomTermAnalyze::LoadData() {
@@ -269,7 +277,11 @@ void TFormCustomTermAnalyze::LoadData() {
   UpdateTitle();
 }
 
-void TFormCustomTermAnalyze::StoresChanged() { RunLoadData(); }
+void TFormCustomTermAnalyze::StoresChanged() {
+  // The slips of the period may hold another tax type now (the first slips of a month).
+  LookUpTermTax();
+  RunLoadData();
+}
 
 void TFormCustomTermAnalyze::RunLoadData() {
   TAnalyzeWaitCursor cursor;

@@ -45,9 +45,13 @@
 //   4. SetTerm(StartDate, EndDate): both pickers show the dates, TermChanged, LoadData;
 //   5. every tab widget of the page gets the shared tab painter and the hand cursor.
 // So a page loads during its creation; RefreshPage (shown, or returned to) reads again only
-// when a store the page watches (WatchStores, e.g. the targets another page enters) changed
-// since its last LoadData: StoresChanged runs RunLoadData. A page that must reload on every
-// showing overrides RefreshPage (the base first, then LoadData).
+// when a store the page watches changed since its last LoadData: the base watches the
+// settled slips (kStoreSlips: a slip saved or deleted on this PC or another, through the
+// [Done] counter of Locks.ini) for every page, a page adds its own (WatchStores, e.g. the
+// targets another page enters). StoresChanged looks the period's tax up again and runs
+// RunLoadData. So SetStartDate with the day already shown loads nothing while no slip
+// changed, and the figures of the slips settled since once one did. A page that must reload
+// on every showing overrides RefreshPage (the base first, then LoadData).
 //
 // Loads: the base runs LoadData through RunLoadData (under the hourglass; a page may call
 // it too). A load that runs longer than a second (by the program's clock) shows the wait
@@ -199,6 +203,9 @@ class TFormCustomTermAnalyze : public TFormCustomChild {
   // The amount, stored as entered in PeriodTaxType at PeriodTaxRate, for the tax display.
   Currency ToDisplayAmount(Currency amount) const;
   void BuildMonthPopup(int year);
+  // The tax type and rate of the period's slips (PeriodTaxType, PeriodTaxRate) and the hint
+  // that tells them, when the page has a tax display.
+  void LookUpTermTax();
   // LoadData under the hourglass, with the wait dialog once the load runs long.
   void RunLoadData();
   bool WaitDialogShown() const { return FWaitShown; }  // during a load

@@ -4,6 +4,7 @@
 #include "core/model/MenuClasses.h"
 #include "core/model/ShopClasses.h"
 #include "core/model/TaxRules.h"
+#include "core/support/StoreChanges.h"
 #include "platform/db/DbQuery.h"
 #include "platform/rtl/Formats.h"
 #include "reports/VesmarAnalyzeBaseTools.h"
@@ -42,6 +43,7 @@ QString Sl2Money(double value) { return FormatFloat(QStringLiteral(",0"), value)
 }  // namespace
 
 TFormSlipList2::TFormSlipList2(QWidget* parent) : TFormCustomChild(parent) {
+  WatchStores({QString::fromLatin1(kStoreSlips)});
   setObjectName(QStringLiteral("FormSlipList2"));
   SetCaption(QStringLiteral("来店データ一覧"));
   ButtonPreview = MakeAnalyzeToolButton(ToolBar, "ButtonPreview", QStringLiteral("プレビュー"),
@@ -85,9 +87,18 @@ void TFormSlipList2::ShowWithSQL(const QString& sql, QWidget* backPage) {
 }
 
 void TFormSlipList2::RefreshList() {
+  NoteStoresRead();
   InitGrid();
   LoadFromQuery();
   LabelListInfo->setText(FListInfo);
+}
+
+void TFormSlipList2::StoresChanged() {
+  if (FSQLText.isEmpty()) {
+    NoteStoresRead();
+    return;
+  }
+  RefreshList();
 }
 
 void TFormSlipList2::InitGrid() {

@@ -27,6 +27,8 @@ class TFormSlipList2 : public TFormCustomChild {
   // the page's title before (it names the print job and the proposed file).
   void ShowWithSQL(const QString& sql, QWidget* backPage);
   void RefreshList();
+  // A slip saved or deleted since the list was read: the same statement again.
+  void StoresChanged() override;
   void InitGrid();
   void LoadFromQuery();
 

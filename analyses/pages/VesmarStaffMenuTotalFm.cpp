@@ -69,8 +69,10 @@ TFormStaffMenuTotal::~TFormStaffMenuTotal() = default;
 // ---- hooks ------------------------------------------------------------------------------------
 
 void TFormStaffMenuTotal::RefreshPage() {
+  // Reads at every showing; the base has read already when the slips changed since.
+  const bool readByBase = WatchedStoresChanged();
   TFormCustomTermAnalyze::RefreshPage();
-  RunLoadData();
+  if (!readByBase) RunLoadData();
 }
 
 void TFormStaffMenuTotal::InitControls() {

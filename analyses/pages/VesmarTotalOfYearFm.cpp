@@ -5,6 +5,7 @@
 #include "core/model/ShopClasses.h"
 #include "core/model/TaxRules.h"
 #include "core/settings/VesmarEnvironments.h"
+#include "core/support/StoreChanges.h"
 #include "platform/rtl/Formats.h"
 #include "platform/rtl/StringList.h"
 #include "reports/VesmarAnalyzeBaseTools.h"
@@ -145,6 +146,7 @@ TFormTotalOfYear* GetFormTotalOfYear() {
 
 void TFormTotalOfYear::FormCreate() {
   TFormCustomChild::FormCreate();
+  WatchStores({QString::fromLatin1(kStoreSlips)});
   Ready = false;
   const bool allShops = Environment && Environment->HasRole(akOffice);
   PanelOffice->setVisible(allShops);
@@ -232,9 +234,12 @@ void TFormTotalOfYear::LoadTerm() {
     const TAnalyzeSlowLoadWait& Wait;
     ~TEnd() { Seconds = Wait.Seconds(); }
   } end{FLastLoadSeconds, wait};
+  NoteStoresRead();
   CopyTermSlips(RangeStart(), RangeEnd());
   ShowTable();
 }
+
+void TFormTotalOfYear::StoresChanged() { LoadTerm(); }
 
 void TFormTotalOfYear::CopyTermSlips(TDateTime start, TDateTime end) {
   TDModuleAnalyze* dm = GetDModuleAnalyze();

@@ -94,6 +94,8 @@ class TFormTotalOfYear : public TFormCustomChild {
 
   // ---- handlers ----
   void FormCreate() override;
+  // A slip saved or deleted since the last load (watched from the creation): the term again.
+  void StoresChanged() override;
   void ComboShopChange();
   void ComboStaffChange();
   void ComboTaxTypeChange();

@@ -143,8 +143,10 @@ void TFormStaffDailyTotal::InitControls() {
 }
 
 void TFormStaffDailyTotal::RefreshPage() {
+  // Reads at every showing; the base has read already when the slips changed since.
+  const bool readByBase = WatchedStoresChanged();
   TFormCustomTermAnalyze::RefreshPage();
-  LoadData();
+  if (!readByBase) LoadData();
 }
 
 void TFormStaffDailyTotal::ShopChanged() {

@@ -72,6 +72,34 @@ int GenDataWriteTodayAttendance(TDateTime today, TDateTime now) {
   return saved;
 }
 
+int GenDataWritePastAttendance(TDateTime first, TDateTime last) {
+  std::shared_ptr<TDbSession> session = TDbSession::ForFolder(Environment->DatabaseDir);
+  // Who worked each day: the staff of the day's settled slips, on the card of their own shop.
+  const auto rows = session->SelectRows(
+      QStringLiteral("SELECT DISTINCT \"Date\", StaffID FROM Slip_V WHERE \"Date\" BETWEEN ? AND ? AND StaffID > 0 "
+                     "ORDER BY \"Date\", StaffID"),
+      {std::floor(first), std::floor(last)});
+  TDModuleToday* days = GetDModuleToday();
+  TGenDataShopScope scope;
+  int saved = 0;
+  TDbTransaction transaction(*session);
+  for (const auto& row : rows) {
+    TStaff* staff = AllStaffList->FindByID(row[1].toInt());
+    if (!staff || !staff->Shop()) continue;
+    const TDateTime day = row[0].toDouble();
+    CurrentShop = staff->Shop();
+    auto card = TTimeCard::NewCard(staff, day);
+    card->Shop = staff->Shop();
+    card->SetShift(0);
+    card->SetInTime(GenDataMinuteOf(day, GenDataClockInMinute));
+    card->SetOutTime(GenDataMinuteOf(day, GenDataClockOutMinute));
+    if (!days->SaveTimeCard(card.get())) GenDataTodayFail(QStringLiteral("出勤を保存できません。"));
+    ++saved;
+  }
+  transaction.Commit();
+  return saved;
+}
+
 int GenDataWriteStaffPlans(TDateTime first, TDateTime last) {
   std::shared_ptr<TDbSession> session = TDbSession::ForFolder(Environment->DatabaseDir);
   const auto rows = session->SelectRows(

@@ -1145,6 +1145,7 @@ TGenDataReport GenerateSalonFolder(const QString& folder, const TGenDataOptions&
   report.Reservations = run.WriteReservations();
   GenDataWriteStaffPlans(Date(), Date() + 13);
   report.Attendance = run.WriteAttendance();
+  GenDataWritePastAttendance(Date() - (options.Days - 1), Date() - 1);
   GenDataWriteSalary(Date());
   GenDataWriteEvaluations(Date());
   report.SlipSeconds = t.elapsed() / 1000.0;

@@ -58,6 +58,24 @@ Currency PriceForTaxMode(int taxType, int displayMode, Currency amount, double r
   return displayMode == 2 ? PriceWithTax(taxType, amount, rate) : PriceWithoutTax(taxType, amount, rate);
 }
 
+QString SqlSlipSalesWithoutTax(const QString& alias) {
+  return QStringLiteral("(CASE WHEN %1TaxType = 2 THEN %1TotalSalesWithTax - %1Tax ELSE %1TotalSalesWithoutTax END)")
+      .arg(alias);
+}
+
+QString SqlSlipPartWithoutTax(const QString& alias, const QString& column) {
+  return QStringLiteral("(CASE WHEN %1TaxType = 2 THEN %1%2 / (1 + %1TaxRate) ELSE %1%2 END)").arg(alias, column);
+}
+
+QString SqlSlipPartWithTax(const QString& alias, const QString& column) {
+  return QStringLiteral("(CASE WHEN %1TaxType = 1 THEN %1%2 * (1 + %1TaxRate) ELSE %1%2 END)").arg(alias, column);
+}
+
+QString SqlSlipLineWithoutTax(const QString& alias) {
+  // A row without its total and tax (written by an older program) holds its net only.
+  return QStringLiteral("COALESCE(%1SalesWithTax - %1Tax, %1SalesWithoutTax)").arg(alias);
+}
+
 QString GetTaxTypeName(int taxType, int style) {
   if (taxType < 0 || taxType > 2) return QString();
   return QString::fromUtf16(style == 1 ? kTaxShortNames[taxType] : kTaxNames[taxType]);

@@ -24,6 +24,22 @@ Currency PriceWithoutTax(int taxType, Currency amount, double rate);
 Currency PriceWithTax(int taxType, Currency amount, double rate);
 // Display mode 2 gives the price with tax, any other mode the price without tax.
 Currency PriceForTaxMode(int taxType, int displayMode, Currency amount, double rate);
+// SQL of a stored slip row's sales without tax, whatever tax type the slip was entered in.
+// A slip entered with tax included (its TaxType 2) holds its sales, technique sales, goods
+// sales and visit-type sales with the tax; every other slip holds them without. The total
+// is the total with tax less the tax on such a slip (the slip's own tax, whole yen), the
+// column TotalSalesWithoutTax on the others; a part (technique, goods, a visit type's sales)
+// is the column / (1 + TaxRate) on such a slip, the column on the others. A line of a slip
+// (technique or goods line tables) holds its tax and its total with tax on both types: its
+// sales without tax are SalesWithTax - Tax (SalesWithoutTax on a row without those). alias: the table's alias with its dot ("R.") or
+// empty; the rows need the columns TaxType and TaxRate (lines: SalesWithTax and Tax).
+QString SqlSlipSalesWithoutTax(const QString& alias);
+QString SqlSlipPartWithoutTax(const QString& alias, const QString& column);
+QString SqlSlipLineWithoutTax(const QString& alias);
+// The same for a part with tax: the column on a TaxType 2 row, column x (1 + TaxRate) on a
+// TaxType 1 row, the column on a row without tax.
+QString SqlSlipPartWithTax(const QString& alias, const QString& column);
+
 // Style 1: "なし" "税別" "税込", other styles "なし" "外税" "内税"; empty outside 0-2.
 QString GetTaxTypeName(int taxType, int style);
 // "なし" for type 0, else the name and the rate: "外税 (8%)".

@@ -368,6 +368,13 @@ Currency TVesmarSlip::GetSales(int kind) const {
   return RoundAmount(RoundType, sales + taxAmount);
 }
 
+Currency TVesmarSlip::GetSalesWithoutTax(int kind) const {
+  if (TaxType != 2) return GetSales(kind);
+  if (kind == 1) return GetSales(3) - GetSales(2);
+  if (kind == 4 || kind == 5) return GetSales(kind) / (1.0 + TaxRate);
+  return GetSales(kind);
+}
+
 void TVesmarSlip::SetSales(int kind, Currency amount) {
   if (AutoCalc) {
     if (kind == 3 && TaxType == 2) TotalSalesWithTax = amount;

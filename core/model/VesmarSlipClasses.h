@@ -27,7 +27,10 @@
 //   4 technique sales  5 item sales  6 amount before discounts  7 discounts
 // A slip filled from the summary table only (SummaryLoaded, AutoCalc off) answers 1-5 from
 // its stored totals, so list screens need not load lines. Kind 3 - kind 2 is the sales
-// without tax on both tax types.
+// without tax on both tax types. GetSalesWithoutTax(kind) gives kinds 1, 4 and 5 without
+// tax whatever the slip's TaxType: on a TaxType 2 slip kind 3 - kind 2 for the sales and
+// kind / (1 + TaxRate) for the technique and item sales, else GetSales (the SQL of the same
+// rule for the stored rows: SqlSlipSalesWithoutTax, TaxRules.h).
 //
 // Status (Status(), changed only through SetStatus so OnStatusChange sees every change):
 //   0 "来店処理中"  1 "施術待ち"  2 "施術中"  3 "清算済"  4 "編集中"  5 "完了"
@@ -244,6 +247,7 @@ class TVesmarSlip : public TNumberedObject {
 
   // ---- money ----
   Currency GetSales(int kind) const;
+  Currency GetSalesWithoutTax(int kind) const;
   void SetSales(int kind, Currency amount);
   void SetPayMethod(int method) { PayMethod = static_cast<uint8_t>(method); }
   Currency GetCashSales() const { return CashSales; }

@@ -3,6 +3,7 @@
 #include "core/settings/VesmarEnvironments.h"
 #include "core/support/LogFile.h"
 #include "core/support/SharedLockFile.h"
+#include "core/support/StoreChanges.h"
 #include "platform/db/DbSession.h"
 #include "platform/rtl/Formats.h"
 #include "platform/rtl/SharedFiles.h"
@@ -23,6 +24,8 @@ void StartStandingObjects() {
       new TSharedLockFile(IncludeTrailingPathDelimiter(env.LockFileDir) + QStringLiteral("Locks.ini"));
   // The programs that hold the data folder's database agree on its damage check there.
   TDbSession::SetCheckMarkerFolder(env.DatabaseDir, env.LockFileDir);
+  // Pages that show settled slips follow every PC's saves and deletions through the counter.
+  SetSharedStoreMark(QString::fromLatin1(kStoreSlips), [] { return SharedLockFile ? SharedLockFile->GetDoneSerial() : 0; });
   if (env.DataShared) {
     // An empty save lock file (an existing one is emptied); a failure is not fatal here,
     // the slip save reports it when it needs the file. Every PC's user opens it for
@@ -54,6 +57,7 @@ void StopStandingObjects() {
   OnlineLog = nullptr;
   delete ErrorLog;
   ErrorLog = nullptr;
+  SetSharedStoreMark(QString::fromLatin1(kStoreSlips), {});
   delete SharedLockFile;
   SharedLockFile = nullptr;
 }

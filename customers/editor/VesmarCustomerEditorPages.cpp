@@ -429,8 +429,8 @@ void TCustomerEditor::ShowHistory() {
     GridSlip->SetCells(0, i + 1, FormatDateTime(QStringLiteral("yyyy/mm/dd(ddd)"), slip->Date));
     GridSlip->SetCells(1, i + 1, QString::number(slip->ID()));
     GridSlip->SetCells(2, i + 1, CustPgMoney(slip->GetSales(3)));
-    GridSlip->SetCells(4, i + 1, CustPgMoney(slip->GetSales(1)));
-    GridSlip->SetCells(5, i + 1, CustPgMoney(slip->GetSales(2)));
+    GridSlip->SetCells(4, i + 1, CustPgMoney(slip->GetSales(4)));
+    GridSlip->SetCells(5, i + 1, CustPgMoney(slip->GetSales(5)));
   }
   // Overview by month and large category.
   const TDateTime today = Date();
@@ -466,18 +466,19 @@ void TCustomerEditor::ShowHistory() {
       GridHistoryDetail->SetCells(col, r + 1, QString::number(count));
     }
   }
-  // Summary.
+  // Summary: the technique, goods and total sales without tax, whatever tax type each slip
+  // was entered in (the total is the one captioned 総売上(税抜)).
   int visits = 0, techVisits = 0;
   Currency techSum, itemSum, totalSum;
   TDateTime firstDate = 0, lastDate = 0;
   for (int i = 0; i < FHistory->Count(); ++i) {
     TVesmarSlip* slip = FHistory->GetItem(i);
-    techSum += slip->GetSales(1);
-    itemSum += slip->GetSales(2);
-    totalSum += slip->GetSales(3);
+    techSum += slip->GetSalesWithoutTax(4);
+    itemSum += slip->GetSalesWithoutTax(5);
+    totalSum += slip->GetSalesWithoutTax(1);
     if (slip->IsClaim()) continue;
     ++visits;
-    if (slip->GetSales(1) > Currency(0)) ++techVisits;
+    if (slip->GetSales(4) > Currency(0)) ++techVisits;
     if (firstDate == 0 || slip->Date < firstDate) firstDate = slip->Date;
     if (slip->Date > lastDate) lastDate = slip->Date;
   }

@@ -463,21 +463,22 @@ void TFormFront::UpdateTotals() {
   for (TVesmarSlip* slip : *DoneSlipList) {
     tech += slip->GetSales(4);
     item += slip->GetSales(5);
-    without += slip->GetSales(1);
+    without += slip->GetSalesWithoutTax(1);
     tax += slip->GetSales(2);
     total += slip->GetSales(3);
     ++count;
   }
   const TDateTime today = Date();
   const int taxType = Environment ? Environment->GetTaxTypeOfDate(today) : 1;
-  const double rate = GetConsumptionTaxRate(today);
   auto money = [](Currency value) { return Format(QStringLiteral("%m "), {value}); };
   LabelCount->setText(QString::number(count) + QStringLiteral(" 人 "));
   LabelTechSales->setText(money(tech));
   LabelItemSales->setText(money(item));
   LabelTax->setText(money(tax));
   LabelTotal->setText(money(total));
-  LabelSubTotal->setText(money(PriceWithoutTax(taxType, without, rate)));
+  // Each slip's sales without tax by the tax type it was entered in (a day may hold slips of
+  // both), so 小計 + 消費税 is the total.
+  LabelSubTotal->setText(money(without));
   LabelTaxCaption->setText(QStringLiteral("消 費 税"));
   LabelTaxEntry->setText(QStringLiteral("（") + GetTaxTypeName(taxType, 0) + QStringLiteral("入力）"));
   const bool included = taxType == 2;
@@ -884,7 +885,7 @@ void TFormFront::ButtonDelClick() {
       return;
     }
     DoneSlipList->Delete(DoneSlipList->IndexOf(slip));
-    if (SharedLockFile) SharedLockFile->IncDoneSerial();
+    // The slip module told the other PCs (the [Done] counter).
     RefreshDone();
   } else {
     if (!ConfirmYesCancel(QStringLiteral("来店を取り消します。よろしいですか？"))) return;
@@ -982,8 +983,8 @@ void TFormFront::ButtonSearchCustomerClick() {
       auto slip = TVesmarSlip::New();
       slip->SetDate(Date());
       slip->AssignCustomer(customer.get());
-      TSlipEditorEntry* editor = Editor();
-      if (RunEditor(slip.get()) && GetDModuleSlip()->SaveSlip(slip.get(), false) > 0) {
+      TSlipEditorEntry* editor = FullEditor();
+      if (RunEditor(editor, slip.get()) && GetDModuleSlip()->SaveSlip(slip.get(), false) > 0) {
         RecordPoints(editor, slip.get());
         DoneSlipList->AddItem(slip.release(), false);
         RefreshDone();

@@ -178,7 +178,9 @@ class TFormFront : public TFormCustomChild {
   void ButtonAddDoneClick();
   void ButtonEditClick();
   void ButtonEditSlipDetailClick();
-  // The slip editor the page uses (SlipEditorEntry() unless a test sets another).
+  // The full slip editor (SlipEditorEntry() unless a test sets another). With [Front]
+  // UseCheapEditor the roads of the page use the simplified editor instead, but for "詳細編集"
+  // and the search's "伝票作成", which always use the full one.
   std::function<TSlipEditorEntry*()> OnGetSlipEditor;
 
   // ---- handlers ----
@@ -201,13 +203,15 @@ class TFormFront : public TFormCustomChild {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  // The editor of the page's roads ([Front] UseCheapEditor: the simplified one) and the full one.
   TSlipEditorEntry* Editor() const;
+  TSlipEditorEntry* FullEditor() const;
   // Opens the editor on the slip with FBusy set; true on OK.
-  bool RunEditor(TVesmarSlip* slip);
+  bool RunEditor(TSlipEditorEntry* editor, TVesmarSlip* slip);
   void AfterEditor();
   void RecordPoints(TSlipEditorEntry* editor, TVesmarSlip* slip);
   void ReleaseNewCustomerLock(const TVesmarSlip* slip);
-  void EditSelectedSlip(bool writeMemo, bool showAgain);
+  void EditSelectedSlip(TSlipEditorEntry* editor, bool writeMemo, bool showAgain);
   void ShowAgain();
   void PassSlipToCardSystem(TStringGrid* grid, TVesmarSlip* slip);
   // A listed slip (its header only) is loaded whole before the card panel gets it, when the

@@ -39,11 +39,25 @@ bool FrontOpsHasCustomer(const TVesmarSlip* slip) {
   return slip && slip->Customer() && !slip->Customer()->IsShopCustomer();
 }
 
+bool FrontOpsCheapEditor() { return Environment && Environment->Front.UseCheapEditor; }
+
+// The text each road writes into the slip's edit memo: the full editor's, or the simplified
+// editor's.
+QString FrontOpsMemo(const char* full, const char* cheap) {
+  return QString::fromUtf8(FrontOpsCheapEditor() ? cheap : full);
+}
+
 }  // namespace
 
 // ---- set-up -------------------------------------------------------------------------------
 
-TSlipEditorEntry* TFormFront::Editor() const { return OnGetSlipEditor ? OnGetSlipEditor() : SlipEditorEntry(); }
+TSlipEditorEntry* TFormFront::Editor() const {
+  return FrontOpsCheapEditor() ? CheapSlipEditorEntry() : FullEditor();
+}
+
+TSlipEditorEntry* TFormFront::FullEditor() const {
+  return OnGetSlipEditor ? OnGetSlipEditor() : SlipEditorEntry();
+}
 
 void TFormFront::SetCardSystem(IFrameCardSystem* cardSystem) {
   FCardSystem = cardSystem;
@@ -56,12 +70,12 @@ IFrameCardSystem* TFormFront::CardSystem() const { return FCardPanel ? FCardSyst
 
 // ---- common steps -------------------------------------------------------------------------
 
-bool TFormFront::RunEditor(TVesmarSlip* slip) {
+bool TFormFront::RunEditor(TSlipEditorEntry* editor, TVesmarSlip* slip) {
   InstallCounterHandOver();
   InstallSlipEditorFrontServices(this);
   FBusy = true;
   try {
-    return Editor()->EditSlip(slip);
+    return editor->EditSlip(slip);
   } catch (...) {
     FBusy = false;
     throw;
@@ -124,10 +138,11 @@ void TFormFront::PassSlipToCardSystem(TStringGrid* grid, TVesmarSlip* slip) {
 
 void TFormFront::ButtonAddInShopClick() {
   auto slip = FrontOpsNewSlip();
-  const bool inShop = FrontOpsShowInShop();
-  slip->EditMemo = inShop ? QStringLiteral("受付:来店") : QStringLiteral("受付:追加(来店非表示)");
+  // The simplified editor writes a settled slip at once, whether the in-shop list is shown.
+  const bool inShop = FrontOpsShowInShop() && !FrontOpsCheapEditor();
+  slip->EditMemo = FrontOpsMemo(FrontOpsShowInShop() ? "受付:来店" : "受付:追加(来店非表示)", "受付:追加(簡易)");
   TSlipEditorEntry* editor = Editor();
-  const bool ok = RunEditor(slip.get());
+  const bool ok = RunEditor(editor, slip.get());
   if (ok) {
     TDModuleSlip* dm = GetDModuleSlip();
     if (inShop) {
@@ -153,9 +168,9 @@ void TFormFront::ButtonAddInShopClick() {
 void TFormFront::ButtonAddDoneClick() {
   auto slip = FrontOpsNewSlip();
   slip->SetStatus(1);
-  slip->EditMemo = QStringLiteral("受付:伝票追加");
+  slip->EditMemo = FrontOpsMemo("受付:伝票追加", "受付:伝票追加(簡易)");
   TSlipEditorEntry* editor = Editor();
-  if (RunEditor(slip.get())) {
+  if (RunEditor(editor, slip.get())) {
     // The editor hands an in-shop-status slip back without a number: a new settled slip.
     if (GetDModuleSlip()->SaveSlip(slip.get(), false) > 0) {
       RecordPoints(editor, slip.get());
@@ -171,24 +186,26 @@ void TFormFront::ButtonAddDoneClick() {
 
 // ---- "清算" / "伝票編集" / "詳細編集" -----------------------------------------------------------
 
-void TFormFront::ButtonEditClick() { EditSelectedSlip(true, true); }
+void TFormFront::ButtonEditClick() { EditSelectedSlip(Editor(), true, true); }
 
-void TFormFront::ButtonEditSlipDetailClick() { EditSelectedSlip(false, false); }
+// The same slip in the full editor, without a text in the edit memo.
+void TFormFront::ButtonEditSlipDetailClick() { EditSelectedSlip(FullEditor(), false, false); }
 
-void TFormFront::EditSelectedSlip(bool writeMemo, bool showAgain) {
+void TFormFront::EditSelectedSlip(TSlipEditorEntry* editor, bool writeMemo, bool showAgain) {
   TStringGrid* grid = FActiveGrid;
   TVesmarSlip* slip = SelectedSlip(grid);
   if (!slip) return;
   const bool inShop = grid == GridInShop;
   TDModuleSlip* dm = GetDModuleSlip();
-  TSlipEditorEntry* editor = Editor();
   if (!dm->LoadSlip(FrontOpsSlipShopID(slip), slip->ID(), slip, inShop, AllSlipLoadParts)) {
     ShowError(QStringLiteral("伝票を読み込めませんでした。一覧を更新してからもう一度お試しください。"));
     return;
   }
   editor->LoadLog()->Assign(*dm->LoadLog());
-  if (writeMemo) slip->EditMemo = inShop ? QStringLiteral("受付:来店中編集") : QStringLiteral("受付:精算済編集");
-  const bool ok = RunEditor(slip);
+  if (writeMemo)
+    slip->EditMemo = inShop ? FrontOpsMemo("受付:来店中編集", "受付:来店中編集(簡易)")
+                            : FrontOpsMemo("受付:精算済編集", "受付:精算済編集(簡易)");
+  const bool ok = RunEditor(editor, slip);
   FBusy = false;
   if (inShop && ok) {
     TVesmarCardData* card = editor->PointPanelEnabled() && !editor->IsReadOnly() && FrontOpsHasCustomer(slip)
@@ -243,9 +260,9 @@ bool TFormFront::AddSlipForCustomer(const TCustomer* customer) {
     GetDModuleSlip()->LoadLastSlips(slip.get(), false);
   }
   slip->SetStatus(1);
-  slip->EditMemo = QStringLiteral("受付:伝票追加");
+  slip->EditMemo = FrontOpsMemo("受付:伝票追加", "受付:伝票追加(簡易)");
   TSlipEditorEntry* editor = Editor();
-  if (!RunEditor(slip.get())) {
+  if (!RunEditor(editor, slip.get())) {
     FBusy = false;
     ReleaseNewCustomerLock(slip.get());
     AfterEditor();

@@ -791,6 +791,7 @@ void TFormReserve::ButtonDeleteClick() {
 std::unique_ptr<TVesmarSlip> MakeVisitSlipOfReserve(const TReserveItem* reserve, bool byStaff) {
   auto slip = TVesmarSlip::New();
   const bool unregistered = reserve->Customer()->ID() < 0;
+  TDateTime previousVisit = 0;
   if (!unregistered) {
     // The previous visits first: they hand over the customer types and the staff that stand
     // where the reservation names none; the reservation then puts its own staff and
@@ -798,9 +799,13 @@ std::unique_ptr<TVesmarSlip> MakeVisitSlipOfReserve(const TReserveItem* reserve,
     slip->SetDate(reserve->Date);
     slip->AssignCustomer(reserve->Customer());
     GetDModuleSlip()->LoadLastSlips(slip.get(), false);
+    previousVisit = slip->Customer()->LastDate;
   }
   if (byStaff) reserve->ApplyToSlipByStaff(slip.get());
   else reserve->ApplyToSlip(slip.get());
+  // The reservation's copy of the customer replaced the one the previous visit was loaded
+  // into: the slip keeps that visit.
+  if (!unregistered && slip->Customer()) slip->Customer()->LastDate = previousVisit;
   if (unregistered) {
     // The slip keeps the number the customer is registered under at the counter.
     slip->Customer()->SetID(GetDModuleCustomer()->GetNewCustomerID(CurrentShop ? CurrentShop->ID() : 0));

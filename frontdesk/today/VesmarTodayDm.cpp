@@ -2,6 +2,7 @@
 
 #include "core/model/ShopClasses.h"
 #include "core/model/ShopDailyClasses.h"
+#include "core/model/TaxRules.h"
 #include "core/model/ValueTables.h"
 #include "core/settings/VesmarEnvironments.h"
 #include "frontdesk/staffplan/VesmarScheduleDm.h"
@@ -410,18 +411,29 @@ bool TDModuleToday::LoadShopResult(int shopID, TShopResult* result, TDateTime da
   TQuery& q = *QueryShopResult;
   TTodayDmCloser closer(q);
   q.Close();
-  // A slip counts once when its column is not zero.
-  q.SetSQLText(QStringLiteral(
-      "SELECT COUNT(*) AS CustomerCount,SUM(TechSalesWithoutTax) AS TechSalesWithoutTax,"
-      "SUM(ItemSalesWithoutTax) AS ItemSalesWithoutTax,SUM(TotalSalesWithoutTax) AS TotalSalesWithoutTax,"
-      "SUM(Tax) AS Tax,SUM(TotalSalesWithTax) AS TotalSalesWithTax,"
-      "SUM(CASE WHEN TechSalesWithoutTax<>0 THEN 1 ELSE 0 END) AS TechCount,"
-      "SUM(CASE WHEN CardSales<>0 THEN 1 ELSE 0 END) AS CardCount,SUM(CardSales) AS CardSalesWithTax,"
-      "SUM(CASE WHEN CashSales<>0 THEN 1 ELSE 0 END) AS CashCount,SUM(CashSales) AS CashSalesWithTax,"
-      "SUM(CASE WHEN TechCount<>0 THEN 1 ELSE 0 END) AS TechCustomerCount,"
-      "SUM(CASE WHEN ItemCount<>0 THEN 1 ELSE 0 END) AS ItemCustomerCount\r\n"
-      "FROM \"Slip_R.db\" R\r\n"
-      "WHERE R.ShopID=:SHOPID AND R.\"Date\" BETWEEN :START AND :END"));
+  // A slip counts once when its column is not zero. Each slip's amounts with and without tax
+  // by the tax type it was entered in (a slip entered with tax included holds its sales with
+  // the tax), so a day of slips of both types, or of another rate, adds up to the yen.
+  const QString r = QStringLiteral("R.");
+  const QString paidWithoutTax = QStringLiteral("(CASE WHEN R.TaxType IN (1, 2) THEN R.%1 / (1 + R.TaxRate) ELSE R.%1 END)");
+  q.SetSQLText(
+      QStringLiteral("SELECT COUNT(*) AS CustomerCount,") +
+      QStringLiteral("SUM(%1) AS TechSalesWithoutTax,SUM(%2) AS TechSalesWithTax,")
+          .arg(SqlSlipPartWithoutTax(r, QStringLiteral("TechSalesWithoutTax")),
+               SqlSlipPartWithTax(r, QStringLiteral("TechSalesWithoutTax"))) +
+      QStringLiteral("SUM(%1) AS ItemSalesWithoutTax,SUM(%2) AS ItemSalesWithTax,")
+          .arg(SqlSlipPartWithoutTax(r, QStringLiteral("ItemSalesWithoutTax")),
+               SqlSlipPartWithTax(r, QStringLiteral("ItemSalesWithoutTax"))) +
+      QStringLiteral("SUM(%1) AS TotalSalesWithoutTax,").arg(SqlSlipSalesWithoutTax(r)) +
+      QStringLiteral(
+          "SUM(R.Tax) AS Tax,SUM(R.TotalSalesWithTax) AS TotalSalesWithTax,"
+          "SUM(CASE WHEN R.CardSales<>0 THEN 1 ELSE 0 END) AS CardCount,SUM(R.CardSales) AS CardSalesWithTax,"
+          "SUM(%1) AS CardSalesWithoutTax,SUM(R.CashSales) AS CashSalesWithTax,SUM(%2) AS CashSalesWithoutTax,"
+          "SUM(CASE WHEN R.TechCount<>0 THEN 1 ELSE 0 END) AS TechCustomerCount,"
+          "SUM(CASE WHEN R.ItemCount<>0 THEN 1 ELSE 0 END) AS ItemCustomerCount\r\n"
+          "FROM \"Slip_R.db\" R\r\n"
+          "WHERE R.ShopID=:SHOPID AND R.\"Date\" BETWEEN :START AND :END")
+          .arg(paidWithoutTax.arg(QStringLiteral("CardSales")), paidWithoutTax.arg(QStringLiteral("CashSales"))));
   q.ParamByName(TodayDmF("SHOPID")).SetAsInteger(shopID);
   q.ParamByName(TodayDmF("START")).SetAsDate(TodayDmDay(date));
   q.ParamByName(TodayDmF("END")).SetAsDate(TodayDmDay(date));
@@ -432,31 +444,20 @@ bool TDModuleToday::LoadShopResult(int shopID, TShopResult* result, TDateTime da
     result->CustomerCount = TodayDmInt(q, "CustomerCount");
     result->TechCustomerCount = TodayDmInt(q, "TechCustomerCount");
     result->ItemCustomerCount = TodayDmInt(q, "ItemCustomerCount");
-    const double factor = 1.0 + rate;
-    if (taxType == 2) {
-      result->TechSalesWithTax = TodayDmMoney(q, "TechSalesWithoutTax");
-      result->ItemSalesWithTax = TodayDmMoney(q, "ItemSalesWithoutTax");
-      result->Tax = TodayDmMoney(q, "Tax");
-      result->TotalSalesWithTax = TodayDmMoney(q, "TotalSalesWithTax");
-      result->TechSalesWithoutTax = result->TechSalesWithTax / factor;
-      result->ItemSalesWithoutTax = result->ItemSalesWithTax / factor;
-      result->TotalSalesWithoutTax = result->TotalSalesWithTax / factor;
-    } else {
-      result->TechSalesWithoutTax = TodayDmMoney(q, "TechSalesWithoutTax");
-      result->ItemSalesWithoutTax = TodayDmMoney(q, "ItemSalesWithoutTax");
-      result->TotalSalesWithoutTax = TodayDmMoney(q, "TotalSalesWithoutTax");
-      result->Tax = TodayDmMoney(q, "Tax");
-      result->TotalSalesWithTax = TodayDmMoney(q, "TotalSalesWithTax");
-      result->TechSalesWithTax = result->TechSalesWithoutTax * factor;
-      result->ItemSalesWithTax = result->ItemSalesWithoutTax * factor;
-    }
+    result->TechSalesWithoutTax = TodayDmMoney(q, "TechSalesWithoutTax");
+    result->ItemSalesWithoutTax = TodayDmMoney(q, "ItemSalesWithoutTax");
+    result->TotalSalesWithoutTax = TodayDmMoney(q, "TotalSalesWithoutTax");
+    result->Tax = TodayDmMoney(q, "Tax");
+    result->TotalSalesWithTax = TodayDmMoney(q, "TotalSalesWithTax");
+    result->TechSalesWithTax = TodayDmMoney(q, "TechSalesWithTax");
+    result->ItemSalesWithTax = TodayDmMoney(q, "ItemSalesWithTax");
     result->CardCount = TodayDmInt(q, "CardCount");
     result->CashCount = result->CustomerCount - result->CardCount;
     if (result->CardCount > 0) {
       result->CardSalesWithTax = TodayDmMoney(q, "CardSalesWithTax");
       result->CashSalesWithTax = TodayDmMoney(q, "CashSalesWithTax");
-      result->CardSalesWithoutTax = result->CardSalesWithTax / factor;
-      result->CashSalesWithoutTax = result->CashSalesWithTax / factor;
+      result->CardSalesWithoutTax = TodayDmMoney(q, "CardSalesWithoutTax");
+      result->CashSalesWithoutTax = TodayDmMoney(q, "CashSalesWithoutTax");
     } else {
       result->CashSalesWithTax = result->TotalSalesWithTax;
       result->CashSalesWithoutTax = result->TotalSalesWithoutTax;

@@ -56,7 +56,9 @@ class TDModuleToday : public TDModuleCustom {
   void LoadStaffsOfTerm(int startShopID, int endShopID, TDateTime startDate, TDateTime endDate,
                         TStaffList* staffs);
 
-  // The shop's figures of the day. The caller sets the record's TaxType and TaxRate first.
+  // The shop's figures of the day, each slip's amounts with and without tax by the tax type
+  // and rate it was entered in (SqlSlipSalesWithoutTax); the record's TaxType and TaxRate,
+  // which the caller sets first, are kept for the display (FillSlipTotalsGrid).
   bool LoadShopResult(int shopID, TShopResult* result, TDateTime date);
   void LoadShopTotals(TTotalDetailList* totals, TDateTime startDate, TDateTime endDate);
   // The latest slip date up to today; -1 when the shop has none.

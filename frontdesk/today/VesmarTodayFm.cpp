@@ -520,7 +520,8 @@ void TFormVesmarToday::RefreshShopSales() {
 }
 
 void TFormVesmarToday::RefreshRegSales() {
-  // The register's figures are the slip columns as stored: no tax conversion.
+  // The register's figures: "売上(税抜)" and "客単価" without tax, whatever tax type the slips
+  // were entered in (LoadShopResult), tax and the totals with tax as the slips hold them.
   FResult->TaxType = 0;
   FResult->TaxRate = 0;
   const int shopID = CurrentShop ? CurrentShop->ID() : 0;

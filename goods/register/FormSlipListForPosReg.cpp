@@ -199,7 +199,7 @@ void TFormSlipListForPosReg::FillGrid() {
         slip ? QString::number(slip->ID()) : QString(),
         slip && !shopCustomer ? QString::number(CustomerIDOf(slip)) : QString(),
         slip ? (shopCustomer ? QStringLiteral("上様") : CustomerFullName(slip)) : QString(),
-        slip ? FormatCurr(QStringLiteral(",0"), slip->GetSales(1)) : QString(),
+        slip ? FormatCurr(QStringLiteral(",0"), slip->GetSalesWithoutTax(1)) : QString(),
         slip ? FormatCurr(QStringLiteral(",0"), slip->GetSales(2)) : QString(),
         slip ? FormatCurr(QStringLiteral(",0"), slip->GetSales(3)) : QString(),
         slip ? GetPayMethodName(slip->PayMethod, false) : QString(),
@@ -215,7 +215,7 @@ void TFormSlipListForPosReg::ShowSummary() {
   int cashCount = 0;
   Currency sales, tax, total, cash, card;
   for (const TVesmarSlip* slip : *FSlips) {
-    sales += slip->GetSales(1);
+    sales += slip->GetSalesWithoutTax(1);
     tax += slip->GetSales(2);
     total += slip->GetSales(3);
     if (slip->PayMethod == 0) {
@@ -244,6 +244,7 @@ int TFormSlipListForPosReg::CompareSlips(const TVesmarSlip* a, const TVesmarSlip
     case 3:
       return CompareSlipNameText(CustomerFullName(a), CustomerFullName(b));
     case 4:
+      return SlipListOrder(RoundCurrencyToYen(a->GetSalesWithoutTax(1)), RoundCurrencyToYen(b->GetSalesWithoutTax(1)));
     case 5:
     case 6:
       return SlipListYenOrder(a, b, column - 3);

@@ -4,6 +4,11 @@
 // opens in the register by number; "伝票の追加" starts a new register slip; a deletion asks
 // first and removes the slip from the settled tables.
 //
+// "小計" and "売上(税抜)" are the sales without tax of each slip whatever tax type it was
+// entered in (a slip entered with tax included holds its sales with the tax:
+// TVesmarSlip::GetSalesWithoutTax), so 小計 + 消費税 = 総売上 on every row; "客単価" is the
+// day's sales without tax per slip.
+//
 // Sorting: a click on a header makes its column the sort column (shared by the page) and
 // sorts the list ascending by it (CompareSlips); the summary does not change.
 

@@ -1,5 +1,6 @@
 #include "salary/pages/VesmarSalaryProjectFm.h"
 
+#include "core/support/StoreChanges.h"
 #include "salary/editors/QaSalarySlipEditorFm.h"
 #include "salary/model/QaSalaryXML.h"
 #include "salary/model/QaScoreXML.h"
@@ -269,6 +270,7 @@ void TFormSalaryProject::FormCreate() {
 void TFormSalaryProject::RefreshPage() {
   TFormCustomChild::RefreshPage();
   GetDModuleSalary()->LoadStaffDefs(SalaryStaffs);
+  KeepScoresWithSlips();
   // The salary settings changed meanwhile (給与設定 → スタッフへの割り当て) are the month's too:
   // the list shows them and a new slip is made from them.
   for (int i = 0; i < Project->Staffs()->Count(); ++i) {
@@ -303,8 +305,29 @@ void TFormSalaryProject::OpenMonth(int Year, int Month) {
                            FormatDateTime(QStringLiteral("yyyy/mm/dd"), Project->ScoreStartDate) + QStringLiteral("～") +
                            FormatDateTime(QStringLiteral("yyyy/mm/dd"), Project->ScoreEndDate) + QStringLiteral(")の成績"));
   GetDModuleSalary()->CollectStaffScores(Project.get(), false);
+  NoteScoresCollected();
   CompleteScores();
   FillScoreGrid();
+}
+
+void TFormSalaryProject::NoteScoresCollected() { FScoreSlipsMark = StoreChangeMark(QString::fromLatin1(kStoreSlips)); }
+
+bool TFormSalaryProject::ScoresBehindSlips() const {
+  return StoreChangeMark(QString::fromLatin1(kStoreSlips)) != FScoreSlipsMark;
+}
+
+bool TFormSalaryProject::KeepScoresWithSlips() {
+  if (Project->ScoreFixed || !ScoresBehindSlips()) {
+    // A fixed table stays; its status line tells when slips changed after it.
+    if (Project->ScoreFixed) FillScoreGrid();
+    return false;
+  }
+  // Not fixed: the month's scores as the slips are now, as opening the month collects them.
+  GetDModuleSalary()->CollectStaffScores(Project.get(), false);
+  NoteScoresCollected();
+  CompleteScores();
+  FillScoreGrid();
+  return true;
 }
 
 void TFormSalaryProject::CompleteScores() {
@@ -462,11 +485,15 @@ int TFormSalaryProject::ScoreColumnWidth(int col) const {
 
 void TFormSalaryProject::FillScoreGrid() {
   CBoxScoreFixed->setChecked(Project->ScoreFixed);
-  LabelStatus->setText(Project->LastUpdate > 10
-                           ? QStringLiteral("集計日時：") +
-                                 FormatDateTime(QStringLiteral("yyyy\"年\"mm\"月\"dd\"日（\"ddd\"）\" hh\"時\"nn\"分\"ss\"秒\""),
-                                                Project->LastUpdate)
-                           : QString());
+  QString status = Project->LastUpdate > 10
+                       ? QStringLiteral("集計日時：") +
+                             FormatDateTime(QStringLiteral("yyyy\"年\"mm\"月\"dd\"日（\"ddd\"）\" hh\"時\"nn\"分\"ss\"秒\""),
+                                            Project->LastUpdate)
+                       : QString();
+  if (Project->ScoreFixed && ScoresBehindSlips())
+    status += QStringLiteral("　固定した成績です。この集計の後に伝票が保存または削除されています"
+                             "（「集計実行」で今の伝票から集計し直せます）。");
+  LabelStatus->setText(status);
   TStringGrid* g = GridScore;
   for (int r = 0; r < g->RowCount(); ++r)
     for (int c = 0; c < g->ColCount(); ++c) {
@@ -651,6 +678,7 @@ bool TFormSalaryProject::SaveSlipOrSay(TQaSalarySlip* slip) {
 void TFormSalaryProject::ButtonEditSalarySlipClick() {
   auto* member = static_cast<TSalaryStaff*>(CurrentStaff());
   if (!member) return;
+  KeepScoresWithSlips();
   TQaSalarySlip* slip = Project->FindStaffSlip(member);
   const TQaScore* score = Project->FindStaffScore(member);
   // The editor works on this copy; the project's slip takes it only once it is stored.
@@ -722,6 +750,7 @@ void TFormSalaryProject::popReCreateClick(QAction* item) {
     return;
   const TQaSalarySlip* templ = item->data().toInt() == 1 ? PickSalarySystem() : member->Template;
   if (!templ) return;
+  KeepScoresWithSlips();
   std::unique_ptr<TQaSalarySlip> slip = Project->NewStaffSlip(member, templ, nullptr);
   SlipEditor->ScoreColumns = Environment ? Environment->Salary.ScoreDisplayCols : QString();
   if (!SlipEditor->Execute(slip.get())) return;
@@ -788,10 +817,13 @@ void TFormSalaryProject::ButtonReloadScoreClick() {
   TQaScoreList before;
   SalaryProjectCopyScores(Project->Scores(), &before);
   const TDateTime lastUpdate = Project->LastUpdate;
+  const uint64_t slipsMark = FScoreSlipsMark;
   GetDModuleSalary()->CollectStaffScores(Project.get(), true);
+  NoteScoresCollected();
   if (!StoreScores()) {
     SalaryProjectCopyScores(&before, Project->Scores());
     Project->LastUpdate = lastUpdate;
+    FScoreSlipsMark = slipsMark;
   }
   FillScoreGrid();
 }

@@ -19,11 +19,19 @@
 // slip or score set replaces nothing unless the file read back whole. A score set imported
 // into a project whose table is not fixed fixes it, so that the imported values (not a new
 // collection) are what the month keeps.
+//
+// The scores follow the slips: a score table that is not fixed is collected again from the
+// slips (as opening the month does) when a settled slip was saved or deleted since its
+// collection, on this PC or another (kStoreSlips), before a slip is made, edited or
+// recreated and when the page is shown again, so a slip's "再計算" counts the slips of the
+// period as they are now. A fixed table stays as it was fixed; its status line then says
+// that slips changed after its collection and that 集計実行 collects them.
 
 #include "ui/pages/FormCustomChild.h"
 
 #include <QString>
 
+#include <cstdint>
 #include <memory>
 
 class QAction;
@@ -88,6 +96,11 @@ class TFormSalaryProject : public TFormCustomChild {
   TSalaryPrintDlg* PrintDlg = nullptr;
 
   void RefreshPage() override;
+  // The score table collected again when it is not fixed and a settled slip changed since
+  // its collection (see above); true when it was.
+  bool KeepScoresWithSlips();
+  // A settled slip was saved or deleted since the score table was collected.
+  bool ScoresBehindSlips() const;
 
   void OpenMonth(int Year, int Month);
   void BuildMonthMenu(int Year);
@@ -138,7 +151,10 @@ class TFormSalaryProject : public TFormCustomChild {
   int ScoreColumnWidth(int col) const;
   void GridSalaryDrawCell(TStringGrid* grid, QPainter& canvas, int col, int row, const QRect& rect);
   bool SaveSlipOrSay(TQaSalarySlip* slip);
+  // Notes the settled slips' mark at a collection of the scores.
+  void NoteScoresCollected();
   QPoint FMonthMenuPlace;
+  uint64_t FScoreSlipsMark = 0;  // the settled slips' mark when the scores were collected
 };
 
 // The one page, made on first use.

@@ -3,6 +3,7 @@
 #include "core/model/CustomerMasters.h"
 #include "core/model/MenuClasses.h"
 #include "core/model/ShopClasses.h"
+#include "core/model/TaxRules.h"
 #include "platform/rtl/Formats.h"
 #include "reports/VesmarAnalyzeBaseTools.h"
 #include "reports/VesmarAnalyzeGridCells.h"
@@ -177,9 +178,11 @@ void TFormDailyReportForGVX::ShowCategorySales() {
   q.Close();
   // "+ShopID": the shop range must not pick the shop-and-prepaid index over the date index
   // (a month of one shop read through it scans every technique line of the shop).
-  q.SetSQLText(QStringLiteral("SELECT CategoryID, COUNT(SlipID) AS Cnt, SUM(SalesWithoutTax) AS Sales FROM \"Slip_T.db\"\r\n"
+  // The lines' sales without tax, like the summary's technique sales the shares are of.
+  q.SetSQLText(QStringLiteral("SELECT CategoryID, COUNT(SlipID) AS Cnt, SUM(%1) AS Sales FROM \"Slip_T.db\"\r\n"
                               "WHERE +ShopID BETWEEN :FIRSTSHOPID AND :LASTSHOPID AND \"Date\" BETWEEN :STARTDATE AND :ENDDATE\r\n"
-                              "GROUP BY CategoryID"));
+                              "GROUP BY CategoryID")
+                   .arg(SqlSlipLineWithoutTax(QString())));
   q.ParamByName(QStringLiteral("FIRSTSHOPID")).SetAsInteger(StartShopID);
   q.ParamByName(QStringLiteral("LASTSHOPID")).SetAsInteger(EndShopID);
   q.ParamByName(QStringLiteral("STARTDATE")).SetAsDateTime(StartDate);

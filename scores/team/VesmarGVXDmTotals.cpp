@@ -1,11 +1,17 @@
 // The team totals of TDModuleGVX: grouped reads of the slip and day tables of a shop range
 // and period into the scores, totals, targets and counting lists of the team pages.
+//
+// Every sales figure is without tax, whatever tax type each slip was entered in (a slip
+// entered with tax included holds its sales with the tax: SqlSlipSalesWithoutTax and its
+// siblings, TaxRules.h); the approach sales are as the slips hold them (their rows carry no
+// tax type).
 
 #include "scores/team/VesmarGVXDm.h"
 
 #include "core/model/CustomerMasters.h"
 #include "core/model/MenuClasses.h"
 #include "core/model/ShopClasses.h"
+#include "core/model/TaxRules.h"
 #include "core/settings/VesmarEnvironments.h"
 #include "reports/VesmarAnalyzes.h"
 #include "scores/model/QaScoreClasses.h"
@@ -134,10 +140,14 @@ QList<TGVXTechTypeRow> GVXTotalsTechTypeRows(bool withTreatment) {
   return rows;
 }
 
+// A summary row's sales without tax.
+QString GVXTech() { return SqlSlipPartWithoutTax(QString(), QStringLiteral("TechSalesWithoutTax")); }
+QString GVXItem() { return SqlSlipPartWithoutTax(QString(), QStringLiteral("ItemSalesWithoutTax")); }
+QString GVXTotal() { return SqlSlipSalesWithoutTax(QString()); }
+
 // The sales sums of a slip statement.
-const QString GVXTotalsSales = QStringLiteral(
-    "SUM(TechSalesWithoutTax) AS TechSales, SUM(ItemSalesWithoutTax) AS ItemSales, "
-    "SUM(TotalSalesWithoutTax) AS TotalSales");
+const QString GVXTotalsSales =
+    QStringLiteral("SUM(%1) AS TechSales, SUM(%2) AS ItemSales, SUM(%3) AS TotalSales").arg(GVXTech(), GVXItem(), GVXTotal());
 
 void GVXTotalsApplySales(const TQuery& q, TSalesDetail* d) {
   d->CustomerCount = GVXInt(q, "Cnt");
@@ -251,8 +261,9 @@ void TDModuleGVX::LoadStaffTotals(int firstShopID, int lastShopID, TDateTime sta
   list->Clear();
   const TGVXTotalsPeriod p{firstShopID, lastShopID, start, end};
   GVXTotalsRead(QueryTool,
-                QStringLiteral("SELECT StaffID AS ID, COUNT(*) AS Cnt, SUM(TechSalesWithoutTax) AS TechSales, "
-                               "SUM(ItemSalesWithoutTax) AS ItemSales FROM \"Slip_V.db\" WHERE ") +
+                QStringLiteral("SELECT StaffID AS ID, COUNT(*) AS Cnt, SUM(%1) AS TechSales, SUM(%2) AS ItemSales "
+                               "FROM \"Slip_V.db\" WHERE ")
+                        .arg(GVXTech(), GVXItem()) +
                     GVXTotalsRange + QStringLiteral(" AND IFNULL(IsClaim, 0) = 0 GROUP BY StaffID"),
                 p, [&](TQuery& q) {
                   int id = 0;
@@ -371,8 +382,9 @@ int TDModuleGVX::LoadCustomerTypeCounts(int firstShopID, int lastShopID, TDateTi
 void TDModuleGVX::LoadIntroducerTotals(int firstShopID, int lastShopID, TDateTime start, TDateTime end,
                                        TGVXTotalList* list) {
   GVXTotalsRows(QueryTool,
-                QStringLiteral("SELECT IntroducedStaffID AS ID, COUNT(*) AS Cnt, SUM(TotalSalesWithoutTax) AS TotalSales "
-                               "FROM \"Slip_R.db\" WHERE ") +
+                QStringLiteral("SELECT IntroducedStaffID AS ID, COUNT(*) AS Cnt, SUM(%1) AS TotalSales "
+                               "FROM \"Slip_R.db\" WHERE ")
+                        .arg(GVXTotal()) +
                     GVXTotalsRange + QStringLiteral(" GROUP BY IntroducedStaffID"),
                 {firstShopID, lastShopID, start, end}, list, GVXTotalsStaffCaption, [](TQuery& q, TGVXTotal* t) {
                   t->CustomerCount = GVXInt(q, "Cnt");
@@ -382,8 +394,9 @@ void TDModuleGVX::LoadIntroducerTotals(int firstShopID, int lastShopID, TDateTim
 
 void TDModuleGVX::LoadItemTotals(int firstShopID, int lastShopID, TDateTime start, TDateTime end, TGVXTotalList* list) {
   GVXTotalsRows(QueryTool,
-                QStringLiteral("SELECT ItemID AS ID, SUM(\"Count\") AS Cnt, SUM(SalesWithoutTax) AS TotalSales "
-                               "FROM \"Slip_I.db\" WHERE ") +
+                QStringLiteral("SELECT ItemID AS ID, SUM(\"Count\") AS Cnt, SUM(%1) AS TotalSales "
+                               "FROM \"Slip_I.db\" WHERE ")
+                        .arg(SqlSlipLineWithoutTax(QString())) +
                     GVXTotalsRange + QStringLiteral(" GROUP BY ItemID"),
                 {firstShopID, lastShopID, start, end}, list,
                 [](int id) { return GVXTotalsCaption(ItemMenuList, id); },
@@ -396,8 +409,9 @@ void TDModuleGVX::LoadItemTotals(int firstShopID, int lastShopID, TDateTime star
 void TDModuleGVX::LoadItemStaffTotals(int firstShopID, int lastShopID, TDateTime start, TDateTime end,
                                       TGVXTotalList* list) {
   GVXTotalsRows(QueryTool,
-                QStringLiteral("SELECT StaffID AS ID, SUM(\"Count\") AS Cnt, SUM(SalesWithoutTax) AS TotalSales "
-                               "FROM \"Slip_I.db\" WHERE ") +
+                QStringLiteral("SELECT StaffID AS ID, SUM(\"Count\") AS Cnt, SUM(%1) AS TotalSales "
+                               "FROM \"Slip_I.db\" WHERE ")
+                        .arg(SqlSlipLineWithoutTax(QString())) +
                     GVXTotalsRange + QStringLiteral(" GROUP BY StaffID"),
                 {firstShopID, lastShopID, start, end}, list, GVXTotalsStaffCaption, [](TQuery& q, TGVXTotal* t) {
                   t->CustomerCount = GVXInt(q, "Cnt");
@@ -441,7 +455,8 @@ void TDModuleGVX::LoadTechCategoryTotals(int firstShopID, int lastShopID, TDateT
   // A slip is its shop and number: slips of two shops may share a number.
   GVXTotalsRows(QueryTool,
                 QStringLiteral("SELECT CategoryID AS ID, COUNT(DISTINCT ShopID * 10000000000 + SlipID) AS Cnt, "
-                               "SUM(SalesWithoutTax) AS TechSales FROM \"Slip_T.db\" WHERE ") +
+                               "SUM(%1) AS TechSales FROM \"Slip_T.db\" WHERE ")
+                        .arg(SqlSlipLineWithoutTax(QString())) +
                     GVXTotalsRange + QStringLiteral(" GROUP BY CategoryID"),
                 {firstShopID, lastShopID, start, end}, list,
                 [](int id) { return GVXTotalsCaption(TechCategoryList, id); },
@@ -461,9 +476,9 @@ void TDModuleGVX::LoadTechTypeTotals(int firstShopID, int lastShopID, TDateTime 
   for (const TGVXTechTypeRow& r : rows) {
     const QString when = QStringLiteral("CASE WHEN ") + r.Condition + QStringLiteral(" THEN %1 ELSE 0 END");
     columns << QStringLiteral("SUM(%1) AS Cnt%2").arg(when.arg(1)).arg(r.ID)
-            << QStringLiteral("SUM(%1) AS Tech%2").arg(when.arg(QStringLiteral("TechSalesWithoutTax"))).arg(r.ID)
-            << QStringLiteral("SUM(%1) AS Item%2").arg(when.arg(QStringLiteral("ItemSalesWithoutTax"))).arg(r.ID)
-            << QStringLiteral("SUM(%1) AS Total%2").arg(when.arg(QStringLiteral("TotalSalesWithoutTax"))).arg(r.ID);
+            << QStringLiteral("SUM(%1) AS Tech%2").arg(when.arg(GVXTech())).arg(r.ID)
+            << QStringLiteral("SUM(%1) AS Item%2").arg(when.arg(GVXItem())).arg(r.ID)
+            << QStringLiteral("SUM(%1) AS Total%2").arg(when.arg(GVXTotal())).arg(r.ID);
   }
   GVXTotalsRead(QueryTool,
                 QStringLiteral("SELECT ") + columns.join(QStringLiteral(", ")) + QStringLiteral(" FROM \"Slip_R.db\" WHERE ") +

@@ -351,13 +351,13 @@ void TFormMonthlyReportForGVX::LoadTeamData() {
     if (master)
       for (TNumberedObject* record : *master) list->AddItem(record, true);
   };
-  int unknown = 0;
   copyOf(NewReasons.get(), ReasonList);
   copyOf(CustomerTypes.get(), CustomerTypeList);
-  gvx->LoadNewCustomerReasonCounts(StartShopID, EndShopID, StartDate, end, NewReasons.get(), unknown);
+  gvx->LoadNewCustomerReasonCounts(StartShopID, EndShopID, StartDate, end, NewReasons.get(), NewReasonUnknown);
   gvx->LoadCustomerTypeCounts(StartShopID, EndShopID, StartDate, end, CustomerTypes.get());
   copyOf(ReturnReasons.get(), ReasonList);
-  gvx->LoadReasonCounts(StartShopID, EndShopID, StartDate, end, gcmOtherCustomers, ReturnReasons.get(), unknown);
+  gvx->LoadReasonCounts(StartShopID, EndShopID, StartDate, end, gcmOtherCustomers, ReturnReasons.get(),
+                        ReturnReasonUnknown);
 
   gvx->LoadIntroducerTotals(StartShopID, EndShopID, StartDate, end, Introducers.get());
   gvx->LoadItemTotals(StartShopID, EndShopID, StartDate, end, ItemTotals.get());
@@ -485,21 +485,24 @@ void TFormMonthlyReportForGVX::ShowGathering() {
 
   TStringGrid* reasons = GridReason;
   const int newCount = NewReasons->Count();
-  MrPrepare(reasons, 2, std::max(2, newCount + 2), {u"項目名", u"実績"});
+  // A row per reason, then the slips without a listed reason, then the total they add up to.
+  MrPrepare(reasons, 2, newCount + 3, {u"項目名", u"実績"});
   for (int i = 0; i < newCount; ++i) {
     const TNumberedObject* reason = NewReasons->GetItem(i);
     reasons->SetCells(0, i + 1, reason->GetCaption());
     reasons->SetCells(1, i + 1, MrCount(reason->Tag) + QStringLiteral("人"));
   }
-  reasons->SetCells(0, newCount + 1, QStringLiteral("新規客数合計"));
+  reasons->SetCells(0, newCount + 1, QStringLiteral("（未入力）"));
+  reasons->SetCells(1, newCount + 1, MrCount(NewReasonUnknown) + QStringLiteral("人"));
+  reasons->SetCells(0, newCount + 2, QStringLiteral("新規客数合計"));
   if (const TNumberedObject* type = CustomerTypes->FindByID(1))
-    reasons->SetCells(1, newCount + 1, MrCount(type->Tag) + QStringLiteral("人"));
+    reasons->SetCells(1, newCount + 2, MrCount(type->Tag) + QStringLiteral("人"));
   reasons->InvalidateGrid();
   LabelTarget_NewCustomer->clear();
 
   TStringGrid* others = GridRetReason;
   const int retCount = ReturnReasons->Count();
-  MrPrepare(others, 2, std::max(2, retCount + 2), {u"項目名", u"実績"});
+  MrPrepare(others, 2, retCount + 3, {u"項目名", u"実績"});
   for (int i = 0; i < retCount; ++i) {
     const TNumberedObject* reason = ReturnReasons->GetItem(i);
     others->SetCells(0, i + 1, reason->GetCaption());
@@ -508,8 +511,10 @@ void TFormMonthlyReportForGVX::ShowGathering() {
   long long returning = 0;
   for (const TNumberedObject* type : *CustomerTypes)
     if (type->ID() != 1) returning += type->Tag;
-  others->SetCells(0, retCount + 1, QStringLiteral("再来・固定客数合計"));
-  others->SetCells(1, retCount + 1, MrCount(returning) + QStringLiteral("人"));
+  others->SetCells(0, retCount + 1, QStringLiteral("（未入力）"));
+  others->SetCells(1, retCount + 1, MrCount(ReturnReasonUnknown) + QStringLiteral("人"));
+  others->SetCells(0, retCount + 2, QStringLiteral("再来・固定客数合計"));
+  others->SetCells(1, retCount + 2, MrCount(returning) + QStringLiteral("人"));
   others->InvalidateGrid();
   for (TStringGrid* grid : {reasons, others}) grid->SetColWidths(0, 140);
 }

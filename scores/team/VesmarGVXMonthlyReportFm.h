@@ -74,6 +74,10 @@ class TFormMonthlyReportForGVX : public TFormCustomTermAnalyze {
   std::unique_ptr<TStaffDailyValueList> StaffValues;
   std::unique_ptr<TNumberedList> NewReasons;     // copies of the visit reasons, Tag = slips
   std::unique_ptr<TNumberedList> ReturnReasons;  // the same for the other customers
+  // The slips of each of the two whose reason is none of the list (none entered): the
+  // "（未入力）" rows, so the rows add up to the customer total under them.
+  int NewReasonUnknown = 0;
+  int ReturnReasonUnknown = 0;
   std::unique_ptr<TNumberedList> CustomerTypes;  // copies of the customer types, Tag = slips
   std::unique_ptr<TGVXTotalList> Introducers;
   std::unique_ptr<TGVXTotalList> ItemTotals;  // highest count first

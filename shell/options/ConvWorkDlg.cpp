@@ -230,6 +230,7 @@ QString TConvWorkDlg::RunConversion(TDateTime startDate, TDateTime endDate) {
   }
   LabelInfo->setText(LabelInfo->text() + ConvWorkSeconds(timer));
   transaction.Commit();
+  GetDModuleSlip()->NoteSettledSlipsChanged();
 
   const QString dir = Environment ? Environment->InstallationDir : QString();
   LastLogFileName = IncludeTrailingPathDelimiter(dir) + QStringLiteral("ConvWorkLog_") +

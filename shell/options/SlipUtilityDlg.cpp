@@ -6,6 +6,7 @@
 #include "platform/rtl/SysUtils.h"
 #include "shell/options/FormOption.h"
 #include "shell/start/VesmarApplication.h"
+#include "slips/storage/VesmarSlipDm.h"
 #include "ui/controls/CheckGroupBox.h"
 #include "ui/controls/VesmarDialogs.h"
 #include "ui/controls/XvSpinEdit.h"
@@ -344,6 +345,11 @@ void TSlipUtilityDlg::RunMaintenance() {
   LabelOrphans->setVisible(false);
   GetDModuleUtility()->OrphanDetailRows = 0;
   if (isVisible()) repaint();
+  // The run rewrites settled slips, also when it stops half-way (a step that failed rolls
+  // its own rows back): the pages that show them read again.
+  struct TSlipsChanged {
+    ~TSlipsChanged() { GetDModuleSlip()->NoteSettledSlipsChanged(); }
+  } slipsChanged;
   try {
     if (Run)
       Run(kinds, SelectedOptions(), startDate, endDate);

@@ -8,6 +8,7 @@
 #include "platform/rtl/DateUtils.h"
 #include "platform/rtl/Formats.h"
 #include "platform/rtl/SysUtils.h"
+#include "slips/storage/VesmarSlipDm.h"
 #include "ui/controls/PasswordDlg.h"
 #include "ui/controls/VesmarDialogs.h"
 #include "ui/controls/XvWaitDialog.h"
@@ -149,6 +150,8 @@ void TFormDemoData::RunOperation(const QStringList& tables, const std::function<
   }
   if (wait->Running()) wait->Finish(true);
   wait->Msg = DemoDataRunningMsg;
+  // Most operations rewrite slips: the pages that show them read again.
+  GetDModuleSlip()->NoteSettledSlipsChanged();
 }
 
 void TFormDemoData::ButtonHideCustomerClick() {

@@ -3,6 +3,7 @@
 #include "core/model/ShopClasses.h"
 #include "core/model/ValueTables.h"
 #include "core/settings/VesmarEnvironments.h"
+#include "core/support/StoreChanges.h"
 #include "platform/inifile/IniFiles.h"
 #include "platform/rtl/Formats.h"
 #include "reports/VesmarAnalyzeBaseTools.h"
@@ -61,6 +62,7 @@ TFormAnalyzeForBrisel::TFormAnalyzeForBrisel(QWidget* parent)
     : TFormCustomChild(parent),
       Lines(std::make_unique<TNumberedList>(true)),
       Columns(std::make_unique<TDateItemList>(true)) {
+  WatchStores({QString::fromLatin1(kStoreSlips)});
   setObjectName(QStringLiteral("FormAnalyzeForBrisel"));
   SetCaption(QStringLiteral("売上旬報"));
   const TReportToolButtons tools = MakeReportToolButtons(
@@ -295,11 +297,14 @@ void TFormAnalyzeForBrisel::UpdateView() {
   TAnalyzeSlowLoadWait wait(1.0);
   SetTitle(QStringLiteral("  ") + GetTermText() + QStringLiteral("の") +
            (Shop ? Shop->GetCaption() : QStringLiteral("全店合計")));
+  NoteStoresRead();
   BuildColumns();
   BuildGridLayout();
   GetDModuleAnalyzeForBrisel()->BuildReport(StartShopID, EndShopID, StartDate, EndDate, Table.get());
   FillGrid();
 }
+
+void TFormAnalyzeForBrisel::StoresChanged() { UpdateView(); }
 
 QString TFormAnalyzeForBrisel::GetTermText() const {
   if (RadioMonth->isChecked()) {

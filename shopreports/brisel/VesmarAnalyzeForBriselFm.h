@@ -94,6 +94,8 @@ class TFormAnalyzeForBrisel : public TFormCustomChild {
   bool ExportCSV(const QString& fileName);
 
   void FormCreate() override;
+  // A slip saved or deleted since the last build (watched from the creation): built again.
+  void StoresChanged() override;
   void ButtonPrevMonthClick(QObject* Sender);
   void ButtonMonthDirectClick();
   void RadioMonthClick();

@@ -258,8 +258,13 @@ void TDModuleAnalyzeForCarnow::LoadDailyFigures(int StartShopID, int EndShopID, 
       "AND (I.VisitTypeID = V.VisitTypeID) AND ") + kNoClaimV + QStringLiteral(
       " AND (I.ShopID BETWEEN :STARTSHOPID AND :ENDSHOPID) AND (I.\"Date\" BETWEEN :START AND :END) "
       "AND (I.VisitTypeID BETWEEN :STARTVISITTYPEID AND :ENDVISITTYPEID)");
-  OpenRange(q, QStringLiteral("SELECT SUM(I.\"Count\") AS Pieces ") + retailRows, StartShopID, EndShopID, Start, End,
-            VisitTypeID);
+  // The pieces of every retail line of the period, like the retail sales beside them (claims
+  // and lines of a visit type the slip does not have included).
+  OpenRange(q,
+            QStringLiteral("SELECT SUM(I.\"Count\") AS Pieces FROM \"Slip_I.db\" I "
+                           "WHERE (I.ShopID BETWEEN :STARTSHOPID AND :ENDSHOPID) AND (I.\"Date\" BETWEEN :START AND :END) "
+                           "AND (I.VisitTypeID BETWEEN :STARTVISITTYPEID AND :ENDVISITTYPEID)"),
+            StartShopID, EndShopID, Start, End, VisitTypeID);
   if (!q.Eof()) Params.ItemSalesCount = IntOf(q, "Pieces");
   // Slips are told apart by shop and number: the numbers of two shops may be equal.
   OpenRange(q, QStringLiteral("SELECT COUNT(*) AS CNT FROM (SELECT DISTINCT I.ShopID, I.SlipID ") + retailRows +
@@ -320,8 +325,10 @@ void TDModuleAnalyzeForCarnow::LoadDailyFigures(int StartShopID, int EndShopID, 
     for (int i = 0; i < days.Count(); ++i) open += days.GetItem(i)->GetOpenMinutes();
     Params.StaffCount = open > 0 ? static_cast<float>(worked / open) : 0.0f;
   } else {
+    // The staff on duty of a day are the day's staff of its visit types together (a member
+    // shared by two visit types counts a part in each); a period gives the average day.
     OpenRange(q,
-              QStringLiteral("SELECT AVG(D.Count_Staff) AS Staff FROM \"D_Visit.db\" D "
+              QStringLiteral("SELECT SUM(D.Count_Staff) / COUNT(DISTINCT D.\"Date\") AS Staff FROM \"D_Visit.db\" D "
                              "WHERE (D.ShopID BETWEEN :STARTSHOPID AND :ENDSHOPID) AND (D.\"Date\" BETWEEN :START AND :END) "
                              "AND (D.VisitTypeID BETWEEN :STARTVISITTYPEID AND :ENDVISITTYPEID)"),
               StartShopID, EndShopID, Start, End, VisitTypeID);

@@ -14,6 +14,11 @@
 // entered with tax (the slips' tax type and highest rate of the shops and the period) gives
 // its technique, retail, perm and category sums without the tax as the shop daily total
 // does (amount / (1 + rate)) and its total as the total with tax less the slips' tax.
+// ItemSalesCount is the pieces of every retail line that the retail sales beside it count
+// (claims included, the visit type's lines when one is chosen). StaffCount without
+// [ShopDaily] AutoStaffCount is the staff on duty of the shop records (D_Visit.db) of a day:
+// the visit types' counts together, averaged over the days of a period; with it the staff
+// members' work minutes over the shop's opening minutes.
 //
 // Targets: for all visit types the shops' monthly targets of the target store ("Target.db",
 // which the monthly target list edits too): 技術売上, 店販売上 and 客数 of each shop's sheet, the

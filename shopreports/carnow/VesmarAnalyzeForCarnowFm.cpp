@@ -56,7 +56,8 @@ void SetHeaders(TStringGrid* grid, std::initializer_list<const char*> captions) 
 TFormAnalyzeForCarnow::TFormAnalyzeForCarnow(QWidget* parent) : TFormCustomChild(parent) {
   setObjectName(QStringLiteral("FormAnalyzeForCarnow"));
   SetCaption(QStringLiteral("売上日集計"));
-  WatchStores({QString::fromLatin1(kStoreTargets)});
+  // The month's targets of 目標入力 and the settled slips, as another page or PC changes them.
+  WatchStores({QString::fromLatin1(kStoreTargets), QString::fromLatin1(kStoreSlips)});
   const TReportToolButtons tools =
       MakeReportToolButtons(ToolBar, 100, [this] { ButtonPrintClick(); }, [this] { ButtonExportClick(); });
   ButtonPreview = tools.Preview;
@@ -106,6 +107,8 @@ TFormAnalyzeForCarnow::TFormAnalyzeForCarnow(QWidget* parent) : TFormCustomChild
   PageMain = MakeSheetPageControl(pageArea);
   SheetSummary = AddSheetTab(PageMain, "SheetSummary", QStringLiteral("売上と客数"));
   GridSales = MakeSheetGrid(SheetSummary, "GridSales");
+  LabelSalesBasis = MakeBasisLine(SheetSummary);
+  SheetSummary->layout()->addWidget(LabelSalesBasis);
   SheetTech = AddSheetTab(PageMain, "SheetTech", QStringLiteral("技術分析"));
   GridTech = MakeSheetGrid(SheetTech, "GridTech");
   SheetTarget = AddSheetTab(PageMain, "SheetTarget", QStringLiteral("目標と予想"));
@@ -328,7 +331,18 @@ void TFormAnalyzeForCarnow::FillSalesGrid() {
       g->SetCells(rc, 19 + i, e ? FormatFloat(QStringLiteral(",0"), e->Value) : dash);
     }
   }
+  FillSalesBasis();
   g->InvalidateGrid();
+}
+
+void TFormAnalyzeForCarnow::FillSalesBasis() {
+  QString basis = QStringLiteral("店販個数：店販売上の明細の個数の合計（クレーム来店も含む）。");
+  if (Environment && Environment->ShopDaily.AutoStaffCount)
+    basis += QStringLiteral("スタッフ数：スタッフの仕事時間の合計を営業時間で割った人数。");
+  else
+    basis += QStringLiteral("スタッフ数：店舗データの来店種別ごとの出勤人数の合計（当月計は1日あたりの平均）。");
+  basis += QStringLiteral("一人売上：技術売上÷スタッフ数。");
+  SetBasisLine(LabelSalesBasis, basis);
 }
 
 void TFormAnalyzeForCarnow::FillTechGrid() {

@@ -66,6 +66,7 @@ class TFormAnalyzeForCarnow : public TFormCustomChild {
   TStringGrid* GridTech = nullptr;
   TStringGrid* GridTarget = nullptr;
   QLabel* LabelTargetBasis = nullptr;  // under GridTarget: where the target and the forecast come from
+  QLabel* LabelSalesBasis = nullptr;   // under GridSales: what 店販個数, スタッフ数 and 一人売上 count
 
   TDateTime Day = 0;  // 0 until the first load
   TVisitType* VisitType = nullptr;
@@ -86,6 +87,7 @@ class TFormAnalyzeForCarnow : public TFormCustomChild {
   void StoresChanged() override;
   void LoadFigures();
   void FillSalesGrid();
+  void FillSalesBasis();
   void FillTechGrid();
   void FillTargetGrid();
   void SetShop(TShop* shop);

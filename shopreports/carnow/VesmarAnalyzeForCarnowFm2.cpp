@@ -2,6 +2,7 @@
 
 #include "core/model/ShopClasses.h"
 #include "core/settings/VesmarEnvironments.h"
+#include "core/support/StoreChanges.h"
 #include "platform/rtl/Formats.h"
 #include "platform/rtl/StringList.h"
 #include "reports/VesmarAnalyzeBaseTools.h"
@@ -78,6 +79,7 @@ QList<int> ColumnList(const QString& text) {
 }  // namespace
 
 TFormAnalyzeForCarnow2::TFormAnalyzeForCarnow2(QWidget* parent) : TFormCustomChild(parent) {
+  WatchStores({QString::fromLatin1(kStoreSlips)});
   setObjectName(QStringLiteral("FormAnalyzeForCarnow2"));
   SetCaption(QStringLiteral("スタッフ別作業量集計"));
   const TReportToolButtons tools =
@@ -217,8 +219,11 @@ QString TFormAnalyzeForCarnow2::PeriodText() const {
   return text;
 }
 
+void TFormAnalyzeForCarnow2::StoresChanged() { LoadData(); }
+
 void TFormAnalyzeForCarnow2::LoadData() {
   TAnalyzeWaitCursor cursor;
+  NoteStoresRead();
   StoreColumnChoice();
   SetTitle(QStringLiteral("  ") + PeriodText() + QStringLiteral("の") +
            (Shop ? Shop->GetCaption() : QStringLiteral("全店合計")));

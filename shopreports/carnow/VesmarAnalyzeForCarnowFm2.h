@@ -92,6 +92,8 @@ class TFormAnalyzeForCarnow2 : public TFormCustomChild {
 
  protected:
   void FormCreate() override;
+  // A slip saved or deleted since the last load (watched from the creation): loaded again.
+  void StoresChanged() override;
 
  private:
   void FillGrid(TStringGrid* grid, bool first);

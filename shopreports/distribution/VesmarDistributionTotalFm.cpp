@@ -89,8 +89,11 @@ TFormDistributionTotal::TFormDistributionTotal(QWidget* parent)
   ButtonReturnRateConfig = MakeAnalyzeToolButton(ToolBar, "ButtonReturnRateConfig", QStringLiteral("技術メニュー"),
                                                  QStringLiteral("再来率表に関する設定を変更します"), 100);
   ButtonReturnRateConfig->OnClick = [this](QObject*) { ButtonReturnRateConfigClick(); };
+  // The gap of the tool bar: a button without caption or action, kept out of sight (a blank
+  // button reads as one that failed to load).
   ButtonSpacer = MakeAnalyzeToolButton(ToolBar, "ButtonSpacer", QString(), QString(), 101);
   ButtonSpacer->setEnabled(false);
+  ButtonSpacer->hide();
 }
 
 TFormDistributionTotal::~TFormDistributionTotal() = default;
@@ -160,11 +163,17 @@ void TFormDistributionTotal::LoadData() {
     }
   }
   FillTechMenuGrid();
-  // Without a distribution rate the slips store every share as 0.
-  SetBasisLine(LabelBasis, HasDistributionRates()
-                               ? QString()
-                               : QStringLiteral("分配比率が設定されていないため、担当売上は 0 です（オプションの「メニュー担当」で"
-                                                "設定します。設定の後に清算した伝票から分配されます）。"));
+  // What the columns count: the shares are not the visits' technique sales that other pages
+  // name 技術売上, and a menu counts once however often it was done. Without a distribution
+  // rate the slips store every share as 0.
+  QString basis = QStringLiteral(
+      "担当技術売上・担当店販売上：メニューの売上（税抜）を、そのメニューを担当したスタッフに分配比率で分けた額です"
+      "（担当者のいない明細は入りません。来店ごとの技術売上とは別の数です）。担当技術客数：技術メニューを担当した伝票の数。"
+      "担当技術件数：担当した技術メニューの種類の数（施術の回数ではありません）。");
+  if (!HasDistributionRates())
+    basis += QStringLiteral("分配比率が設定されていないため、担当売上は 0 です（オプションの「メニュー担当」で"
+                            "設定します。設定の後に清算した伝票から分配されます）。");
+  SetBasisLine(LabelBasis, basis);
   PageMain->setCurrentWidget(SheetStaffSales);
   UpdateTitle();
 }

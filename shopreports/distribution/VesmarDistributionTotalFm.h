@@ -39,8 +39,8 @@ class TFormDistributionTotal : public TFormCustomTermAnalyze {
   TStringGrid* GridStaffSales = nullptr;
   TStringGrid* GridTechMenu = nullptr;
   TXvButton* ButtonReturnRateConfig = nullptr;  // "技術メニュー"
-  TXvButton* ButtonSpacer = nullptr;            // disabled: a gap
-  QLabel* LabelBasis = nullptr;                 // under the tabs: no distribution rate set
+  TXvButton* ButtonSpacer = nullptr;            // disabled and hidden: a gap
+  QLabel* LabelBasis = nullptr;                 // under the tabs: what the columns count
 
   void InitControls() override;
   void LoadData() override;

@@ -80,7 +80,10 @@ void TDModuleAnalyzeForFrellin::BuildStaffReturnCount(int startShopID, int endSh
   {
     TDataSetCloser closer(QueryTotal);
     QueryTotal.Close();
-    QueryTotal.SetSQLText(QStringLiteral("SELECT D.StaffID_1 AS StaffID, COUNT(D.SlipID) AS CNT "
+    // A visit counts once for each staff member of the previous visit, however many visit
+    // types either visit had (a visit's rows and the previous visit's rows pair up in the
+    // work table); slips are told apart by shop and number.
+    QueryTotal.SetSQLText(QStringLiteral("SELECT D.StaffID_1 AS StaffID, COUNT(DISTINCT D.ShopID * 10000000000 + D.SlipID) AS CNT "
                                          "FROM \"~frl_002.db\" D GROUP BY D.StaffID_1"));
     QueryTotal.Open();
     for (; !QueryTotal.Eof(); QueryTotal.Next()) {

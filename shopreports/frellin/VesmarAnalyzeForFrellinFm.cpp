@@ -20,7 +20,8 @@ TFormAnalyzeForFrellin::TFormAnalyzeForFrellin(QWidget* parent) : TFormCustomTer
   LabelBasis = MakeBasisLine(SheetStaffTotal);
   SheetStaffTotal->layout()->addWidget(LabelBasis);
   SetBasisLine(LabelBasis, QStringLiteral("再来客数は、期間中の来店（クレーム来店・店舗客を除く）のうち、前回の来店をこのスタッフが"
-                                          "担当した来店の数です（顧客種別の「再来」の客数とは別の数です）。"));
+                                          "担当した来店の数です。1回の来店は来店種別がいくつあっても1回と数え、前回の担当が"
+                                          "2人なら2人それぞれに数えます（顧客種別の「再来」の客数とは別の数です）。"));
   GridData->OnDrawCell = [this](QObject*, QPainter& canvas, int col, int row, const QRect& rect, TGridDrawState) {
     GridDataDrawCell(canvas, col, row, rect);
   };

@@ -417,7 +417,6 @@ void TFormSlipListForVantro::ButtonDelSlipClick() {
     ShowError(QStringLiteral("伝票を削除できませんでした。もう一度お試しください。"));
     return;
   }
-  if (SharedLockFile) SharedLockFile->IncDoneSerial();
   LoadSlips();
 }
 

@@ -3,7 +3,8 @@
 // panel, the slip lists, the stock list, the chains' slip list): its entry points and the
 // state they read after a call, without the editor window itself. The three editors are
 // those of FormSlip.h: SlipEditorEntry() settles and edits, SlipViewerEntry() shows settled
-// slips read-only, SubSlipEditorEntry() edits a past slip from inside an open editor.
+// slips read-only, SubSlipEditorEntry() edits a past slip from inside an open editor;
+// CheapSlipEditorEntry() is the counter's simplified editor.
 
 class TStringList;
 class TVesmarCardData;
@@ -39,3 +40,7 @@ class TSlipEditorEntry {
 TSlipEditorEntry* SlipEditorEntry();
 TSlipEditorEntry* SlipViewerEntry();
 TSlipEditorEntry* SubSlipEditorEntry();
+// The simplified editor of the counter (VesmarSlipEditorCheapFm.h) through the same entry: it
+// is never read-only, has no point panel (its roads record no points) and shows and browses
+// settled slips with the full viewer and editor.
+TSlipEditorEntry* CheapSlipEditorEntry();

@@ -12,8 +12,10 @@
 #include "customers/quicksearch/EasySearchEntry.h"
 #include "platform/rtl/Colors.h"
 #include "platform/rtl/Formats.h"
+#include "platform/rtl/StringList.h"
 #include "slips/editor/FormSlip.h"
 #include "slips/editor/MenuSelectDlg.h"
+#include "slips/editor/SlipEditorEntry.h"
 #include "slips/storage/SlipEditorServices.h"
 #include "slips/editor/VesmarOffInputDlg.h"
 #include "slips/storage/VesmarSlipDm.h"
@@ -24,6 +26,8 @@
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QPointer>
+#include <QScrollArea>
+#include <QStyle>
 #include <QVBoxLayout>
 
 #include <cstdint>
@@ -114,12 +118,24 @@ TCheapSlipEditor::TCheapSlipEditor(QWidget* parent) : TXvModalForm(parent) {
                            {&LBoxGeneration, "LBoxGeneration", "　年代"},
                            {&LBoxSex, "LBoxSex", "　性別"},
                            {&LBoxCustomerType, "LBoxCustomerType", "　顧客種別"}};
+  // Each list box shows all its items: together they scroll below the choice grid.
+  auto* listPane = new QWidget(this);
+  auto* listLayout = new QVBoxLayout(listPane);
+  listLayout->setContentsMargins(0, 0, 0, 0);
   for (const ListRow& l : lists) {
-    left->addWidget(CheapSectionLabel(this, QString::fromUtf8(l.Caption)));
-    *l.Box = new QListWidget(this);
+    listLayout->addWidget(CheapSectionLabel(listPane, QString::fromUtf8(l.Caption)));
+    *l.Box = new QListWidget(listPane);
     (*l.Box)->setObjectName(QString::fromLatin1(l.Name));
-    left->addWidget(*l.Box);
+    listLayout->addWidget(*l.Box);
   }
+  listLayout->addStretch(1);
+  auto* listScroll = new QScrollArea(this);
+  listScroll->setObjectName(QStringLiteral("ScrollLists"));
+  listScroll->setWidgetResizable(true);
+  listScroll->setFrameShape(QFrame::NoFrame);
+  listScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  listScroll->setWidget(listPane);
+  left->addWidget(listScroll, 1);
   auto* ops = new QHBoxLayout;
   ops->addWidget(CheapSectionLabel(this, QStringLiteral("顧客操作")));
   ButtonSearch = CheapButton(this, "ButtonSearch", QStringLiteral("検索"));
@@ -169,10 +185,14 @@ TCheapSlipEditor::TCheapSlipEditor(QWidget* parent) : TXvModalForm(parent) {
                             itemWidths, false);
   right->addWidget(GridItem, 1);
   right->addWidget(GridItemTotal);
-  right->addWidget(CheapSectionLabel(this, QStringLiteral("　合計 / 支払い")));
+  main->addLayout(right, 3);
+
+  // The totals and the payment.
+  auto* pays = new QVBoxLayout;
+  pays->addWidget(CheapSectionLabel(this, QStringLiteral("　合計 / 支払い")));
   GridTotal = CheapGrid(this, "GridTotal", {QString(), QString()}, {120, 120}, false);
   GridTotal->SetRowCount(5);
-  right->addWidget(GridTotal);
+  pays->addWidget(GridTotal);
   auto* pay = new QGridLayout;
   pay->addWidget(new QLabel(QStringLiteral("お支払い総額"), this), 0, 0);
   LabelTotal = new QLabel(this);
@@ -186,11 +206,12 @@ TCheapSlipEditor::TCheapSlipEditor(QWidget* parent) : TXvModalForm(parent) {
   LabelChange = new QLabel(this);
   LabelChange->setObjectName(QStringLiteral("LabelChange"));
   pay->addWidget(LabelChange, 2, 1);
-  right->addLayout(pay);
+  pays->addLayout(pay);
   ButtonOK = CheapButton(this, "ButtonOK", QStringLiteral("精算"));
   ButtonOK->setToolTip(QStringLiteral("この伝票を保存します"));
-  right->addWidget(ButtonOK);
-  main->addLayout(right, 3);
+  pays->addWidget(ButtonOK);
+  pays->addStretch(1);
+  main->addLayout(pays, 2);
 
   QFont total = LabelTotal->font();
   total.setPointSize(total.pointSize() + 2);
@@ -203,6 +224,8 @@ TCheapSlipEditor::TCheapSlipEditor(QWidget* parent) : TXvModalForm(parent) {
   QPalette red = LabelChange->palette();
   red.setColor(QPalette::WindowText, ToQColor(0x0000FF));
   LabelChange->setPalette(red);
+  // Room for the choice grid and the lines on a counter's 1366×768 screen.
+  resize(1180, 680);
 
   // Handlers.
   for (TStringGrid* g : {GridChoice, GridStaff}) {
@@ -305,7 +328,25 @@ void TCheapSlipEditor::PrepareLayout() {
     g->SetDefaultRowHeight(rowHeight);
   BuildChoiceGrid();
   BuildStaffGrid();
+  FitGridsToColumns(rowHeight);
   FShowing = false;
+}
+
+void TCheapSlipEditor::FitGridsToColumns(int rowHeight) {
+  // Every column in sight: the grids as wide as their columns (and a vertical scroll bar where
+  // their rows may scroll); the total rows and the totals grid show their rows whole.
+  const auto columnsWidth = [](TStringGrid* g) {
+    int width = 2 * g->frameWidth();
+    for (int c = 0; c < g->ColCount(); ++c) width += std::max(0, g->ColWidths(c)) + g->GridLineWidth();
+    return width;
+  };
+  const int bar = style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+  for (TStringGrid* g : {GridChoice, GridStaff, GridTech, GridItem}) g->setMinimumWidth(columnsWidth(g) + bar);
+  for (TStringGrid* g : {GridTechTotal, GridItemTotal, GridTotal}) {
+    g->SetScrollBars(ssNone);
+    g->setMinimumWidth(columnsWidth(g));
+    g->setFixedHeight(g->RowCount() * (rowHeight + g->GridLineWidth()) + 2 * g->frameWidth());
+  }
 }
 
 void TCheapSlipEditor::BuildChoiceGrid() {
@@ -788,3 +829,28 @@ TCheapSlipEditor* CheapSlipEditor() {
 }
 
 void FreeCheapSlipEditor() { delete CheapEditorSlot().data(); }
+
+namespace {
+
+class TCheapSlipEditorEntry final : public TSlipEditorEntry {
+ public:
+  bool EditSlip(TVesmarSlip* slip) override { return CheapSlipEditor()->Execute(slip); }
+  bool ShowSlip(TVesmarSlip* slip) override { return SlipViewerEntry()->ShowSlip(slip); }
+  void EditSlipList(TVesmarSlipList* list) override { SlipEditorEntry()->EditSlipList(list); }
+  bool IsReadOnly() const override { return false; }
+  int InShopSlipID() const override { return CheapSlipEditor()->InShopSlipID(); }
+  // The simplified editor keeps no diagnostic lists: what the caller hands in is dropped.
+  TStringList* LoadLog() const override { return &FLoadLog; }
+  bool PointPanelEnabled() const override { return false; }
+  TVesmarCardData* GetCardDataOfSlip() const override { return nullptr; }
+
+ private:
+  mutable TStringList FLoadLog;
+};
+
+}  // namespace
+
+TSlipEditorEntry* CheapSlipEditorEntry() {
+  static TCheapSlipEditorEntry entry;
+  return &entry;
+}

@@ -111,6 +111,7 @@ class TCheapSlipEditor : public TXvModalForm {
   void ShowLines(int kind);
   void ShowLineRow(int kind, int row);
   void ShowLineTotal(int kind);
+  void FitGridsToColumns(int rowHeight);
   void BuildChoiceGrid();
   void BuildStaffGrid();
   void DrawChoiceCell(TStringGrid* grid, QPainter& canvas, int col, int row, const QRect& rect);

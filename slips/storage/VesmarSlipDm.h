@@ -152,6 +152,10 @@ class TDModuleSlip : public TDModuleCustom {
   int SettleInShopSlip(TVesmarSlip* slip, int inShopSlipID,
                        const std::function<void(TVesmarSlip* slip, int settledID)>& alsoInTransaction = {});
   QString LastSaveError;
+  // After settled slips were changed outside a save (a deletion, a bulk change): the pages
+  // that show them read again when shown, on this PC (kStoreSlips) and on the others (the
+  // [Done] counter of Locks.ini; a failure to raise it is reported as a save's is).
+  void NoteSettledSlipsChanged();
   // A change counter of Locks.ini that could not be raised after a stored save (the lock
   // folder's file is a folder, unreachable): logged every time, the staff told once per run
   // (not while ShowSaveErrors is off).
@@ -199,6 +203,13 @@ class TDModuleSlip : public TDModuleCustom {
 
   // ---- loading (VesmarSlipDmLoad.cpp) ----
   bool LoadSlip(int shopID, int slipID, TVesmarSlip* slip, bool inShop, TSlipLoadParts parts = AllSlipLoadParts);
+  // The previous visit of the slip's customer, the one routine every check-in road and the
+  // editors' customer choice go through: per visit type the latest settled non-claim slip
+  // before the slip's day (today for a new slip or with useToday) as the visit type's previous
+  // slip (Slip_V.LastDate and its staff), and the latest of them as the customer copy's
+  // LastDate (Slip.LastDate), 0 when there is none; the walk-in customer has no previous visit
+  // (LastDate 0). Gives the visit types that have one. LoadSlip loads a stored slip's previous
+  // slips so, its LastDate staying as its row keeps it.
   int LoadLastSlips(TVesmarSlip* slip, bool useToday);
   int LoadSlipsBySQL(const QString& sqlText, TVesmarSlipList* list);
   int LoadClaimsOfSlip(TVesmarSlip* slip, TVesmarClaimItemList* claims);

@@ -8,6 +8,8 @@
 #include "core/model/CustomerMasters.h"
 #include "core/model/VesmarSlipClasses.h"
 #include "core/settings/VesmarEnvironments.h"
+#include "core/support/SharedLockFile.h"
+#include "core/support/StoreChanges.h"
 #include "customers/data/VesmarCustomerDm.h"
 #include "platform/rtl/DateUtils.h"
 #include "platform/rtl/TextLiterals.h"
@@ -38,7 +40,21 @@ bool TDModuleSlip::DeleteSlip(TVesmarSlip* slip, bool keepPoints, bool inShop) {
   if (!slip) return false;
   const bool result = DeleteSlipRows(slip->Shop ? slip->Shop->ID() : 0, slip->ID(), keepPoints, inShop);
   if (result && SlipDeleteLogEnabled() && !inShop && !Saving) CheckList()->RemoveSlip(slip, inShop);
+  if (result && !inShop && !Saving) NoteSettledSlipsChanged();
   return result;
+}
+
+void TDModuleSlip::NoteSettledSlipsChanged() {
+  MarkStoreChanged(QString::fromLatin1(kStoreSlips));
+  try {
+    if (TSharedLockFile* locks = SharedLockFile) {
+      locks->IncDoneSerial();
+      if (!locks->LastChangeProblem().isEmpty()) ReportCounterFailure(locks->LastChangeProblem());
+    }
+  } catch (const std::exception& e) {
+    // The slips are changed, but the other PCs do not hear of it.
+    ReportCounterFailure(e);
+  }
 }
 
 // Whether a save's delete would find a row under the number: the tables it clears, the goods

@@ -160,7 +160,14 @@ bool TDModuleSlip::LoadSlip(int shopID, int slipID, TVesmarSlip* slip, bool inSh
         const bool wanted = slip->IsLastSlip ? element >= lpLines && SlipLoadLastSection(element) : parts.Contains(element);
         if (!wanted) continue;
         switch (element) {
-          case lpLastSlips: LoadLastSlips(slip, inShop); break;
+          case lpLastSlips: {
+            // A stored slip keeps the visit before it as its row holds it.
+            TCustomer* c = slip->Customer();
+            const TDateTime stored = c ? c->LastDate : 0;
+            LoadLastSlips(slip, inShop);
+            if (c) c->LastDate = stored;
+            break;
+          }
           case lpLines: LoadSlipLines(slip, inShop); break;
           case lpVisitTypes: LoadSlipVisitTypes(slip, inShop); break;
           case lpClaims: LoadSlipClaims(slip, inShop); break;
@@ -368,8 +375,12 @@ int TDModuleSlip::LoadLastSlips(TVesmarSlip* slip, bool useToday) {
     TVesmarSlipVisitType* vt = slip->VisitTypes()->GetItem(i);
     if (vt->PreviousSlip()) vt->SetPreviousSlip(nullptr);
   }
-  const TCustomer* c = slip->Customer();
-  if (slip->IsLastSlip || !c || c->ID() == 0) return 0;
+  TCustomer* c = slip->Customer();
+  if (slip->IsLastSlip || !c) return 0;
+  if (c->ID() == 0) {
+    c->LastDate = 0;  // the walk-in customer's copy holds the moment it was made
+    return 0;
+  }
   TQuery q;
   q.SetDatabaseName(DataFolder);
   q.SetSQLText(F("SELECT V.VisitTypeID, V.ShopID, V.SlipID, V.\"Date\" FROM \"Slip_V.db\" V, \"Slip.db\" S "
@@ -382,6 +393,8 @@ int TDModuleSlip::LoadLastSlips(TVesmarSlip* slip, bool useToday) {
   q.Open();
   int found = 0;
   try {
+    // The rows come latest first: the first is the customer's previous visit.
+    c->LastDate = q.Eof() ? 0 : q.FieldByName(F("Date")).AsDateTime();
     for (int i = 0; i < slip->VisitTypes()->Count(); ++i) {
       TVesmarSlipVisitType* vt = slip->VisitTypes()->GetItem(i);
       if (!q.Locate(F("VisitTypeID"), vt->ID())) continue;

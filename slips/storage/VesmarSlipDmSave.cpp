@@ -28,6 +28,7 @@
 #include "core/model/VesmarSlipClasses.h"
 #include "core/settings/VesmarEnvironments.h"
 #include "core/support/SharedLockFile.h"
+#include "core/support/StoreChanges.h"
 #include "customers/data/DModuleLastVisit.h"
 #include "customers/data/VesmarCustomerDm.h"
 #include "database/goods/VesmarItemsDm.h"
@@ -102,7 +103,8 @@ void SlipSaveCustomerColumns(TDataSet& t, const TVesmarSlip* slip) {
   if (c && SlipSaveHas(t, "CustomerShopID")) SlipSaveInt(t, "CustomerShopID", SlipSaveCustomerShopID(slip));
   SlipSaveInt(t, "AreaID", c ? SlipSaveIDOr0(c->Area) : 0);
   SlipSaveInt(t, "JobID", c ? SlipSaveIDOr0(c->Job) : 0);
-  if (c && c->LastDate > 30)
+  // The previous visit (LoadLastSlips); the walk-in customer has none of its own.
+  if (c && c->ID() > 0 && c->LastDate > 30)
     SlipSaveDate(t, "LastDate", c->LastDate);
   else
     SlipSaveNull(t, "LastDate");
@@ -397,6 +399,9 @@ int TDModuleSlip::DoSaveSlip(TVesmarSlip* slip, bool inShop,
     }
   }
 
+  // The pages that show settled slips read again when shown (this PC's mark; the others
+  // hear of it through the [Done] counter below).
+  if (committed && !inShop) MarkStoreChanged(QString::fromLatin1(kStoreSlips));
   if (committed) {
     // The change counters: the settled or in-shop one, then, after a wait for the lock, both
     // once more (in-shop, then settled), so every PC reloads both lists after a contended

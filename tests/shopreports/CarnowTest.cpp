@@ -271,6 +271,15 @@ TEST_F(CarnowSheets, DailyFiguresOfAllVisitTypesCountEachSlipOnce) {
   EXPECT_EQ(p.CardCount, 1);
   EXPECT_EQ(p.ItemCustomerCount, 2);
   EXPECT_EQ(p.ItemSalesCount, 3);
+  // The pieces are those of every retail line the retail sales count: a claim's line and a
+  // line of a visit type its slip does not have too (the retail customers stay as counted).
+  AddItem(1, 3, 1, Day(2024, 4, 5), 1, 4);
+  AddItem(1, 4, 2, Day(2024, 4, 5), 2, 5);
+  dm->LoadDailyFigures(1, 1, 0, Day(2024, 4, 5), Day(2024, 4, 5), p);
+  EXPECT_EQ(p.ItemSalesCount, 12);
+  EXPECT_EQ(p.ItemCustomerCount, 2);
+  dm->LoadDailyFigures(1, 1, 1, Day(2024, 4, 5), Day(2024, 4, 5), p);
+  EXPECT_EQ(p.ItemSalesCount, 7) << "visit type 1: the lines of visit type 1";
   EXPECT_EQ(p.ItemOnlyCustomerCount, 1) << "slip 4";
   EXPECT_EQ(p.TechCustomerCount, 2);
   EXPECT_EQ(p.PermCustomerCount, 1);
@@ -378,13 +387,19 @@ TEST_F(CarnowSheets, DailyFiguresOfAnEmptyPeriodAndTheSexRule) {
   EXPECT_EQ(p.CustomerCount, 2);
   EXPECT_EQ(p.MaleCount, 0);
   EXPECT_EQ(p.FemaleCount, 0);
-  // The staff on duty of the day records, averaged.
+  // The staff on duty of the day records: a day's visit types together (3 + 4), a period's
+  // average day ((3 + 4 + 2) / 2), one visit type's alone.
   Exec(QStringLiteral("INSERT INTO D_Visit (ShopID, \"Date\", VisitTypeID, Count_Staff) VALUES (1, ?, 1, 3), (1, ?, 2, 4)"),
        {Day(2024, 4, 8), Day(2024, 4, 8)});
   dm->LoadDailyFigures(1, 1, 0, Day(2024, 4, 8), Day(2024, 4, 8), p);
-  EXPECT_FLOAT_EQ(p.StaffCount, 3.5f);
+  EXPECT_FLOAT_EQ(p.StaffCount, 7.0f);
   dm->LoadDailyFigures(1, 1, 2, Day(2024, 4, 8), Day(2024, 4, 8), p);
   EXPECT_FLOAT_EQ(p.StaffCount, 4.0f);
+  Exec(QStringLiteral("INSERT INTO D_Visit (ShopID, \"Date\", VisitTypeID, Count_Staff) VALUES (1, ?, 1, 2)"),
+       {Day(2024, 4, 10)});
+  dm->LoadDailyFigures(1, 1, 0, Day(2024, 4, 8), Day(2024, 4, 10), p);
+  EXPECT_FLOAT_EQ(p.StaffCount, 4.5f) << "two days with records; the 9th has none";
+  Exec(QStringLiteral("DELETE FROM D_Visit WHERE \"Date\" = ?"), {Day(2024, 4, 10)});
   // Counted from the staff's minutes over the shop's opening minutes of every day (9 hours
   // each on 8 and 9 April).
   Environment->ShopDaily.AutoStaffCount = true;

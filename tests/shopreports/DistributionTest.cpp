@@ -107,18 +107,24 @@ TEST_F(DistributionSheet, SharesPerStaffMemberAndTheConfiguredMenus) {
   EXPECT_EQ(page->GridTechMenu->Rows(3).join(u'|'), QStringLiteral("3|担当 3|6,480|"));
 }
 
-// While no distribution rate is set the slips store every share as 0: the page says so under
-// its tabs and says nothing once one rate is set. Its tool bar's spacer is a gap.
-TEST_F(DistributionSheet, ThePageSaysWhenNoDistributionRateIsSet) {
+// The line under the tabs names what the columns count (shares, not the visits' technique
+// sales; menus, not services); while no distribution rate is set the slips store every share
+// as 0 and the line says so too, and no longer once one rate is set. The tool bar shows no
+// blank button.
+TEST_F(DistributionSheet, ThePageSaysWhatItCountsAndWhenNoDistributionRateIsSet) {
   InitDistributionList(2);
   TFormDistributionTotal* page = Open(1);
-  EXPECT_TRUE(page->LabelBasis->isVisibleTo(page));
-  EXPECT_TRUE(page->LabelBasis->text().startsWith(QStringLiteral("分配比率が設定されていないため、担当売上は 0 です")));
+  const QString noRate = QStringLiteral("分配比率が設定されていないため、担当売上は 0 です");
+  for (const QString& basis : {QStringLiteral("分配比率で分けた額"), QStringLiteral("来店ごとの技術売上とは別の数"),
+                               QStringLiteral("担当技術件数：担当した技術メニューの種類の数（施術の回数ではありません）")})
+    EXPECT_TRUE(page->LabelBasis->text().contains(basis)) << basis.toStdString();
+  EXPECT_TRUE(page->LabelBasis->text().contains(noRate));
   DistributionList->FindByID(2)->Rates()->FindByID(2)->Rate = 0.4;
   page->SetTerm(Day(9, 20), Day(10, 10));
-  EXPECT_FALSE(page->LabelBasis->isVisibleTo(page));
+  EXPECT_TRUE(page->LabelBasis->isVisibleTo(page));
+  EXPECT_FALSE(page->LabelBasis->text().contains(noRate));
   ShowPage(page, nullptr);
-  EXPECT_TRUE(page->ButtonSpacer->Gap());
+  EXPECT_FALSE(page->ButtonSpacer->isVisibleTo(page));
   InitDistributionList(0);
 }
 

@@ -67,7 +67,8 @@ class FrellinSheet : public ShopReportFixture {
     visit(1, Day(2, 5), 1, 106, 2);               // H: the previous visit was a claim
     visit(1, Day(2, 20), 1, 106, 1, true);
     visit(1, Day(3, 13), 1, 106, 2);
-    // I: the previous day has three rows: slip 30 with two visit types, slip 31.
+    // I: the previous day has three rows: slip 30 with two visit types (staff 2 and 1), slip
+    // 31 (staff 2): the March visit counts once for staff 2 and once for staff 1.
     AddVisit({1, 30, 1, Day(2, 6), 1, 107, 2});
     AddVisit({1, 30, 2, Day(2, 6), 1, 107, 1});
     AddVisit({1, 31, 1, Day(2, 6), 1, 107, 2});
@@ -77,6 +78,10 @@ class FrellinSheet : public ShopReportFixture {
     visit(1, Day(4, 1), 1, 101, 2);               // after the period
     visit(1, Day(2, 7), 1, 108, 0);               // L: before without a staff member
     visit(1, Day(3, 15), 1, 108, 5);
+    // M: a visit of two visit types after a visit with staff 5: one visit for staff 5.
+    visit(1, Day(2, 8), 1, 109, 5);
+    AddVisit({1, 40, 1, Day(3, 16), 1, 109, 1});
+    AddVisit({1, 40, 2, Day(3, 16), 1, 109, 2});
   }
 
   TFormAnalyzeForFrellin* Open() {
@@ -110,11 +115,11 @@ TEST_F(FrellinSheet, ReturnCountsPerStaffMemberOfThePreviousVisit) {
   const QString heading = QStringLiteral("ID|担当者|再来客数");
   const std::vector<TCase> cases = {
       {"shop 1, March", 1, Day(3, 1), Day(3, 31),
-       {heading, QStringLiteral("1|担当 一|2"), QStringLiteral("2|担当 二|3"), QStringLiteral("3|山田 三郎|1"),
-        QStringLiteral("4|退職 四郎|1"), QStringLiteral("5|担当 五|0"), QStringLiteral("9|9|1")}},
+       {heading, QStringLiteral("1|担当 一|2"), QStringLiteral("2|担当 二|2"), QStringLiteral("3|山田 三郎|1"),
+        QStringLiteral("4|退職 四郎|1"), QStringLiteral("5|担当 五|1"), QStringLiteral("9|9|1")}},
       {"all shops, March", 0, Day(3, 1), Day(3, 31),
-       {heading, QStringLiteral("1|担当 一|2"), QStringLiteral("2|担当 二|3"), QStringLiteral("3|担当 三|2"),
-        QStringLiteral("4|退職 四郎|1"), QStringLiteral("5|担当 五|0"), QStringLiteral("6|本部 六|0"),
+       {heading, QStringLiteral("1|担当 一|2"), QStringLiteral("2|担当 二|2"), QStringLiteral("3|担当 三|2"),
+        QStringLiteral("4|退職 四郎|1"), QStringLiteral("5|担当 五|1"), QStringLiteral("6|本部 六|0"),
         QStringLiteral("7|端 七|0"), QStringLiteral("9|9|1")}},
       // Both days belong to the period: B's second March visit and K's visit on the last day.
       {"all shops, 20 to 31 March", 0, Day(3, 20), Day(3, 31),
@@ -185,8 +190,9 @@ TEST_F(FrellinSheet, ANewSelectionRepaintsTheOldRow) {
 TEST_F(FrellinSheet, ThePreviousVisitsWorkTablesHoldTheDatesAndTheStaffOfThePreviousDay) {
   TDModuleAnalyzeForFrellin* dm = GetDModuleAnalyzeForFrellin();
   dm->BuildLastVisitTables(1, 1, Day(3, 1), Day(3, 31));
-  // One row per counted visit: B twice, C, D, E, H, I, L (A, F and G are not there).
-  EXPECT_EQ(Db().SelectValue(QStringLiteral("SELECT COUNT(*) FROM temp.\"~frl_001\"")).toInt(), 8);
+  // One row per counted visit row: B twice, C, D, E, H, I, L, M's two visit types (A, F and
+  // G are not there).
+  EXPECT_EQ(Db().SelectValue(QStringLiteral("SELECT COUNT(*) FROM temp.\"~frl_001\"")).toInt(), 10);
   EXPECT_EQ(Db().SelectValue(QStringLiteral("SELECT LastD FROM temp.\"~frl_001\" WHERE CustomerID = 106")).toDouble(),
             Day(2, 20));
   EXPECT_EQ(Db().SelectValue(QStringLiteral("SELECT COUNT(*) FROM temp.\"~frl_002\" WHERE CustomerID = 107")).toInt(), 3);

@@ -209,7 +209,8 @@ void TFormCustomChild::RefreshPage() {
 }
 
 void TFormCustomChild::WatchStores(const QStringList& stores) {
-  FWatchedStores = stores;
+  for (const QString& store : stores)
+    if (!FWatchedStores.contains(store)) FWatchedStores << store;
   NoteStoresRead();
 }
 

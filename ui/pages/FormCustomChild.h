@@ -114,11 +114,13 @@ class TFormCustomChild : public QWidget {
   // read it, then UpdatePage. Called after every ShowPage and on the page a Back button
   // returns to.
   virtual void RefreshPage();
-  // The stores (StoreChanges.h) that the page shows and other pages save. A page notes
-  // their marks when it reads them (NoteStoresRead); WatchedStoresChanged is true once one
-  // has moved since, and RefreshPage then calls StoresChanged, where the page reads again
-  // (the base only notes the marks).
+  // The stores (StoreChanges.h) that the page shows and other pages save: each call adds to
+  // the page's list (the period-page bases watch the settled slips, kStoreSlips, for every
+  // page of theirs). A page notes their marks when it reads them (NoteStoresRead);
+  // WatchedStoresChanged is true once one has moved since, and RefreshPage then calls
+  // StoresChanged, where the page reads again (the base only notes the marks).
   void WatchStores(const QStringList& stores);
+  const QStringList& WatchedStores() const { return FWatchedStores; }
   bool WatchedStoresChanged() const;
   void NoteStoresRead();
   virtual void StoresChanged();

@@ -11,18 +11,28 @@
 #include "cards/panel/VesmarFrameCardSystemIntf.h"
 #include "core/settings/VesmarEnvironments.h"
 #include "core/support/SharedLockFile.h"
+#include "customers/data/VesmarCustomerDm.h"
+#include "database/DModuleNew.h"
+#include "database/DModuleUpgrade.h"
 #include "frontdesk/front/FormFront.h"
 #include "frontdesk/front/VesmarCustomerActionDlg.h"
+#include "frontdesk/reserve/VesmarReserveClasses.h"
+#include "frontdesk/reserve/VesmarReserveDm.h"
+#include "frontdesk/reservebook/VesmarReserveFm.h"
 #include "platform/sys/DirMontr.h"
 #include "slips/editor/FormSlip.h"
 #include "slips/editor/SlipEditorLines.h"
+#include "slips/editor/VesmarSlipEditorCheapFm.h"
 #include "slips/settle/PayDlg.h"
 #include "slips/storage/VesmarSlipDm.h"
 #include "ui/controls/VesmarDialogs.h"
 
 #include <QCoreApplication>
+#include <QLineEdit>
 #include <QProcess>
 #include <QTest>
+
+#include <cmath>
 
 namespace vesmar::test {
 namespace {
@@ -71,8 +81,8 @@ class RoadCardPanel : public QWidget, public IFrameCardSystem {
 };
 
 struct RoadWorld {
-  explicit RoadWorld(const QString& existing = QString())
-      : Clock(kRoadToday + 10.0 / 24), Folder(kRoadIni, existing), Masters(Folder) {
+  explicit RoadWorld(const QString& existing = QString(), const QString& moreIni = QString())
+      : Clock(kRoadToday + 10.0 / 24), Folder(kRoadIni + moreIni, existing), Masters(Folder) {
     InitCardDataSettings();
     Folder.Session().ExecNative(F("INSERT OR IGNORE INTO Customer (ShopID, CustomerID, FamilyName, FirstName) "
                                   "VALUES (1, 25, ?, ?), (1, 0, ?, '')"),
@@ -89,6 +99,7 @@ struct RoadWorld {
   ~RoadWorld() {
     Page.reset();
     FreeSlipEditors();
+    FreeCheapSlipEditor();
     InShopSlipList->Clear();
     DoneSlipList->Clear();
     CardDataSettings() = TCardDataSettings();
@@ -272,6 +283,263 @@ TEST(CounterRoad, TheCardPanelGetsTheWholeSlipOfAListedRow) {
   reload();
   click(w.Page->GridDone);
   EXPECT_EQ(w.Panel.Handed, QStringList{F("0 lines, header only")});
+}
+
+// What an editor opened by a road was and saw.
+struct TRoadEditorSeen {
+  QString Editor;  // its class
+  QString Memo;    // the slip's edit memo
+};
+
+// Drives whichever editor a road opens: the customer typed into the editor's ID box when the
+// slip has none (typedID; 0: the walk-in customer stays), the cut of 花子 for a returning
+// customer, one cut line when the slip has none; then OK ("精算" of the simplified editor).
+TDialogAnswer RoadAnyEditorDrive(RoadWorld& w, TRoadEditorSeen& seen, int typedID = 25) {
+  return TDialogAnswer::FormDriven([&w, &seen, typedID](QDialog& form) {
+    form.show();
+    seen.Editor = QString::fromLatin1(form.metaObject()->className());
+    auto* cheap = qobject_cast<TCheapSlipEditor*>(&form);
+    auto* full = qobject_cast<TSlipEditor*>(&form);
+    EXPECT_TRUE(cheap || full) << seen.Editor.toStdString();
+    if (!cheap && !full) return int(mrCancel);
+    TVesmarSlip* slip = cheap ? cheap->Slip() : full->Slip();
+    seen.Memo = slip->EditMemo;
+    if (typedID > 0 && (!slip->Customer() || slip->Customer()->ID() <= 0)) {
+      auto* box = form.findChild<QLineEdit*>(F("EBoxCustomerID"));
+      EXPECT_NE(box, nullptr);
+      if (box) {
+        box->setText(QString::number(typedID));
+        QTest::keyClick(box, Qt::Key_Return);
+      }
+      EXPECT_EQ(slip->Customer() ? slip->Customer()->ID() : 0, typedID) << seen.Memo.toStdString();
+    }
+    TVesmarSlipVisitType* cut = slip->VisitTypes()->GetItem(0);
+    cut->SetEnabled(true);
+    cut->SetStaff(w.Masters.Hanako);
+    cut->CustomerType = w.Masters.Repeat;
+    if (slip->Techs()->Count() == 0) {
+      if (cheap) {
+        slip->Techs()->AddMenu(w.Masters.CutMenu);
+        cheap->ShowTechLines();
+        cheap->ShowTotals();
+      } else {
+        full->Lines()->AddMenus(0, {w.Masters.CutMenu});
+        full->Lines()->RefreshLines();
+      }
+    }
+    QTest::mouseClick(form.findChild<TXvButton*>(F("ButtonOK")), Qt::LeftButton);
+    form.hide();
+    const int result = static_cast<TXvModalForm&>(form).ModalResult();
+    return result == mrNone ? int(mrCancel) : result;
+  });
+}
+
+// With [Front] UseCheapEditor every road of the page opens the simplified editor and writes its
+// own text into the slip's edit memo, and stores what it gives back: the card road's "精算",
+// "来店" with and without the in-shop list (a settled slip at once), "伝票追加", "清算" of an
+// in-shop slip, "伝票編集" of a settled one. "詳細編集" opens the same slip in the full editor
+// without a text, and the search's "伝票作成" keeps the full editor.
+TEST(CounterRoad, TheSimplifiedEditorOnEveryRoad) {
+  RoadWorld w(QString(), F("[Front]\r\nUseCheapEditor=1\r\n[Slip]\r\nEnabledPayDialog=0\r\n"));
+  EXPECT_TRUE(w.Page->ButtonEditSlipDetail->isVisibleTo(w.Page.get()));
+  EXPECT_TRUE(w.Page->popDoneDetail->isVisible());
+  w.Page->OnSearchCustomer = [](TCustomer* customer) {
+    customer->SetID(25);
+    customer->Shop = ShopList->FindByID(1);
+    return int(fsaNewSlip);
+  };
+  w.Page->UpdateHookButtons();
+  const auto inGrid = [&](TStringGrid* grid) {
+    w.Page->SetActiveGrid(grid);
+    grid->SetRow(1);
+  };
+  // Each road pushes the editor's drive (edit) after the answers of its own questions.
+  using TEdit = std::function<void()>;
+  struct TCheapRoad {
+    const char* Name;
+    std::function<void(const TEdit& edit)> Go;
+    const char* Editor;
+    const char* Memo;
+    int Settled, InShop;  // the lists afterwards
+  };
+  const TCheapRoad roads[] = {
+      {"the card's 精算", [&](const TEdit& edit) {
+         w.Dialogs.Push(RoadActionDrive("ButtonSettle"));
+         edit();
+         w.Panel.Read(25);
+       }, "TCheapSlipEditor", "受付:伝票追加(簡易)", 1, 0},
+      {"来店 with the in-shop list", [&](const TEdit& edit) {
+         edit();
+         w.Page->ButtonAddInShop->Click();
+       }, "TCheapSlipEditor", "受付:追加(簡易)", 2, 0},
+      {"精算 without the in-shop list", [&](const TEdit& edit) {
+         Environment->Front.ShowInShop = false;
+         edit();
+         w.Page->ButtonAddInShop->Click();
+         Environment->Front.ShowInShop = true;
+       }, "TCheapSlipEditor", "受付:追加(簡易)", 3, 0},
+      {"伝票追加", [&](const TEdit& edit) {
+         edit();
+         w.Page->ButtonAddDone->Click();
+       }, "TCheapSlipEditor", "受付:伝票追加(簡易)", 4, 0},
+      {"清算 of an in-shop slip", [&](const TEdit& edit) {
+         ASSERT_TRUE(w.Page->CheckInCustomer(DoneSlipList->GetItem(0)->Customer()));
+         inGrid(w.Page->GridInShop);
+         edit();
+         w.Page->ButtonEdit->Click();
+       }, "TCheapSlipEditor", "受付:来店中編集(簡易)", 5, 0},
+      {"伝票編集 of a settled slip", [&](const TEdit& edit) {
+         inGrid(w.Page->GridDone);
+         edit();
+         w.Page->ButtonEdit->Click();
+       }, "TCheapSlipEditor", "受付:精算済編集(簡易)", 5, 0},
+      {"詳細編集", [&](const TEdit& edit) {
+         inGrid(w.Page->GridDone);
+         TFormFront::RowSlip(w.Page->GridDone, 1)->EditMemo.clear();
+         edit();
+         w.Page->ButtonEditSlipDetail->Click();
+       }, "TSlipEditor", "", 5, 0},
+      {"伝票作成 of the search", [&](const TEdit& edit) {
+         edit();
+         w.Page->ButtonSearchCustomer->Click();
+       }, "TSlipEditor", "", 6, 0},
+  };
+  for (const TCheapRoad& road : roads) {
+    TRoadEditorSeen seen;
+    road.Go([&] { w.Dialogs.Push(RoadAnyEditorDrive(w, seen)); });
+    EXPECT_EQ(w.Dialogs.Pending(), 0) << road.Name;
+    EXPECT_EQ(seen.Editor, QString::fromLatin1(road.Editor)) << road.Name;
+    EXPECT_EQ(seen.Memo, QString::fromUtf8(road.Memo)) << road.Name;
+    EXPECT_EQ(DoneSlipList->Count(), road.Settled) << road.Name;
+    EXPECT_EQ(InShopSlipList->Count(), road.InShop) << road.Name;
+    EXPECT_EQ(w.Count("SELECT COUNT(*) FROM Slip WHERE Status = 3"), road.Settled) << road.Name;
+    EXPECT_EQ(w.Count("SELECT COUNT(*) FROM _Slip"), 0) << road.Name;
+    EXPECT_EQ(w.Count("SELECT COUNT(*) FROM Slip WHERE CustomerID = 25"), road.Settled) << road.Name;
+    EXPECT_FALSE(w.Page->FBusy) << road.Name;
+    // The simplified editor's roads record no points.
+    if (seen.Editor == F("TCheapSlipEditor")) EXPECT_EQ(w.Count("SELECT COUNT(*) FROM Cust_Pt"), 0) << road.Name;
+  }
+}
+
+// The previous visit on a new slip (Slip.LastDate, and Slip_V.LastDate of its visit type) is
+// the same on every road that checks a customer in or writes her slip: the customer's latest
+// settled visit before today, however the road found her (the quick search, which carries a
+// last visit, the card, a reservation of today, the book's 来店, an ID typed into either editor,
+// the card's 精算); the walk-in customer has none.
+TEST(CounterRoad, EveryRoadGivesTheSlipTheSameVisitBefore) {
+  RoadWorld w(QString(), F("[Slip]\r\nEnabledPayDialog=0\r\n"));
+  {
+    TDModuleNew creator(Environment->DatabaseDir, [](const QString&) {}, {7, 1});
+    for (const char* table : {"Reserved.db", "Resev_Mn.db", "Resev_V.db"})
+      creator.CreateTableIfMissing(QString::fromLatin1(table));
+    TDModuleUpgrade upgrade(Environment->DatabaseDir, [](const QString&) {}, {1, 0});
+    upgrade.RunAllUpgradeSteps();
+  }
+  const TDateTime before = kRoadToday - 14;
+  auto earlier = w.Masters.NewSlip(w.Folder, before);
+  ASSERT_GT(GetDModuleSlip()->SaveSlip(earlier.get(), false), 0);
+  // A claim visit later than that is no previous visit.
+  auto claim = w.Masters.NewSlip(w.Folder, kRoadToday - 3);
+  claim->VisitTypes()->GetItem(0)->IsClaim = true;
+  ASSERT_GT(GetDModuleSlip()->SaveSlip(claim.get(), false), 0);
+  const int visitType = earlier->VisitTypes()->GetItem(0)->ID();
+  const auto customer = [] {
+    auto c = TCustomer::New();
+    EXPECT_TRUE(GetDModuleCustomer()->LoadCustomer(1, 25, c.get()));
+    return c;
+  };
+  auto booked = TReserveItem::New();
+  const auto book = [&] {
+    booked = TReserveItem::New();
+    booked->Date = kRoadToday;
+    booked->SetTime(EncodeTime(15, 0, 0, 0));
+    auto c = customer();
+    booked->AssignCustomer(c.get());
+    TVesmarSlipVisitType* cut = booked->VisitTypes()->GetItem(0);
+    cut->SetEnabled(true);
+    cut->SetStaff(w.Masters.Hanako);
+    cut->Minutes = 30;
+    booked->CalcMinutes();
+    ASSERT_GT(GetDModuleReserve()->SaveReserve(booked.get()), 0);
+  };
+  TRoadEditorSeen seen;
+  const auto edit = [&](int typedID) { w.Dialogs.Push(RoadAnyEditorDrive(w, seen, typedID)); };
+  struct TVisitRoad {
+    const char* Name;
+    std::function<void()> Go;
+    bool Walkin;
+  };
+  const TVisitRoad roads[] = {
+      {"顧客検索 → 来店", [&] {
+         w.Page->OnSearchCustomer = [&](TCustomer* c) {
+           c->Assign(customer().get());
+           c->LastDate = kRoadToday - 3;  // whatever last visit the search's list carried
+           return int(fsaCheckIn);
+         };
+         w.Page->ButtonSearchCustomerClick();
+       }, false},
+      {"card → 来店 (and the caller's pop-up)", [&] {
+         w.Dialogs.Push(RoadActionDrive("ButtonCheckIn"));
+         w.Panel.Read(25);
+       }, false},
+      {"a reservation of today checked in", [&] {
+         book();
+         ASSERT_TRUE(w.Page->CheckInCustomer(customer().get()));
+       }, false},
+      {"the book's 来店", [&] {
+         book();
+         ASSERT_GT(SaveVisitSlipOfReserve(booked.get(), false), 0);
+       }, false},
+      {"来店 with an ID typed into the editor", [&] {
+         edit(25);
+         w.Page->ButtonAddInShop->Click();
+       }, false},
+      {"来店 with an ID typed into the simplified editor", [&] {
+         Environment->Front.UseCheapEditor = true;
+         edit(25);
+         w.Page->ButtonAddInShop->Click();
+         Environment->Front.UseCheapEditor = false;
+       }, false},
+      {"the card's 精算", [&] {
+         w.Dialogs.Push(RoadActionDrive("ButtonSettle"));
+         edit(25);
+         w.Panel.Read(25);
+       }, false},
+      {"来店 of the walk-in customer", [&] {
+         edit(0);
+         w.Page->ButtonAddInShop->Click();
+       }, true},
+  };
+  for (const TVisitRoad& road : roads) {
+    const int settledBefore = w.Count("SELECT MAX(SlipID) FROM Slip");
+    const int inShopBefore = w.Count("SELECT COALESCE(MAX(SlipID), 0) FROM _Slip");
+    road.Go();
+    EXPECT_EQ(w.Dialogs.Pending(), 0) << road.Name;
+    // The road's new slip: in the shop, or settled at once.
+    const bool inShop = w.Count("SELECT COALESCE(MAX(SlipID), 0) FROM _Slip") > inShopBefore;
+    const QString table = inShop ? F("_Slip") : F("Slip");
+    const int slipID = w.Count(inShop ? "SELECT MAX(SlipID) FROM _Slip" : "SELECT MAX(SlipID) FROM Slip");
+    ASSERT_TRUE(inShop || slipID > settledBefore) << road.Name;
+    const QVariant last = w.Folder.Value(F("SELECT LastDate FROM %1 WHERE SlipID = ?").arg(table), {slipID});
+    // A check-in without an editor stores no visit type yet.
+    const bool typeRow =
+        w.Folder.Value(F("SELECT COUNT(*) FROM %1_V WHERE SlipID = ? AND VisitTypeID = ?").arg(table), {slipID, visitType})
+            .toInt() == 1;
+    const QVariant lastOfType =
+        w.Folder.Value(F("SELECT LastDate FROM %1_V WHERE SlipID = ? AND VisitTypeID = ?").arg(table), {slipID, visitType});
+    if (road.Walkin) {
+      EXPECT_TRUE(last.isNull()) << road.Name << ": " << last.toString().toStdString();
+      EXPECT_TRUE(lastOfType.isNull()) << road.Name;
+    } else {
+      EXPECT_EQ(std::floor(last.toDouble()), before) << road.Name;
+      if (typeRow) EXPECT_EQ(std::floor(lastOfType.toDouble()), before) << road.Name;
+    }
+    // Each road starts from empty lists, so a card finds nobody in them.
+    InShopSlipList->Clear();
+    DoneSlipList->Clear();
+    w.Page->RefreshInShop();
+    w.Page->RefreshDone();
+  }
 }
 
 // The child role: the counter PC runs the road on the parent's folder.

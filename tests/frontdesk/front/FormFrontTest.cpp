@@ -272,7 +272,9 @@ TEST(FormFrontTotals, CaptionsFollowTodaysTaxType) {
     QString Tech, Entry;
     QString SubTotal, Tax, Total;  // two cuts of 5,000 yen at 10 %
   };
-  const Row rows[] = {{"2", U("技術売上(込)"), U("（内税入力）"), F("9,091"), F("910"), F("10,000")},
+  // With tax included each slip's sales without tax are 5,000 less its tax 455: 小計 and
+  // 消費税 add up to the total (the day's 10,000 / 1.1 would be 9,091).
+  const Row rows[] = {{"2", U("技術売上(込)"), U("（内税入力）"), F("9,090"), F("910"), F("10,000")},
                       {"1", U("技術売上(抜)"), U("（外税入力）"), F("10,000"), F("1,000"), F("11,000")}};
   for (const Row& r : rows) {
     FrontFixture f(F("[NewTaxInfo]\r\nTaxType=") + F(r.TaxType) + F("\r\n"));

@@ -284,46 +284,64 @@ TEST(TodayDmTimeCards, CardRowAsWritten) {
 
 struct TTodayDmResultCase {
   const char* name;
-  int taxType;
-  double rate;
-  Currency techWithout, techWith, totalWithout, cashWith, cashWithout, cardWithout;
+  QVariant typeOf1, typeOf23;  // the tax type of slip 1, of slips 2 and 3
+  double rateOf1, rateOf23;
+  int recordType;  // the record's tax type (the display's), kept as it is
+  Currency techWithout, techWith, totalWithout, cashWithout, cardWithout;
 };
 
-TEST(TodayDmSlipFigures, ShopResultConvertsByTaxTypeAndCountsSlips) {
+// Each slip's figures by the tax type it was entered in: on a slip entered with tax (type 2)
+// its sales and tax hold the tax, so without tax its technique sales are / (1 + rate) and its
+// total the total with tax less its tax; on the others with tax its technique sales are
+// x (1 + rate). A day of both types adds each slip so, whatever the record's type.
+TEST(TodayDmSlipFigures, ShopResultConvertsEachSlipByItsTaxTypeAndCountsSlips) {
   FixedClock clock(kTodayDmDay + 0.5);
-  TTodayTestFolder f;
-  // Counts with values other than 0 and 1: a slip counts once.
-  f.AddSlip({1, 1, kTodayDmDay, 10800, 0, 10800, 800, 10800, 0, 10800, 3, 0});
-  f.AddSlip({1, 2, kTodayDmDay, 0, 2160, 2160, 160, 2160, 2160, 0, 0, 2});
-  f.AddSlip({1, 3, kTodayDmDay, 5400, 1080, 6480, 480, 6480, 6480, 0, 2, 4});
-  f.AddSlip({1, 4, kTodayDmDay + 1, 999, 0, 999, 0, 999, 999, 0, 1, 0});
-  f.AddSlip({2, 1, kTodayDmDay, 777, 0, 777, 0, 777, 777, 0, 1, 0});
   const TTodayDmResultCase cases[] = {
-      {"inclusive", 2, 0.08, Currency(15000), Currency(16200), Currency(18000), Currency(8640), Currency(8000),
+      // 10800/1.08 + 5400/1.08; 10800 + 5400; 10000 + 2000 + 6000; (2160 + 6480)/1.08; 10800/1.08
+      {"inclusive", 2, 2, 0.08, 0.08, 2, Currency(15000), Currency(16200), Currency(18000), Currency(8000),
        Currency(10000)},
-      {"exclusive", 1, 0.10, Currency(16200), Currency(17820), Currency(19440), Currency(8640), Currency(7854.5455),
+      // 10800 + 5400; x 1.1; 10800 + 2160 + 6480; 8640/1.1; 10800/1.1
+      {"exclusive", 1, 1, 0.10, 0.10, 1, Currency(16200), Currency(17820), Currency(19440), Currency(7854.5455),
        Currency(9818.1818)},
+      // slip 1 inclusive at 8 %, slips 2 and 3 exclusive at 10 %: 10000 + 5400; 10800 + 5940;
+      // 10000 + 2160 + 6480; 2160/1.1 + 6480/1.1; 10800/1.08
+      {"both types on one day", 2, 1, 0.08, 0.10, 2, Currency(15400), Currency(16740), Currency(18640),
+       Currency(7854.5455), Currency(10000)},
+      {"the same, the record exclusive", 2, 1, 0.08, 0.10, 1, Currency(15400), Currency(16740), Currency(18640),
+       Currency(7854.5455), Currency(10000)},
   };
   for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TTodayTestFolder f;
+    // Counts with values other than 0 and 1: a slip counts once.
+    f.AddSlip({1, 1, kTodayDmDay, 10800, 0, 10800, 800, 10800, 0, 10800, 3, 0, c.typeOf1, c.rateOf1});
+    f.AddSlip({1, 2, kTodayDmDay, 0, 2160, 2160, 160, 2160, 2160, 0, 0, 2, c.typeOf23, c.rateOf23});
+    f.AddSlip({1, 3, kTodayDmDay, 5400, 1080, 6480, 480, 6480, 6480, 0, 2, 4, c.typeOf23, c.rateOf23});
+    f.AddSlip({1, 4, kTodayDmDay + 1, 999, 0, 999, 0, 999, 999, 0, 1, 0});
+    f.AddSlip({2, 1, kTodayDmDay, 777, 0, 777, 0, 777, 777, 0, 1, 0});
     TShopResult r;
-    r.TaxType = c.taxType;
-    r.TaxRate = c.rate;
-    ASSERT_TRUE(GetDModuleToday()->LoadShopResult(1, &r, kTodayDmDay)) << c.name;
-    EXPECT_EQ(r.CustomerCount, 3) << c.name;
-    EXPECT_EQ(r.TechCustomerCount, 2) << c.name;
-    EXPECT_EQ(r.ItemCustomerCount, 2) << c.name;
-    EXPECT_EQ(r.CardCount, 1) << c.name;
-    EXPECT_EQ(r.CashCount, 2) << c.name;
-    EXPECT_EQ(r.TechSalesWithoutTax, c.techWithout) << c.name;
-    EXPECT_EQ(r.TechSalesWithTax, c.techWith) << c.name;
-    EXPECT_EQ(r.TotalSalesWithoutTax, c.totalWithout) << c.name;
-    EXPECT_EQ(r.CashSalesWithTax, c.cashWith) << c.name << ": the cash column, not the total";
-    EXPECT_EQ(r.CardSalesWithTax, Currency(10800)) << c.name;
-    EXPECT_EQ(r.CashSalesWithoutTax, c.cashWithout) << c.name;
-    EXPECT_EQ(r.CardSalesWithoutTax, c.cardWithout) << c.name;
-    EXPECT_EQ(r.TaxType, c.taxType) << c.name << ": kept";
-    EXPECT_DOUBLE_EQ(r.TaxRate, c.rate) << c.name;
+    r.TaxType = c.recordType;
+    r.TaxRate = 0.1;
+    ASSERT_TRUE(GetDModuleToday()->LoadShopResult(1, &r, kTodayDmDay));
+    EXPECT_EQ(r.CustomerCount, 3);
+    EXPECT_EQ(r.TechCustomerCount, 2);
+    EXPECT_EQ(r.ItemCustomerCount, 2);
+    EXPECT_EQ(r.CardCount, 1);
+    EXPECT_EQ(r.CashCount, 2);
+    EXPECT_EQ(r.TechSalesWithoutTax, c.techWithout);
+    EXPECT_EQ(r.TechSalesWithTax, c.techWith);
+    EXPECT_EQ(r.TotalSalesWithoutTax, c.totalWithout);
+    EXPECT_EQ(r.Tax, Currency(1440));
+    EXPECT_EQ(r.TotalSalesWithTax, Currency(19440));
+    EXPECT_EQ(r.CashSalesWithTax, Currency(8640)) << "the cash column, not the total";
+    EXPECT_EQ(r.CardSalesWithTax, Currency(10800));
+    EXPECT_EQ(r.CashSalesWithoutTax, c.cashWithout);
+    EXPECT_EQ(r.CardSalesWithoutTax, c.cardWithout);
+    EXPECT_EQ(r.GetSalesPerCustomer(), c.totalWithout / 3.0) << "客単価 without tax";
+    EXPECT_EQ(r.TaxType, c.recordType) << "kept";
+    EXPECT_DOUBLE_EQ(r.TaxRate, 0.1);
   }
+  TTodayTestFolder f;
   TShopResult none;
   none.TaxType = 1;
   none.TaxRate = 0.1;

@@ -176,8 +176,12 @@ TEST_F(GVXMonthlyReport, TheMonthByItsFourTeamsWithoutAStoredTarget) {
   EXPECT_GT(p->GridLeaf->ColWidths(1), 60) << "a caption wider than the default";
   EXPECT_EQ(p->GridLeaf->ColWidths(0), 100);
   EXPECT_EQ(p->GridLeaf->maximumWidth(), width + 32);
-  ExpectRows(p->GridReason, {{"項目名", "実績"}, {"広告", "1人"}, {"紹介", "0人"}, {"新規客数合計", "1人"}});
-  ExpectRows(p->GridRetReason, {{"項目名", "実績"}, {"広告", "0人"}, {"紹介", "1人"}, {"再来・固定客数合計", "2人"}});
+  // The slips without a listed reason (slip 3's reason 9) have their row: the rows add up to
+  // the total under them.
+  ExpectRows(p->GridReason,
+             {{"項目名", "実績"}, {"広告", "1人"}, {"紹介", "0人"}, {"（未入力）", "0人"}, {"新規客数合計", "1人"}});
+  ExpectRows(p->GridRetReason, {{"項目名", "実績"}, {"広告", "0人"}, {"紹介", "1人"}, {"（未入力）", "1人"},
+                                {"再来・固定客数合計", "2人"}});
   EXPECT_TRUE(p->LabelTarget_NewCustomer->text().isEmpty());
   // The new customers' reasons take half their panel's height less 16 pixels.
   p->resize(1200, 700);

@@ -291,6 +291,14 @@ const std::vector<TLayoutSweepWindow>& LayoutSweepWindows() {
          s.ClickPageButton(front, QStringLiteral("ButtonEdit"));
        },
        QStringLiteral("settle")},
+      {QStringLiteral("受付と予約 > 伝票追加（簡易精算画面）"),
+       [](TLayoutSweep& s) {
+         // The simplified editor of a counter with [Front] UseCheapEditor.
+         Environment->Front.UseCheapEditor = true;
+         s.ClickPageButton(LayoutSweepFront(s, false), QStringLiteral("ButtonAddDone"));
+         Environment->Front.UseCheapEditor = false;
+       },
+       QStringLiteral("cheap-editor")},
       {QStringLiteral("受付と予約 > 顧客情報"),
        [](TLayoutSweep& s) { s.ClickPageButton(LayoutSweepFront(s, true), QStringLiteral("ButtonCustomerInfo")); },
        QStringLiteral("customer")},

@@ -684,6 +684,29 @@ TEST_F(StartWiring, TheCampaignListOpensFromTheCustomerHubAndTheTeamReports) {
   EXPECT_EQ(page->BackPage(), menu);
 }
 
+// With [Front] UseCheapEditor the reception's "伝票追加" opens the simplified editor, with the
+// hooks it uses filled: the slip checker and its customer editor ("情報").
+TEST_F(StartWiring, TheSimplifiedEditorOpensFromTheReceptionWithItsHooks) {
+  Environment->Front.UseCheapEditor = true;
+  Main->ShowFrontPage();
+  TFormFront* front = GetFormFront();
+  QString opened;
+  bool checker = false, customerEditor = false;
+  Dialogs.Drive[QStringLiteral("TCheapSlipEditor")] = [&](QDialog& form) {
+    opened = QString::fromLatin1(form.metaObject()->className());
+    checker = GetSlipEditorHandOver() != nullptr;
+    customerEditor = static_cast<bool>(SlipEditorServices().EditCustomer);
+    return int(mrCancel);
+  };
+  ASSERT_TRUE(front->ButtonAddDone->isEnabled()) << WiringHintOf(front->ButtonAddDone).toStdString();
+  front->ButtonAddDone->Click();
+  Environment->Front.UseCheapEditor = false;
+  EXPECT_EQ(opened, QStringLiteral("TCheapSlipEditor"));
+  EXPECT_TRUE(checker);
+  EXPECT_TRUE(customerEditor);
+  EXPECT_FALSE(front->FBusy);
+}
+
 // The partner organisation's team reports on the demo PC (its INI gives it the role), each
 // reached by clicks from the main window: the five pages of the analysis menu's group, the
 // team target editor behind 月報's 目標入力, and the team daily report behind 詳細 of the
