@@ -34,11 +34,13 @@
 //                                      check alone on the cold file (the saves stay in the folder);
 //                                      --no-check: the same writes with no check running
 //
-//   bench_slips --kill <root> [rounds] a salon made by bench/gen (a copy: it writes): a settled
+//   bench_slips --kill <root> [rounds [save|upgrade]]
+//                                      a salon made by bench/gen (a copy: it writes): a settled
 //                                      save and the start's upgrade (indexes and statistics made
 //                                      again) killed at random moments, `rounds` times each
-//                                      (default 30), each kill followed by the engine's integrity
-//                                      check and the saved slips looked up whole
+//                                      (default 30; one kind only when named), each kill followed
+//                                      by the engine's integrity check and the saved slips looked
+//                                      up whole
 //
 //   bench_slips --child <folder>       a contending process: saves until <folder>/stop exists
 //   bench_slips --child-salon <root>   the same on a salon
@@ -945,7 +947,7 @@ int SlipBenchKillChildUpgrade(const QString& root) {
 // time it takes). After each kill: the engine's integrity check, every slip the child was
 // told was saved whole, nothing of the killed save half there; after an upgrade round the
 // next maintenance ends it.
-int SlipBenchKill(const QString& root, int rounds) {
+int SlipBenchKill(const QString& root, int rounds, const QString& only) {
   BenchOwnFolderPaths(root);
   const QString file = QDir(root).filePath(F("Database/Vesmar.sqlite"));
   std::mt19937 rng(20261225);
@@ -989,12 +991,19 @@ int SlipBenchKill(const QString& root, int rounds) {
   TDbSession::ReleaseThreadSessions();
   QList<int> whole;  // the rows of a saved slip
   int killedSaves = 0, confirmed = 0, interrupted = 0;
-  for (int round = 0; round < rounds; ++round) {
+  for (int round = 0; round < (only == F("upgrade") ? 0 : rounds); ++round) {
     auto child = spawn("--kill-child-save");
+    // Killed after its first save was confirmed, 0 to 1.5 s into the saves after it.
+    QByteArray out;
+    while (child->state() == QProcess::Running && !out.contains("saved ")) {
+      child->waitForReadyRead(100);
+      out += child->readAllStandardOutput();
+    }
     const bool killed = killAfter(*child, std::uniform_int_distribution<int>(0, 1500)(rng));
+    out += child->readAllStandardOutput();
     killedSaves += killed ? 1 : 0;
     QList<int> saved;
-    for (const QByteArray& line : child->readAllStandardOutput().split('\n'))
+    for (const QByteArray& line : out.split('\n'))
       if (line.startsWith("saved ")) saved << line.mid(6).toInt();
     const QString verdict = SlipBenchIntegrity(file);
     sqlite3* db = nullptr;
@@ -1026,6 +1035,7 @@ int SlipBenchKill(const QString& root, int rounds) {
               "found committed whole, %d failures (%s)\n",
               rounds, killedSaves, confirmed, interrupted, failures, SlipBenchLoad().toUtf8().constData());
   std::fflush(stdout);
+  if (only == F("save")) return failures == 0 ? 0 : 1;
 
   // The start's upgrade: a few indexes and the statistics taken away, made again by the
   // maintenance of a start that is killed meanwhile.
@@ -1098,7 +1108,8 @@ int main(int argc, char** argv) {
     if (args.size() >= 3 && args[1] == F("--child-salon")) return SlipBenchChild(args[2], true);
     if (args.size() >= 3 && args[1] == F("--salon")) return SlipBenchSalon(args[2]);
     if (args.size() >= 3 && args[1] == F("--cold")) return SlipBenchCold(args[2], !args.contains(F("--no-check")));
-    if (args.size() >= 3 && args[1] == F("--kill")) return SlipBenchKill(args[2], args.size() > 3 ? args[3].toInt() : 30);
+    if (args.size() >= 3 && args[1] == F("--kill"))
+      return SlipBenchKill(args[2], args.size() > 3 ? args[3].toInt() : 30, args.size() > 4 ? args[4] : QString());
     if (args.size() >= 3 && args[1] == F("--kill-child-save")) return SlipBenchKillChildSave(args[2]);
     if (args.size() >= 3 && args[1] == F("--kill-child-upgrade")) return SlipBenchKillChildUpgrade(args[2]);
     const int lines = args.size() > 1 ? args[1].toInt() : 1000000;
