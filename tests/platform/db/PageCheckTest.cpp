@@ -64,8 +64,9 @@ struct PageCheckDb {
 
 // A file of a few hundred pages: a table with text rows, long rows in overflow pages, an index
 // on a text column in the layer's collation, a descending index of two fields, and free pages.
-void PageCheckMake(const QString& file) {
+void PageCheckMake(const QString& file, int pageSize = 4096) {
   PageCheckDb db(file);
+  db.Exec(QStringLiteral("PRAGMA page_size=%1").arg(pageSize).toUtf8().constData());
   db.Exec("PRAGMA journal_mode=DELETE");
   db.Exec("CREATE TABLE Lines (ID INTEGER, Caption CHAR(80) COLLATE CP932, Memo TEXT, PRIMARY KEY (ID))");
   db.Exec("CREATE TABLE Pairs (ShopID SMALLINT, SlipID INTEGER, Price MONEY, PRIMARY KEY (ShopID, SlipID))");
@@ -97,6 +98,14 @@ void PageCheckMake(const QString& file) {
   sqlite3_finalize(s);
   db.Exec("INSERT INTO Gone SELECT Caption FROM Lines");
   db.Exec("INSERT INTO Zeta (T) SELECT Caption FROM Lines");
+  // Rows at the edges of what a leaf keeps in itself: a payload of exactly the most a table
+  // leaf holds (4,061 bytes of 4,096-byte pages: a 4-byte record header and 4,057 bytes of text),
+  // one byte more, and one whose part kept in the leaf is exactly that most.
+  if (pageSize == 4096)
+    for (int text : {4057, 4058, 8149}) {
+      const QByteArray sql = QStringLiteral("INSERT INTO Zeta (T) VALUES ('%1')").arg(QString(text, u'z')).toUtf8();
+      db.Exec(sql.constData());
+    }
   db.Exec("COMMIT");
   db.Exec("DELETE FROM Gone");  // its pages go to the free list
   ASSERT_EQ(db.QuickCheck(), QStringLiteral("ok"));
@@ -157,6 +166,16 @@ void PageCheckPatch(const QString& file, qint64 offset, const QByteArray& bytes)
 }
 
 TEST(DbPageCheck, AnIntactFileGivesNoFindingAndEveryPageIsAccountedFor) {
+  // Files of the smallest and the largest pages pass as those of the usual size.
+  for (const int pageSize : {512, 65536}) {
+    SCOPED_TRACE(pageSize);
+    TempFolder folder;
+    const QString file = folder.File(QStringLiteral("a.sqlite"));
+    PageCheckMake(file, pageSize);
+    const PageCheckRun run = PageCheckWalk(file);
+    EXPECT_TRUE(run.Findings.isEmpty()) << run.Findings.join(u'\n').toStdString();
+    EXPECT_TRUE(run.Steady);
+  }
   TempFolder folder;
   const QString file = folder.File(QStringLiteral("a.sqlite"));
   PageCheckMake(file);
