@@ -1,8 +1,17 @@
 #include "core/settings/EnvironmentSecrets.h"
 
 #include "core/support/XvUtils.h"
+#include "platform/inifile/IniFiles.h"
 #include "platform/rtl/Cp932.h"
+#include "platform/rtl/SharedFiles.h"
 #include "platform/rtl/SysUtils.h"
+#include "platform/sys/UserKeyStore.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
 
 namespace {
 
@@ -32,7 +41,52 @@ QByteArray ScrambledBytes(const QString& body) {
   return ToCp932(body);
 }
 
+const QString VendorPassKey = QStringLiteral("Software\\RiZavore\\Vesmar_J\\GVXRanking");
+
+// One value per installation, named after its main INI file.
+QString VendorPassName(const QString& iniFile) {
+  const QByteArray path = QFileInfo(iniFile).absoluteFilePath().toUtf8();
+  return QStringLiteral("VendorPass_") +
+         QString::fromLatin1(QCryptographicHash::hash(path, QCryptographicHash::Sha256).toHex().left(24));
+}
+
 }  // namespace
+
+QString ReadStoredVendorPass(const QString& iniFile) {
+  return ReadUserKeyStrings(VendorPassKey, VendorPassName(iniFile)).value(0);
+}
+
+bool StoreVendorPass(const QString& iniFile, const QString& vendorPass) {
+  return WriteUserKeyStrings(VendorPassKey, VendorPassName(iniFile),
+                             vendorPass.isEmpty() ? QStringList() : QStringList{vendorPass});
+}
+
+QString RankingSenderSettingsFile(const QString& iniFile, const QString& vendorPass) {
+  if (vendorPass.isEmpty()) return iniFile;
+  // The user's run-time folder is the user's alone (and emptied at logout).
+  QString folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+  if (folder.isEmpty()) folder = QFileInfo(UserKeyStoreFile()).absolutePath();
+  if (!CreateSharedFolders(folder)) return QString();
+  const QString copy = QDir(folder).filePath(QStringLiteral("Vesmar_J-ranking-%1.ini").arg(VendorPassName(iniFile).mid(11)));
+  QFile::remove(copy);
+  QFile source(iniFile);
+  if (!source.open(QIODevice::ReadOnly)) return QString();
+  QFile out(copy);
+  if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly) ||
+      !out.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner) || out.write(source.readAll()) < 0) {
+    out.remove();
+    return QString();
+  }
+  out.close();
+  try {
+    TIniFile(copy).WriteString(QStringLiteral("GVXRanking"), QStringLiteral("VendorPass"), vendorPass);
+  } catch (const Exception&) {
+    QFile::remove(copy);
+    return QString();
+  }
+  QFile::setPermissions(copy, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+  return copy;
+}
 
 bool IsRawStorable(const QByteArray& scrambled) {
   if (scrambled.isEmpty()) return true;

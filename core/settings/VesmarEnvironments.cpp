@@ -3,6 +3,7 @@
 #include "platform/db/DbError.h"
 #include "platform/inifile/IniDocument.h"
 
+#include "platform/sys/UserKeyStore.h"
 #include "platform/sys/XvWTSUtils.h"
 
 #include "core/model/ShopClasses.h"
@@ -10,6 +11,7 @@
 #include "core/settings/EnvironmentSections.h"
 #include "core/settings/EnvironmentStartup.h"
 #include "core/support/DModuleCustom.h"
+#include "core/support/DModuleSecure.h"
 #include "core/support/LogFile.h"
 #include "core/support/XvUtils.h"
 #include "platform/rtl/Cp932.h"
@@ -242,11 +244,13 @@ void LoadOriginalMenus(const TCustomIniFile& ini, TVesmarEnvironment& env) {
   if (env.StaffDistribution.Enabled) entries.Include(5);
 }
 
-// The keys ResetGVXRankingEnv writes, from the settings as loaded.
-void WriteRankingResetKeys(TCustomIniFile& ini, const TVesmarEnvironment& env) {
+// The keys ResetGVXRankingEnv writes, from the settings as loaded. The ranking password is
+// kept in the key store: the file holds it (vendorPassInFile) only while the store cannot
+// be written.
+void WriteRankingResetKeys(TCustomIniFile& ini, const TVesmarEnvironment& env, const QString& vendorPassInFile) {
   const QString s = QStringLiteral("GVXRanking");
   ini.WriteString(s, QStringLiteral("VendorID"), QStringLiteral("1"));
-  ini.WriteString(s, QStringLiteral("VendorPass"), env.GVXRanking.VendorPass);
+  ini.WriteString(s, QStringLiteral("VendorPass"), vendorPassInFile);
   ini.WriteString(s, QStringLiteral("CompanyID"), IntToStr(env.CompanyID));
   ini.WriteString(s, QStringLiteral("LogFileName"),
                   StoredSettingsPath(IncludeTrailingPathDelimiter(env.LogDir) + QStringLiteral("ranking_send.log")));
@@ -261,17 +265,20 @@ void WriteRankingResetKeys(TCustomIniFile& ini, const TVesmarEnvironment& env) {
 
 // [GVXRanking] at every start: the send program must find the whole section, with this
 // installation's numbers and folders, whatever the file held before.
-void RankingFollowUp(const QString& fileName, TVesmarEnvironment& env, int configured, TLoadReport& report) {
+void RankingFollowUp(const QString& fileName, TVesmarEnvironment& env, int configured, const QString& vendorPassInFile,
+                     TLoadReport& report) {
   const bool disabled = IsRankingUploadDisabledCompany(env.CompanyID);
   // All keys in memory, then the file replaced once.
   try {
     TMemIniFile w(fileName);
     const QString s = QStringLiteral("GVXRanking");
     if (configured > -3) {
-      SaveKeys(w, TEnvironmentTables::GVXRanking(), env.GVXRanking);
+      TGVXRankingEnv record = env.GVXRanking;
+      record.VendorPass = vendorPassInFile;
+      SaveKeys(w, TEnvironmentTables::GVXRanking(), record);
       w.WriteString(s, QStringLiteral("Configured"), QStringLiteral("1"));
     }
-    WriteRankingResetKeys(w, env);
+    WriteRankingResetKeys(w, env, vendorPassInFile);
     w.WriteString(QStringLiteral("GVXRanking_UploadURLList"),
                   QString::fromUtf16(VendorEndpoints::RankingUploadURL), QStringLiteral("1"));
     w.WriteString(s, QStringLiteral("VendorID"), QStringLiteral("1"));
@@ -285,6 +292,48 @@ void RankingFollowUp(const QString& fileName, TVesmarEnvironment& env, int confi
   }
   if (disabled) env.GVXRanking.UploadURL.clear();
   CreateFolder(env.GVXRanking.ExportDir);
+}
+
+// Passwords of older files in the forms kept today, once at start: an access digest that is
+// unsalted MD5 salted, a plain access password (older files) turned into its digest and
+// removed, and a ranking password found in the file moved into the key store. Gives the
+// ranking password that stays in the file (the key store could not be written).
+QString RewriteStoredSecrets(const QString& fileName, TVesmarEnvironment& env, TLoadReport& report) {
+  TAccessControlEnv& ac = env.AccessControl;
+  TSecurityEnv& sec = env.Security;
+  const bool plain = !ac.Password.isEmpty();
+  if (plain) {
+    if (ac.HashedPassword.isEmpty()) ac.HashedPassword = AccessPasswordDigest(ac.Password);
+    ac.Password.clear();
+  }
+  const QString hashedBefore = ac.HashedPassword.trimmed();
+  const bool hashedMd5 = IsAccessPasswordMd5(ac.HashedPassword);
+  const bool customerMd5 = IsAccessPasswordMd5(sec.CustomerAccessPassword);
+  if (hashedMd5) ac.HashedPassword = SaltedAccessPasswordMd5(ac.HashedPassword);
+  // The customer data's password is the restriction's where the settings dialog set both.
+  if (customerMd5)
+    sec.CustomerAccessPassword = hashedMd5 && sec.CustomerAccessPassword.trimmed().compare(hashedBefore, Qt::CaseInsensitive) == 0
+                                     ? ac.HashedPassword
+                                     : SaltedAccessPasswordMd5(sec.CustomerAccessPassword);
+  bool vendorMoved = false;
+  const bool vendorInFile = !env.GVXRanking.VendorPass.isEmpty();
+  if (vendorInFile) {
+    vendorMoved = StoreVendorPass(fileName, env.GVXRanking.VendorPass);
+    if (!vendorMoved)
+      report.Add(QStringLiteral("ランキング送信のパスワードを保管できません (%1)。設定ファイルに残しています。")
+                     .arg(QDir::toNativeSeparators(UserKeyStoreFile())));
+  } else {
+    env.GVXRanking.VendorPass = ReadStoredVendorPass(fileName);
+  }
+  if (plain || hashedMd5 || customerMd5 || vendorMoved)
+    WriteBack(fileName, report, [&](TIniFile& w) {
+      if (plain) w.DeleteKey(QStringLiteral("AccessControl"), QStringLiteral("Password"));
+      if (plain || hashedMd5) w.WriteString(QStringLiteral("AccessControl"), QStringLiteral("HashedPassword"), ac.HashedPassword);
+      if (customerMd5)
+        w.WriteString(QStringLiteral("Security"), QStringLiteral("CustomerAccessPassword"), sec.CustomerAccessPassword);
+      if (vendorMoved) w.WriteString(QStringLiteral("GVXRanking"), QStringLiteral("VendorPass"), QString());
+    });
+  return vendorInFile && !vendorMoved ? env.GVXRanking.VendorPass : QString();
 }
 
 }  // namespace
@@ -582,7 +631,8 @@ void LoadEnvironment(TVesmarEnvironment& env) {
                     IntToStr(env.OldTaxInfo.TaxType));
     });
 
-  RankingFollowUp(fileName, env, gvxConfigured, report);
+  const QString vendorPassInFile = RewriteStoredSecrets(fileName, env, report);
+  RankingFollowUp(fileName, env, gvxConfigured, vendorPassInFile, report);
 
   // folders
   CreateFolder(env.LockFileDir);
@@ -1035,14 +1085,21 @@ void SaveSalaryEnv(const TSalaryEnv& record) { SaveTable(TEnvironmentTables::Sal
 
 void SaveGVXRankingEnv(const TGVXRankingEnv& record) {
   TIniFile ini(EnvironmentFileName);
-  SaveKeys(ini, TEnvironmentTables::GVXRanking(), record);
+  // The password goes to the key store; the file keeps it only when the store cannot be written.
+  TGVXRankingEnv kept = record;
+  if (StoreVendorPass(EnvironmentFileName, record.VendorPass)) kept.VendorPass.clear();
+  SaveKeys(ini, TEnvironmentTables::GVXRanking(), kept);
   ini.WriteString(QStringLiteral("GVXRanking"), QStringLiteral("Configured"), QStringLiteral("1"));
   ProtectSettingsFile(ini.FileName());
 }
 
 void ResetGVXRankingEnv() {
   TIniFile ini(EnvironmentFileName);
-  WriteRankingResetKeys(ini, CurrentEnvironment());
+  const TVesmarEnvironment& env = CurrentEnvironment();
+  const bool stored = env.GVXRanking.VendorPass.isEmpty() ||
+                      ReadStoredVendorPass(EnvironmentFileName) == env.GVXRanking.VendorPass ||
+                      StoreVendorPass(EnvironmentFileName, env.GVXRanking.VendorPass);
+  WriteRankingResetKeys(ini, env, stored ? QString() : env.GVXRanking.VendorPass);
   ProtectSettingsFile(ini.FileName());
 }
 

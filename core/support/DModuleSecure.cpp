@@ -1,7 +1,11 @@
 #include "core/support/DModuleSecure.h"
 
+#include "platform/rtl/Cp932.h"
+
+#include <QCryptographicHash>
 #include <QMessageAuthenticationCode>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 
 QByteArray Pbkdf2Sha256(const QByteArray& password, const QByteArray& salt, int iterations, int dkLen) {
   QByteArray out;
@@ -169,4 +173,52 @@ bool CampaignPasswordMatches(const QString& entry, const QString& stored) {
   int diff = 0;
   for (qsizetype i = 0; i < key.size(); ++i) diff |= computed[i].unicode() ^ key[i].unicode();
   return diff == 0;
+}
+
+// ---- access passwords ------------------------------------------------------------------
+
+namespace {
+
+const QString kAccessDigestPrefix = QStringLiteral("PBKDF2:");
+const QString kAccessMd5DigestPrefix = QStringLiteral("PBKDF2-MD5:");
+
+QString AccessPasswordSalted(const QString& prefix, const QString& text) {
+  const QString salt = TDModuleSecure::NewSalt();
+  return prefix + salt + u':' + TDModuleSecure::DigestPassword(text, salt);
+}
+
+// "salt:iterations:hex" after the prefix, checked against text.
+bool AccessPasswordSaltedMatches(const QString& text, const QString& rest) {
+  const qsizetype colon = rest.indexOf(u':');
+  if (colon <= 0) return false;
+  return TDModuleSecure::DigestMatches(text, rest.left(colon), rest.mid(colon + 1));
+}
+
+}  // namespace
+
+QString AccessPasswordMd5(const QString& password) {
+  return QString::fromLatin1(QCryptographicHash::hash(ToCp932(password), QCryptographicHash::Md5).toHex()).toUpper();
+}
+
+QString AccessPasswordDigest(const QString& password) { return AccessPasswordSalted(kAccessDigestPrefix, password); }
+
+bool IsAccessPasswordMd5(const QString& stored) {
+  static const QRegularExpression md5(QStringLiteral("^[0-9A-Fa-f]{32}$"));
+  return md5.match(stored.trimmed()).hasMatch();
+}
+
+QString SaltedAccessPasswordMd5(const QString& stored) {
+  if (!IsAccessPasswordMd5(stored)) return stored;
+  return AccessPasswordSalted(kAccessMd5DigestPrefix, stored.trimmed().toUpper());
+}
+
+bool IsAccessPasswordDigest(const QString& stored) { return stored.startsWith(kAccessDigestPrefix); }
+
+bool AccessPasswordMatches(const QString& entry, const QString& stored) {
+  if (stored.isEmpty()) return false;
+  if (stored.startsWith(kAccessDigestPrefix))
+    return AccessPasswordSaltedMatches(entry, stored.mid(kAccessDigestPrefix.size()));
+  if (stored.startsWith(kAccessMd5DigestPrefix))
+    return AccessPasswordSaltedMatches(AccessPasswordMd5(entry), stored.mid(kAccessMd5DigestPrefix.size()));
+  return IsAccessPasswordMd5(stored) && AccessPasswordMd5(entry).compare(stored.trimmed(), Qt::CaseInsensitive) == 0;
 }

@@ -48,3 +48,19 @@ QByteArray Pbkdf2Sha256(const QByteArray& password, const QByteArray& salt, int 
 bool IsCampaignPasswordDigest(const QString& stored);
 QString CampaignPasswordDigest(const QString& password);
 bool CampaignPasswordMatches(const QString& entry, const QString& stored);
+
+// The access passwords ([AccessControl] HashedPassword, [Security] CustomerAccessPassword)
+// are stored as salted PBKDF2-HMAC-SHA256 digests (the KDF of the staff passwords):
+// "PBKDF2:" salt ":" iterations ":" hex digest of the password. Older files held the
+// unsalted MD5 digest of the password's CP932 bytes (32 hexadecimal digits); the start
+// rewrites such a value as "PBKDF2-MD5:" salt ":" iterations ":" hex digest of that MD5
+// text, which checks the same password without knowing it. An empty stored value never
+// matches.
+QString AccessPasswordMd5(const QString& password);  // 32 upper-case hexadecimal digits
+QString AccessPasswordDigest(const QString& password);
+bool IsAccessPasswordMd5(const QString& stored);
+// The salted form of a stored MD5 digest (the value itself when it is no MD5 digest).
+QString SaltedAccessPasswordMd5(const QString& stored);
+bool AccessPasswordMatches(const QString& entry, const QString& stored);
+// True for the salted digest of the password itself (neither MD5 form).
+bool IsAccessPasswordDigest(const QString& stored);

@@ -3,9 +3,6 @@
 #include "core/model/VesmarSlipClasses.h"
 #include "core/support/DModuleSecure.h"
 #include "platform/rtl/SysUtils.h"
-#include "ui/controls/XvSecureUtils.h"
-
-#include <QRegularExpression>
 
 #include <algorithm>
 #include <cmath>
@@ -19,35 +16,21 @@ TCustomerEditorHooks& CustomerEditorHooks() {
 
 namespace {
 
-const QString kCustomerAccessPrefix = QStringLiteral("PBKDF2:");
-
-bool CustomerAccessIsMd5(const QString& stored) {
-  static const QRegularExpression md5(QStringLiteral("^[0-9A-Fa-f]{32}$"));
-  return md5.match(stored).hasMatch();
-}
-
 int CustomerAccessFailures = 0;
 TDateTime CustomerAccessBlockedUntil = 0;
 
 }  // namespace
 
-QString MakeCustomerAccessDigest(const QString& password) {
-  const QString salt = TDModuleSecure::NewSalt();
-  return kCustomerAccessPrefix + salt + u':' + TDModuleSecure::DigestPassword(password, salt);
-}
+QString MakeCustomerAccessDigest(const QString& password) { return AccessPasswordDigest(password); }
 
 bool CheckCustomerAccessPassword(const QString& entry, QString& stored, bool& upgraded) {
   upgraded = false;
-  if (stored.isEmpty()) return false;
-  if (stored.startsWith(kCustomerAccessPrefix)) {
-    const QString rest = stored.mid(kCustomerAccessPrefix.size());
-    const int colon = rest.indexOf(u':');
-    if (colon <= 0) return false;
-    return TDModuleSecure::DigestMatches(entry, rest.left(colon), rest.mid(colon + 1));
+  if (!AccessPasswordMatches(entry, stored)) return false;
+  if (!IsAccessPasswordDigest(stored)) {
+    // An MD5 form: the password just given makes the salted digest of itself.
+    stored = MakeCustomerAccessDigest(entry);
+    upgraded = true;
   }
-  if (!CustomerAccessIsMd5(stored) || !IsPasswordHashMatch(entry, stored)) return false;
-  stored = MakeCustomerAccessDigest(entry);
-  upgraded = true;
   return true;
 }
 

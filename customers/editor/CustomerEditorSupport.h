@@ -7,10 +7,10 @@
 //   editor). The shell connects them at start; a hook left empty leaves its page empty and
 //   its button off, so the editor works in tests and in a program built without those parts.
 // - The customer-information password ([Security] CustomerAccessPassword): kept as a salted
-//   PBKDF2-HMAC-SHA256 digest "PBKDF2:<salt>:<iterations>:<hex>". The older unsalted MD5
-//   form (32 hexadecimal digits, as the access-restriction dialog writes it) is accepted
-//   and replaced by the salted form at its first successful use. After a failed try the
-//   next one is refused for a while (1, 2, 4 ... up to 30 seconds).
+//   PBKDF2-HMAC-SHA256 digest (AccessPasswordDigest of DModuleSecure.h). The older forms (the
+//   unsalted MD5 of earlier files, and the salted MD5 the start puts in its place) are
+//   accepted and replaced by the salted digest of the password at its first successful use.
+//   After a failed try the next one is refused for a while (1, 2, 4 ... up to 30 seconds).
 // - The relation diagram's geometry and the visit history's trimming, pure functions that
 //   the pages use and the tests check.
 

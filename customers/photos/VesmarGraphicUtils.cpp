@@ -152,7 +152,8 @@ QImage ToPicture24(const QImage& image) {
 
 QImage RotateBitmap(const QImage& bitmap, int angle, TColor backColor) {
   const QImage src = ToPicture24(bitmap);
-  if (src.isNull() || src.width() == 0 || src.height() == 0) return src;
+  // A whole turn takes every pixel back to its place (the walk below would copy each).
+  if (src.isNull() || src.width() == 0 || src.height() == 0 || angle % 360 == 0) return src;
   const int w = src.width(), h = src.height();
   const TPicRect box = GetRotatedRect(TPicRect{0, 0, w, h}, angle, false);
   const int nw = std::max(1, box.Width()), nh = std::max(1, box.Height());
@@ -165,6 +166,8 @@ QImage RotateBitmap(const QImage& bitmap, int angle, TColor backColor) {
   double c = 0, s = 0;
   GraphicCosSin(angle, c, s);
   const uchar bb[3] = {static_cast<uchar>(qRed(back)), static_cast<uchar>(qGreen(back)), static_cast<uchar>(qBlue(back))};
+  const uchar* bits = src.constBits();
+  const qsizetype stride = src.bytesPerLine();
   for (int y = 0; y < nh; ++y) {
     uchar* line = out.scanLine(y);
     const double dy = y + 0.5 - nh / 2.0;
@@ -173,7 +176,7 @@ QImage RotateBitmap(const QImage& bitmap, int angle, TColor backColor) {
       // The target pixel turned back by the angle about the centres.
       const int sx = static_cast<int>(std::floor(dx * c + dy * s + w / 2.0));
       const int sy = static_cast<int>(std::floor(-dx * s + dy * c + h / 2.0));
-      const uchar* from = (sx >= 0 && sx < w && sy >= 0 && sy < h) ? src.constScanLine(sy) + sx * 3 : bb;
+      const uchar* from = (sx >= 0 && sx < w && sy >= 0 && sy < h) ? bits + sy * stride + sx * 3 : bb;
       std::copy(from, from + 3, line + x * 3);
     }
   }

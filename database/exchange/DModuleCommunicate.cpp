@@ -30,6 +30,7 @@
 #include <QSysInfo>
 
 #include <cmath>
+#include <set>
 
 namespace {
 
@@ -460,9 +461,53 @@ void TDModuleCommunicate::UploadArchive(TFtpClient& ftp, const QString& base, co
 
 // ---- receiving -----------------------------------------------------------------------
 
+namespace {
+
+// Work folders of imports whose process has ended (killed in the middle): nobody else will
+// remove them.
+void CommunicateRemoveStaleWorkFolders(const QString& folder) {
+  static const QRegularExpression name(QStringLiteral("^Received_(\\d+)_"));
+  for (const QFileInfo& dir : QDir(folder).entryInfoList({QStringLiteral("Received_*")}, QDir::Dirs | QDir::NoDotAndDotDot)) {
+    const QRegularExpressionMatch m = name.match(dir.fileName());
+    const qint64 pid = m.hasMatch() ? m.captured(1).toLongLong() : 0;
+    if (pid == QCoreApplication::applicationPid()) continue;
+    if (pid > 0 && QFileInfo::exists(QStringLiteral("/proc/%1").arg(pid))) continue;
+    QDir(dir.absoluteFilePath()).removeRecursively();
+  }
+}
+
+// The shop of a ShopConfig.cfg: the key of its first section's line.
+int CommunicateShopOfConfig(const QString& file) {
+  if (!QFile::exists(file)) return 0;
+  TStringList lines;
+  lines.LoadFromFile(file);
+  for (int i = 0; i < lines.Count(); ++i) {
+    bool number = false;
+    const int shop = lines.Names(i).trimmed().toInt(&number);
+    if (number) return shop;
+  }
+  return 0;
+}
+
+// The rows of one received table file, read whole before anything is deleted.
+struct CommunicateTable {
+  QString Table;  // the catalogue's name
+  QStringList Columns;
+  std::vector<std::vector<QVariant>> Rows;
+};
+
+}  // namespace
+
 QStringList TDModuleCommunicate::ApplyUpdateArchive(const QString& archiveName) {
+  const QString archiveFile = QFileInfo(archiveName).fileName();
+  const auto refuse = [&](const QString& what) {
+    return EUpdateFileError(QStringLiteral("受信したファイル %1 は更新できません。%2\n"
+                                           "データは何も変更していません。受信したファイルはそのまま残してあります。")
+                                .arg(archiveFile, what));
+  };
   TLhaReader reader(archiveName);
   // [Communicate] MaxReceiveFileSize: the largest file a received archive may unpack, in MB.
+  reader.MaxEntrySize = TLhaReader::ReceivedMaxEntrySize;
   bool sized = false;
   const qint64 maxMB =
       Environment ? Environment->ReadString(QStringLiteral("Communicate"), QStringLiteral("MaxReceiveFileSize"), QString())
@@ -470,7 +515,9 @@ QStringList TDModuleCommunicate::ApplyUpdateArchive(const QString& archiveName) 
                         .toLongLong(&sized)
                   : 0;
   if (sized && maxMB > 0) reader.MaxEntrySize = maxMB * 1024 * 1024;
-  const QString work = OutputDir + QStringLiteral("Received_") + QFileInfo(archiveName).completeBaseName();
+  CommunicateRemoveStaleWorkFolders(OutputDir);
+  const QString work = OutputDir + QStringLiteral("Received_%1_").arg(QCoreApplication::applicationPid()) +
+                       QFileInfo(archiveName).completeBaseName();
   QDir(work).removeRecursively();
   // Whatever ends the update (a refused or broken archive, a bad file list, a failed
   // table), nothing it unpacked stays behind.
@@ -481,26 +528,91 @@ QStringList TDModuleCommunicate::ApplyUpdateArchive(const QString& archiveName) 
   reader.ExtractAll(work);
   TStringList list;
   if (!QFile::exists(work + QStringLiteral("/FileList.txt")))
-    throw EUpdateFileError(QStringLiteral("受信したファイル %1 は更新データではありません。").arg(QFileInfo(archiveName).fileName()));
+    throw EUpdateFileError(QStringLiteral("受信したファイル %1 は更新データではありません。").arg(archiveFile));
   list.LoadFromFile(work + QStringLiteral("/FileList.txt"));
-  // Everything is checked before anything runs.
+  const auto packed = [&](const QString& name) { return QFileInfo(work + u'/' + name).isFile(); };
+
+  // Every file is checked and every row read before anything is deleted.
   std::vector<CommunicateDelete> deletes;
   QStringList tables;
   for (int i = 0; i < list.Count(); ++i) {
     const QString name = list.Names(i), kind = list.ValueFromIndex(i).trimmed();
     if (name.contains(u'/') || name.contains(u'\\') || name.contains(QStringLiteral("..")))
       throw EUpdateFileError(QStringLiteral("受信したファイル一覧に不正な名前 %1 があります。").arg(name));
-    // A table announced but not packed failed at the sender: there is nothing of it to apply.
-    if (!QFile::exists(work + u'/' + name)) continue;
+    const QString base = QFileInfo(name).completeBaseName();
     if (kind == u"e" && name.endsWith(QStringLiteral(".sql"), Qt::CaseInsensitive)) {
+      if (!packed(name)) {
+        // A table whose extraction failed at the sender is neither packed nor deleted; a
+        // table packed without its delete statement is a damaged archive.
+        if (packed(base + QStringLiteral(".db")))
+          throw refuse(QStringLiteral("%1 の削除指定のファイル %2 が入っていません。").arg(base + QStringLiteral(".db"), name));
+        continue;
+      }
       TStringList sql;
       sql.LoadFromFile(work + u'/' + name);
       deletes.push_back(CommunicateParseDelete(sql.Text().trimmed(), name));
     } else if (kind == u"u") {
-      tables.append(TVesmarUpdateFileMaker::CheckedTableName(name));
+      const QString table = TVesmarUpdateFileMaker::CheckedTableName(name);
+      if (!packed(TTableCatalogue::BaseName(table) + QStringLiteral(".db"))) {
+        if (packed(base + QStringLiteral(".sql")))
+          throw refuse(QStringLiteral("テーブルのファイル %1 が入っていません。").arg(name));
+        continue;
+      }
+      tables.append(table);
     }
   }
+  // The shop the archive covers: the one its delete statements name, or its shop settings.
+  std::set<int> shops;
+  for (const CommunicateDelete& d : deletes) shops.insert(d.ShopID);
+  if (shops.size() > 1) throw refuse(QStringLiteral("複数の店舗の削除指定が入っています。"));
+  const int shop = shops.empty() ? CommunicateShopOfConfig(work + QStringLiteral("/ShopConfig.cfg")) : *shops.begin();
+
   auto session = Session();
+  std::vector<CommunicateTable> contents;
+  for (const QString& table : tables) {
+    const QString fileName = TTableCatalogue::BaseName(table) + QStringLiteral(".db");
+    const QString file = work + u'/' + fileName;
+    QString detail;
+    if (!TTableFile::CheckTableFile(file, &detail)) {
+      AddErrorLogLine(QStringLiteral(" [EUpdateFileError] ") + detail);
+      throw refuse(QStringLiteral("テーブルのファイル %1 が壊れているか、テーブルではありません。送信元で作り直してもらってください。")
+                       .arg(fileName));
+    }
+    CommunicateTable t;
+    t.Table = table;
+    try {
+      auto source = TDbSession::OpenFile(file, false);
+      const QString sourceTable = source->TableNames().value(0);
+      // The file's rows replace those of the same key; only columns both sides know.
+      QStringList have;
+      for (const TDbColumnInfo& c : session->Columns(table)) have << c.Name.toLower();
+      int shopColumn = -1;
+      for (const TDbColumnInfo& c : source->Columns(sourceTable))
+        if (have.contains(c.Name.toLower())) {
+          if (c.Name.compare(QStringLiteral("ShopID"), Qt::CaseInsensitive) == 0) shopColumn = static_cast<int>(t.Columns.size());
+          t.Columns << TDbSession::QuoteIdent(c.Name);
+        }
+      if (t.Columns.isEmpty()) continue;
+      for (auto& row : source->SelectRows(
+               QStringLiteral("SELECT %1 FROM %2").arg(t.Columns.join(u','), TDbSession::QuoteIdent(sourceTable)))) {
+        if (shopColumn >= 0) {
+          const QVariant& rowShop = row[static_cast<size_t>(shopColumn)];
+          if (rowShop.isNull() || rowShop.toInt() != shop || shop == 0)
+            throw refuse(QStringLiteral("テーブルのファイル %1 に、この更新データの店舗 (%2) ではない店舗 (%3) の行が入っています。"
+                                        "送信元に確認してください。")
+                             .arg(fileName, shop ? QString::number(shop) : QStringLiteral("不明"),
+                                  rowShop.isNull() ? QStringLiteral("なし") : rowShop.toString()));
+        }
+        t.Rows.push_back(std::move(row));
+      }
+    } catch (const EDatabaseError& e) {
+      AddErrorLogLine(QStringLiteral(" [EUpdateFileError] %1: %2").arg(file, ErrorLogText(e)));
+      throw refuse(QStringLiteral("テーブルのファイル %1 を読めません。送信元で作り直してもらってください。").arg(fileName));
+    }
+    contents.push_back(std::move(t));
+  }
+
+  // All or nothing: the deletes and the rows of every table in one transaction.
   TDbTransaction tx(*session);
   for (const CommunicateDelete& d : deletes) {
     QString sql = QStringLiteral("DELETE FROM %1 WHERE \"ShopID\" = ?").arg(session->TableIdent(d.Table));
@@ -515,25 +627,15 @@ QStringList TDModuleCommunicate::ApplyUpdateArchive(const QString& archiveName) 
     }
     session->ExecNative(sql, params);
   }
+  if (OnApplyProgress) OnApplyProgress(0, static_cast<int>(contents.size()));
   QStringList changed;
-  for (const QString& table : tables) {
-    const QString file = work + u'/' + TTableCatalogue::BaseName(table) + QStringLiteral(".db");
-    if (!TTableFile::IsTableFile(file)) continue;
-    // The file's rows replace those of the same key; only columns both sides know.
-    auto source = TDbSession::OpenFile(file, false);
-    const QString sourceTable = source->TableNames().value(0);
-    QStringList columns;
-    QStringList have;
-    for (const TDbColumnInfo& c : session->Columns(table)) have << c.Name.toLower();
-    for (const TDbColumnInfo& c : source->Columns(sourceTable))
-      if (have.contains(c.Name.toLower())) columns << TDbSession::QuoteIdent(c.Name);
-    if (columns.isEmpty()) continue;
-    const auto rows = source->SelectRows(QStringLiteral("SELECT %1 FROM %2").arg(columns.join(u','), TDbSession::QuoteIdent(sourceTable)));
+  for (const CommunicateTable& t : contents) {
     const QString insert = QStringLiteral("INSERT OR REPLACE INTO %1 (%2) VALUES (%3)")
-                               .arg(session->TableIdent(table), columns.join(u','),
-                                    QStringList(columns.size(), QStringLiteral("?")).join(u','));
-    for (const auto& row : rows) session->ExecNative(insert, QVariantList(row.begin(), row.end()));
-    changed.append(table);
+                               .arg(session->TableIdent(t.Table), t.Columns.join(u','),
+                                    QStringList(t.Columns.size(), QStringLiteral("?")).join(u','));
+    for (const auto& row : t.Rows) session->ExecNative(insert, QVariantList(row.begin(), row.end()));
+    changed.append(t.Table);
+    if (OnApplyProgress) OnApplyProgress(static_cast<int>(changed.size()), static_cast<int>(contents.size()));
   }
   tx.Commit();
   return changed;

@@ -9,14 +9,21 @@
 // PCs finishing at once never share one). The receive log "Log_Recv.db" is read for the
 // data-exchange page.
 //
-// Receiving: ApplyUpdateArchive unpacks a received update archive and applies it: every
-// announced delete statement is checked against the one form a sender writes (a catalogued
-// table, its catalogued date fields, a shop number and two dates) and run with bound values,
-// then the rows of the table files replace those of the data folder, all in one
-// transaction. Nothing runs when any part of the archive does not pass. An archive with an
-// entry above [Communicate] MaxReceiveFileSize (MB; TLhaReader's 512 MB when not set) or
-// above the free space is refused before anything is unpacked, and whatever ends an update
-// early leaves nothing of it in the temporary folder.
+// Receiving: ApplyUpdateArchive unpacks a received update archive and applies it. Every
+// file is checked and every row read before anything is deleted: each announced delete
+// statement against the one form a sender writes (a catalogued table, its catalogued date
+// fields, a shop number and two dates); each table file with the engine's quick check; a
+// table packed without its delete statement, or a delete statement without its table, is
+// a damaged archive (a table whose extraction failed at the sender is announced but
+// neither packed nor deleted); every row's ShopID must be the one shop the archive covers
+// (the shop its delete statements name, else the shop of its ShopConfig.cfg). Then the
+// deletes run with bound values and the rows of the table files replace those of the data
+// folder, all in one transaction: a run that is killed leaves the data as before. A refusal
+// says in Japanese what was wrong, changes nothing and leaves the archive for a second try.
+// An archive with an entry above [Communicate] MaxReceiveFileSize (MB; TLhaReader's
+// ReceivedMaxEntrySize when not set) or above the free space is refused before anything is
+// unpacked. The work folder (named with the process ID) is removed whatever ends the
+// update; one left by a process that was killed goes at the next import.
 //
 // Support: the program-information file and the support mail with the program folder's
 // INI files. Settings files leave the PC only with their secrets removed (MaskIniSecrets).
@@ -78,6 +85,9 @@ class TDModuleCommunicate : public TDModuleCustom {
   // Unpacks and applies a received update archive; gives the tables changed. Raises with a
   // Japanese message and changes nothing when the archive or a delete statement is not valid.
   QStringList ApplyUpdateArchive(const QString& archiveName);
+  // While an archive is applied, inside its transaction: after the deletes (0) and after the
+  // rows of each table (1 .. total).
+  std::function<void(int tablesDone, int total)> OnApplyProgress;
 
   // ---- program information and support mail
   int ListFolderFiles(const QString& folder, const QString& mask, QStringList& lines) const;

@@ -5,6 +5,8 @@
 #include "core/support/ModifiedDates.h"
 #include "database/exchange/DModuleCommunicate.h"
 #include "platform/archive/LhaArchive.h"
+#include "platform/db/DbSession.h"
+#include "platform/db/DbSnapshot.h"
 #include "platform/inifile/IniFiles.h"
 #include "platform/net/FtpClient.h"
 #include "platform/rtl/Formats.h"
@@ -19,6 +21,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
@@ -335,7 +338,7 @@ bool TSendDlg::ExecuteBackupFromReminder(bool send) {
   AutoRun = false;
   // The dialog closed by itself: where the server is set is told once here.
   if (NotSentForServer)
-    ShowMessage(QStringLiteral("バックアップを作成しました。\n%1\n\n").arg(QDir::toNativeSeparators(SendFileName)) +
+    ShowMessage(QStringLiteral("バックアップを作成しました。\n%1\n%2\n").arg(QDir::toNativeSeparators(SendFileName), BackupCheckedText()) +
                 FtpServerNotSetText());
   if (!LogLines.isEmpty()) {
     WriteSendLog(result == mrOk ? 0 : 1);
@@ -384,9 +387,11 @@ void TSendDlg::AddProgramFiles(QStringList& files, const QString& baseDir) {
   if (Environment->Communicate.SendLog) add(IncludeTrailingPathDelimiter(Environment->LogDir) + QStringLiteral("*.log"));
 }
 
-void TSendDlg::PackArchive(const QString& archive, const QStringList& entries, const QString& baseDir) {
+void TSendDlg::PackArchive(const QString& archive, const QStringList& entries, const QString& baseDir,
+                           const QHash<QString, QString>& readFrom) {
   auto archiver = GetDModuleCommunicate()->NewArchiver(archive);
   archiver->BaseDir = baseDir;
+  archiver->ReadFrom = readFrom;
   archiver->StoreRelativePaths = !baseDir.isEmpty();
   const int total = static_cast<int>(archiver->ResolveFiles(entries).size());
   GaugeMakeArchive->setMaximum(std::max(1, total));
@@ -448,7 +453,11 @@ QString TSendDlg::MakeBackupArchive() {
   TBackupEnv& backup = Environment->Backup;
   QString dir = backup.BackupDir.isEmpty() ? ExtractFilePath(Environment->EnvironmentFileName) + QStringLiteral("Backup")
                                            : backup.BackupDir;
-  ForceDirectories(dir);
+  if (!ForceDirectories(dir)) {
+    LabelMakeArchiveResult->setText(QStringLiteral("中断"));
+    throw EInOutError(QStringLiteral("バックアップの出力先 %1 を作れません。出力先のフォルダを確認してください。")
+                          .arg(QDir::toNativeSeparators(dir)));
+  }
   const QString archive = IncludeTrailingPathDelimiter(dir) + QStringLiteral("VESMAR_BACKUP_%1_").arg(Environment->ShopID) +
                           SendDlgStamp() + QStringLiteral(".lzh");
   // Paths relative to the installation's folder, where its settings and folders lie.
@@ -469,9 +478,46 @@ QString TSendDlg::MakeBackupArchive() {
   AddProgramFiles(files, base);
   files.append(Environment->Communicate.DownloadLogFile.isEmpty() ? QStringLiteral("downlist.txt")
                                                                   : Environment->Communicate.DownloadLogFile);
-  LogLines << QString() << QStringLiteral("バックアップファイル名：") + QFileInfo(archive).fileName()
-           << QStringLiteral("バックアップファイルの圧縮 (") + SendDlgTime() + u')';
-  PackArchive(archive, files, base);
+  LogLines << QString() << QStringLiteral("バックアップファイル名：") + QFileInfo(archive).fileName();
+  // The database goes in as one consistent copy, taken while the other PCs go on saving and
+  // checked before the backup counts as made; the copy is removed again whatever happens.
+  const QString live = QDir(Environment->DatabaseDir).absoluteFilePath(QLatin1String(TDbSession::DatabaseFileName));
+  struct TSnapshotFile {
+    QString Path;
+    ~TSnapshotFile() {
+      if (!Path.isEmpty()) QFile::remove(Path);
+    }
+  } snapshot;
+  QHash<QString, QString> readFrom;
+  BackupChecked = false;
+  if (QFileInfo(live).isFile()) {
+    LogLines << QStringLiteral("データベースの写しと検査 (") + SendDlgTime() + u')';
+    snapshot.Path = IncludeTrailingPathDelimiter(dir) + QStringLiteral(".Vesmar.sqlite.snapshot-%1").arg(QCoreApplication::applicationPid());
+    TDbSnapshotOptions options;
+    options.OnStep = [](int, int) { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); };
+    TDbSnapshotResult copy;
+    try {
+      copy = SnapshotDatabase(live, snapshot.Path, options);
+    } catch (const std::exception&) {
+      LabelMakeArchiveResult->setText(QStringLiteral("中断"));
+      throw;
+    }
+    if (!copy.Intact()) {
+      LabelMakeArchiveResult->setText(QStringLiteral("中断"));
+      LogLines << QStringLiteral("\t× データベースの検査で異常が見つかりました");
+      throw EDatabaseError(QStringLiteral("データベースファイル %1 の検査で異常が見つかったため、バックアップを作成しませんでした。"
+                                          "これまでのバックアップはそのまま残っています。"
+                                          "プログラムを終了し、バックアップからデータを戻してください。")
+                               .arg(QDir::toNativeSeparators(live)),
+                           TDbErrorKind::Corrupt, 0,
+                           QStringLiteral("quick_check of the backup copy of %1: %2").arg(live, copy.Findings.join(QStringLiteral("; "))));
+    }
+    LogLines << QStringLiteral("\t○ データベースの検査：異常なし");
+    readFrom.insert(QFileInfo(live).absoluteFilePath(), snapshot.Path);
+    BackupChecked = true;
+  }
+  LogLines << QStringLiteral("バックアップファイルの圧縮 (") + SendDlgTime() + u')';
+  PackArchive(archive, files, base, readFrom);
   backup.LastBackupTime = Now();
   return archive;
 }
@@ -556,6 +602,10 @@ void TSendDlg::SetBackupTargetText(const QString& folder) {
   const QString text = QDir::toNativeSeparators(folder);
   LabelBackupTarget->setText(LabelBackupTarget->fontMetrics().elidedText(text, Qt::ElideMiddle, LabelBackupTarget->width()));
   LabelBackupTarget->setToolTip(text);
+}
+
+QString TSendDlg::BackupCheckedText() const {
+  return BackupChecked ? QStringLiteral("データベースを検査し、異常はありませんでした。\n") : QString();
 }
 
 bool TSendDlg::FtpServerConfigured() {
@@ -643,7 +693,7 @@ bool TSendDlg::Run() {
     ButtonOK->Tag = 2;
     SendDlgColor(LabelResult, "blue");
     // The reminder's run closes the window by itself and says the rest once afterwards.
-    LabelResult->setText((PageMode == 2 ? QStringLiteral("バックアップ作成は完了しました。\n")
+    LabelResult->setText((PageMode == 2 ? QStringLiteral("バックアップ作成は完了しました。\n") + BackupCheckedText()
                                         : QStringLiteral("データ作成は完了しました。\n")) +
                          (noServer && !AutoRun ? FtpServerNotSetText() + u'\n' : QString()) +
                          (AutoRun ? QString() : QStringLiteral("「完了」ボタンを押してください。")));
@@ -705,7 +755,7 @@ bool TSendDlg::Run() {
     ButtonOK->SetCaption(QStringLiteral("完了"));
     ButtonOK->Tag = 2;
     SendDlgColor(LabelResult, "blue");
-    LabelResult->setText(QStringLiteral("データ送信は完了しました。\n") +
+    LabelResult->setText(QStringLiteral("データ送信は完了しました。\n") + (PageMode == 2 ? BackupCheckedText() : QString()) +
                          (RankingSenderFailed ? QStringLiteral("（ランキングデータの送信プログラムを起動できませんでした）\n")
                                               : QString()) +
                          QStringLiteral("「完了」ボタンを押してください。"));

@@ -5,6 +5,12 @@
 // to the head-office FTP server into "Customers/Customer_<company>/<folder>", and keeps a
 // log of every step; the log goes to "Log_Send.db" (and, for a backup, Backup.log).
 //
+// A backup packs the data folder's database from a consistent copy taken with the engine's
+// online backup while other PCs go on saving (DbSnapshot.h), checked with the quick check
+// before the archive is made; the result says so, and a copy that fails the check makes no
+// backup (the message tells the staff to restore an earlier one). Archives are packed in
+// chunks, so a database of any size takes little memory.
+//
 // A failed upload leaves "再試行" on the OK button; the retry makes a new archive under a
 // new time stamp. The whole-table counters of Vesmar_R.ini are lowered only after an upload
 // that succeeded. Without a server in [FTP] ServerName a run makes its archive and sends
@@ -31,6 +37,7 @@
 #include "platform/rtl/DateUtils.h"
 #include "ui/controls/CustomSmallDlg.h"
 
+#include <QHash>
 #include <QStringList>
 
 #include <functional>
@@ -127,6 +134,7 @@ class TSendDlg : public TCustomSmallDlg {
   bool NotSentForServer = false;  // the last run had nowhere to send to
   QStringList RankingFiles;       // the team files the last run wrote
   bool RankingSenderFailed = false;
+  bool BackupChecked = false;      // the last backup's database copy passed the check
   int OkTag() const { return ButtonOK->Tag; }
 
   void ButtonOKClick();
@@ -147,7 +155,9 @@ class TSendDlg : public TCustomSmallDlg {
   QString MakeDataArchive(TDateTime startDate, TDateTime endDate);
   QString MakeMasterArchive();
   QString MakeBackupArchive();
-  void PackArchive(const QString& archive, const QStringList& entries, const QString& baseDir);
+  void PackArchive(const QString& archive, const QStringList& entries, const QString& baseDir,
+                   const QHash<QString, QString>& readFrom = {});
+  QString BackupCheckedText() const;
   void AddProgramFiles(QStringList& files, const QString& baseDir);
   void AddDownloadListLine(const QString& serverFolder, const QString& archive);
   void MakeRankingFiles(TDateTime startDate, TDateTime endDate, bool slips, bool masters);

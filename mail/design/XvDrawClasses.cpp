@@ -32,9 +32,10 @@ QRect RotatedBounds(const QRect& r, int angle) {
 QImage MaskedColor(const QImage& image, TColor transparent) {
   QImage out = image.convertToFormat(QImage::Format_ARGB32);
   const QRgb key = ToQColor(transparent).rgb() & 0xFFFFFF;
-  for (int y = 0; y < out.height(); ++y) {
+  const int w = out.width(), h = out.height();
+  for (int y = 0; y < h; ++y) {
     auto* line = reinterpret_cast<QRgb*>(out.scanLine(y));
-    for (int x = 0; x < out.width(); ++x)
+    for (int x = 0; x < w; ++x)
       if ((line[x] & 0xFFFFFF) == key) line[x] = 0;
   }
   return out;
@@ -308,6 +309,7 @@ QImage TXvDrawTextItem::RenderedText() const {
   int y = 0;
   const int flags = FAlignment == taCenter ? Qt::AlignHCenter : FAlignment == taRightJustify ? Qt::AlignRight : Qt::AlignLeft;
   for (const QString& line : lines) {
+    if (y >= content.height()) break;  // the lines below the bitmap cannot show
     p.drawText(QRect(0, y, content.width(), fm.height()), flags | Qt::AlignTop | Qt::TextSingleLine, line);
     y += fm.height();
   }
@@ -316,10 +318,21 @@ QImage TXvDrawTextItem::RenderedText() const {
 }
 
 void TXvDrawTextItem::DrawItem(QPainter& canvas, const QPoint& offset) {
-  const TColor transparent = FTransparent ? FColor : kNotTransparent;
-  QImage turned = FlipBitmap(RotateBitmap(RenderedText().convertToFormat(QImage::Format_RGB888), FRotateAngle, transparent), FMirror);
-  if (FTransparent) turned = MaskedColor(turned, transparent);
-  canvas.drawImage(offset, turned);
+  const TTurnedKey key{FText, ItemFont().toString(), FContentRect, FColor, FFontColor, FAlignment, FRotateAngle, FMirror,
+                       FTransparent, 0};
+  if (!(key == FTurnedKey) || FTurned.isNull()) {
+    const TColor transparent = FTransparent ? FColor : kNotTransparent;
+    QImage turned =
+        FlipBitmap(RotateBitmap(RenderedText().convertToFormat(QImage::Format_RGB888), FRotateAngle, transparent), FMirror);
+    FTurned = FTransparent ? MaskedColor(turned, transparent) : turned;
+    FTurnedKey = key;
+  }
+  canvas.drawImage(offset, FTurned);
+}
+
+qint64 TXvDrawTextItem::DrawPixels() const {
+  // The text's bitmap, and the turned one the page takes.
+  return static_cast<qint64>(FContentRect.width()) * FContentRect.height() + static_cast<qint64>(width()) * height();
 }
 
 void TXvDrawTextItem::UpdateBounds() {
@@ -402,10 +415,22 @@ void TXvDrawPictureItem::SetRotateAngle(int value) { TXvDrawItem::SetRotateAngle
 
 void TXvDrawPictureItem::DrawItem(QPainter& canvas, const QPoint& offset) {
   if (FPicture.isNull()) return;
-  const TColor transparent = FTransparent ? FColor : kNotTransparent;
-  QImage turned = FlipBitmap(RotateBitmap(FPicture.convertToFormat(QImage::Format_RGB888), FRotateAngle, transparent), FMirror);
-  if (FTransparent) turned = MaskedColor(turned, transparent);
-  canvas.drawImage(QRect(offset, size()), turned);
+  const TTurnedKey key{QString(), QString(), QRect(), FColor, 0, taLeftJustify, FRotateAngle, FMirror, FTransparent,
+                       FPicture.cacheKey()};
+  if (!(key == FTurnedKey) || FTurned.isNull()) {
+    const TColor transparent = FTransparent ? FColor : kNotTransparent;
+    QImage turned =
+        FlipBitmap(RotateBitmap(FPicture.convertToFormat(QImage::Format_RGB888), FRotateAngle, transparent), FMirror);
+    FTurned = FTransparent ? MaskedColor(turned, transparent) : turned;
+    FTurnedKey = key;
+  }
+  canvas.drawImage(QRect(offset, size()), FTurned);
+}
+
+qint64 TXvDrawPictureItem::DrawPixels() const {
+  if (FPicture.isNull()) return 0;
+  // The picture turned (at its own size), and the one the page takes at the item's size.
+  return static_cast<qint64>(FPicture.width()) * FPicture.height() + static_cast<qint64>(width()) * height();
 }
 
 void TXvDrawPictureItem::UpdateBounds() {
@@ -685,13 +710,33 @@ bool TXvDrawPanel::SaveToFile(const QString& fileName) {
 }
 
 const QPicture& TXvDrawPanel::DrawToMetafile() {
+  // The items are painted onto one bitmap of the page, and the picture holds that bitmap: a
+  // picture keeps every bitmap drawn into it as a compressed image, which made a page of many
+  // large items take many seconds; every use of the picture draws it at the page's size.
+  QImage sheet(size().expandedTo(QSize(1, 1)), QImage::Format_RGB32);
+  sheet.fill(ToQColor(FColor));
+  QPainter items(&sheet);
+  for (TXvDrawItem* item : Items()) item->DrawItem(items, item->pos());
+  items.end();
   FPicture = QPicture();
   QPainter p(&FPicture);
-  p.fillRect(QRect(0, 0, width(), height()), ToQColor(FColor));
-  for (TXvDrawItem* item : Items()) item->DrawItem(p, item->pos());
+  p.drawImage(0, 0, sheet);
   p.end();
   FPicture.setBoundingRect(QRect(0, 0, width(), height()));
   return FPicture;
+}
+
+qint64 TXvDrawPanel::DrawPixels() const {
+  qint64 pixels = 0;
+  for (const TXvDrawItem* item : Items()) pixels += item->DrawPixels();
+  return pixels;
+}
+
+qint64 TXvDrawPanel::TextChars() const {
+  qint64 chars = 0;
+  for (const TXvDrawItem* item : Items())
+    if (const auto* text = qobject_cast<const TXvDrawTextItem*>(item)) chars += text->Text().size();
+  return chars;
 }
 
 void TXvDrawPanel::Clear() {

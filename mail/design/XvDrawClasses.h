@@ -52,6 +52,18 @@ constexpr int kDesignPageMaxMM = 30000;
 // smaller with its proportions, so that a design with pictures stays within what its file
 // may hold and reads back.
 constexpr int kDesignPictureMaxSide = 2000;
+// The tallest letter of a text item, in pixels of the screen the design was made on (the
+// file's Font.Height): the editor holds a chosen font to it, the reader refuses a taller one,
+// whatever the screen and the page.
+constexpr int kDesignMaxFontPixels = 600;
+// What one drawing of a design may cost: the pixels of its items' bitmaps (TXvDrawItem::
+// DrawPixels). The reader refuses a design beyond it, and no design beyond it is saved, so
+// that every design saved reads back; about 140 post cards' worth, drawn in a fraction of a
+// second.
+constexpr qint64 kDesignMaxDrawPixels = 32LL * 1024 * 1024;
+// The characters of all the text items of a design, held likewise: each is measured when it
+// is read and laid out at every drawing (a post card holds a few hundred).
+constexpr qint64 kDesignMaxTextChars = 100000;
 
 // "水平線", "垂直線", "四角形", "角丸四角形", "円".
 QString ShapeStyleName(TXvDrawShapeStyle style);
@@ -123,6 +135,9 @@ class TXvDrawItem : public QWidget {
   // Paints the content onto the canvas: at (0, 0) on the item itself, at its page position
   // on any other canvas (offset given).
   virtual void DrawItem(QPainter& canvas, const QPoint& offset);
+  // The pixels a first drawing of the item makes and turns (a shape's none: it is drawn
+  // straight onto the canvas).
+  virtual qint64 DrawPixels() const { return 0; }
   // Brings the size and the millimetre values up to date from the content and the pixel bounds.
   virtual void UpdateBounds();
   // May adjust a proposed rectangle while a handle is dragged.
@@ -140,6 +155,22 @@ class TXvDrawItem : public QWidget {
   void mouseReleaseEvent(QMouseEvent* event) override;
   void Changed();
   void DrawHandles(QPainter& canvas);
+
+  // What the last drawing of the content was made of, and the turned (and masked) bitmap it
+  // gave: drawn again as long as nothing of it changed.
+  struct TTurnedKey {
+    QString Text, Font;
+    QRect Content;
+    TColor Color, FontColor;
+    TAlignment Alignment;
+    int Angle;
+    TMirrorType Mirror;
+    bool Transparent;
+    qint64 Picture;
+    bool operator==(const TTurnedKey&) const = default;
+  };
+  TTurnedKey FTurnedKey{};
+  QImage FTurned;
 
   std::array<int, 4> FMM{};
   std::array<bool, 4> FMMSet{};
@@ -179,6 +210,7 @@ class TXvDrawTextItem : public TXvDrawItem {
   void SetAlignment(TAlignment value);
   bool LoadFromTextFile(const QString& fileName);
   void DrawItem(QPainter& canvas, const QPoint& offset) override;
+  qint64 DrawPixels() const override;
   void UpdateBounds() override;
   // The font changed: measured again and repainted.
   void FontChanged();
@@ -207,6 +239,7 @@ class TXvDrawPictureItem : public TXvDrawItem {
   QRect BaseRect() const { return FBaseRect; }
   void SetRotateAngle(int value) override;
   void DrawItem(QPainter& canvas, const QPoint& offset) override;
+  qint64 DrawPixels() const override;
   void UpdateBounds() override;
   bool CheckResize(QRect& rect) override;
   // The resize of a drag: BaseRect follows while the angle is 0.
@@ -297,6 +330,10 @@ class TXvDrawPanel : public QWidget {
   // The longest side of the page, at least a post card's 148 mm, in pixels: the bound of
   // every size on the page that becomes pixels (font heights, line widths, text bitmaps).
   int PixelBound() const { return MMToPixel(std::max({14800, FMMWidth, FMMHeight})); }
+  // The pixels a first drawing of the design makes and turns: the sum of its items'.
+  qint64 DrawPixels() const;
+  // The characters of its text items.
+  qint64 TextChars() const;
 
   int MMWidth() const { return FMMWidth; }
   int MMHeight() const { return FMMHeight; }

@@ -7,6 +7,7 @@
 #include "ui/controls/XvSpinEdit.h"
 
 #include <QButtonGroup>
+#include <QFontInfo>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGridLayout>
@@ -292,6 +293,13 @@ QWidget* TFormDrawItemProperty::BuildTextSheet() {
     if (!FItem) return;
     QFont font = FItem->ItemFont();
     if (!Dialogs().SelectFont(QStringLiteral("フォントの選択"), font)) return;
+    // The reader's limit, so that the design reads back (a file keeps the height in pixels).
+    const int pixels = font.pixelSize() > 0 ? font.pixelSize() : QFontInfo(font).pixelSize();
+    if (pixels > kDesignMaxFontPixels) {
+      font.setPixelSize(kDesignMaxFontPixels);
+      Dialogs().MessageDlg(QStringLiteral("文字の大きさは %1 ピクセルまでです。%1 ピクセルにしました。").arg(kDesignMaxFontPixels),
+                           TMsgDlgType::mtInformation, mbOK);
+    }
     FItem->SetItemFont(font, FItem->FontColor());
     if (auto* t = qobject_cast<TXvDrawTextItem*>(FItem)) t->FontChanged();
     LabelFont->setText(FItem->ItemFont().family());

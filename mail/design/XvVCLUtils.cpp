@@ -468,6 +468,11 @@ TColor AsColor(const TProp& p) {
   if (p.Value.K == TValue::Ident && IdentToColor(p.Value.S, c)) return c;
   Refuse(QStringLiteral("%1 行目: %2 は色ではありません").arg(p.Line).arg(p.Path));
 }
+// The pixels of the pictures decoded, and the characters of the texts read, so far by the
+// reading under way.
+thread_local qint64 gDecodedPicturePixels = 0;
+thread_local qint64 gReadTextChars = 0;
+
 QImage AsBmp(const TProp& p, const QByteArray& data, int at) {
   if (data.size() < at + 4) Refuse(QStringLiteral("%1 行目: %2 が短すぎます").arg(p.Line).arg(p.Path));
   quint32 n = 0;
@@ -484,6 +489,11 @@ QImage AsBmp(const TProp& p, const QByteArray& data, int at) {
   const qint64 w = std::abs(static_cast<qint64>(le32(18))), h = std::abs(static_cast<qint64>(le32(22)));
   if (w <= 0 || h <= 0 || w > kDesignPictureReadMaxSide || h > kDesignPictureReadMaxSide || w * h > kDesignPictureReadMaxPixels)
     Refuse(QStringLiteral("%1 行目: %2 の画像が大きすぎます").arg(p.Line).arg(p.Path));
+  gDecodedPicturePixels += w * h;
+  if (gDecodedPicturePixels > kDesignReadMaxPicturePixels)
+    Refuse(QStringLiteral("%1 行目: 画像が多すぎます（合わせて %2 万画素まで）")
+               .arg(p.Line)
+               .arg(FormatFloat(QStringLiteral(",0"), double(kDesignReadMaxPicturePixels / 10000))));
   QImage image;
   if (!image.loadFromData(bmp, "BMP")) Refuse(QStringLiteral("%1 行目: %2 の画像を読めません").arg(p.Line).arg(p.Path));
   return image;
@@ -532,11 +542,11 @@ void ApplyItemProp(TXvDrawItem& item, const TProp& p) {
     } else if (n == u"Font.Color") {
       color = AsColor(p);
     } else if (n == u"Font.Height") {
-      // A letter no taller than the page's longest side (a post card's at least).
+      // One limit, whatever the screen and the page: the editor's.
       const int h = AsInt(p);
       if (h == 0) Refuse(QStringLiteral("%1 行目: Font.Height が正しくありません").arg(p.Line));
-      if (std::abs(h) > bound)
-        Refuse(QStringLiteral("%1 行目: Font.Height が大きすぎます（%2 ピクセルまで）").arg(p.Line).arg(bound));
+      if (std::abs(static_cast<qint64>(h)) > kDesignMaxFontPixels)
+        Refuse(QStringLiteral("%1 行目: Font.Height が大きすぎます（%2 ピクセルまで）").arg(p.Line).arg(kDesignMaxFontPixels));
       f.setPixelSize(std::abs(h));
     } else if (n == u"Font.Name") {
       f.setFamily(AsString(p));
@@ -554,7 +564,13 @@ void ApplyItemProp(TXvDrawItem& item, const TProp& p) {
   if (n == u"Locked") return item.SetLocked(AsBool(p));
   if (n == u"AutoSize") return item.SetAutoSize(AsBool(p));
   if (auto* text = qobject_cast<TXvDrawTextItem*>(&item)) {
-    if (n == u"Text") return text->SetText(AsString(p));
+    if (n == u"Text") {
+      const QString value = AsString(p);
+      // Refused before it is measured.
+      gReadTextChars += value.size();
+      if (gReadTextChars > kDesignMaxTextChars) Refuse(DesignTooLargeText());
+      return text->SetText(value);
+    }
     if (n == u"Alignment") return text->SetAlignment(static_cast<TAlignment>(AsEnum(p, AlignmentNames())));
   } else if (auto* picture = qobject_cast<TXvDrawPictureItem*>(&item)) {
     if (n == u"Proportional") return picture->SetProportional(AsBool(p));
@@ -738,8 +754,10 @@ void TextToComponent(const QString& text, TXvDrawPanel& page) {
     Refuse(QStringLiteral("クラス %1 はデザインのページではありません").arg(root->ClassName));
   // Read whole into a page of its own first: a file that does not read leaves the page as it was.
   const std::unique_ptr<TXvDrawPanel> read = page.NewReadingPage();
+  gDecodedPicturePixels = gReadTextChars = 0;
   for (const TProp& p : root->Props) ApplyPageProp(*read, p);
   for (const auto& child : root->Children) MakeItem(*child, *read);
+  if (!DesignDrawable(*read)) Refuse(DesignTooLargeText());
   page.TakeDesign(*read);
 }
 
@@ -747,10 +765,26 @@ TXvDrawItem* TextToItem(const QString& text, TXvDrawPanel& page) {
   TTextParser parser(text, 0);
   const std::unique_ptr<TObjectNode> node = parser.ParseObject();
   parser.ExpectEnd();
+  gDecodedPicturePixels = gReadTextChars = 0;
   return MakeItem(*node, page);
 }
 
+bool DesignDrawable(const TXvDrawPanel& page) {
+  return page.DrawPixels() <= kDesignMaxDrawPixels && page.TextChars() <= kDesignMaxTextChars;
+}
+
+QString DesignTooLargeText() {
+  return QStringLiteral("文字や画像が大きすぎるか多すぎます（描く画素が合わせて %1 万画素まで、文字が合わせて %2 文字まで）")
+      .arg(FormatFloat(QStringLiteral(",0"), double(kDesignMaxDrawPixels / 10000)),
+           FormatFloat(QStringLiteral(",0"), double(kDesignMaxTextChars)));
+}
+
 bool SaveComponentToTextFile(TXvDrawPanel& page, const QString& fileName) {
+  // A design the reader would refuse is not written: every design saved reads back.
+  if (!DesignDrawable(page))
+    throw EDesignFileError(QStringLiteral("デザインを保存できませんでした。（%1）\n文字を小さくするか、文字や画像を減らしてから、"
+                                          "もう一度保存してください。")
+                               .arg(DesignTooLargeText()));
   const QByteArray bytes = ToCp932(ComponentToText(page));
   // The design folder is shared by the shop's PCs: its group may write the file.
   if (!WriteSharedFile(fileName, bytes, TSharedFileKind::Plain))

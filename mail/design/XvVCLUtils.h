@@ -25,7 +25,11 @@
 // anything is decoded: the file, each string, each blob and each picture's pixel size; objects
 // inside an item and more than kDesignMaxItems items are refused where the reader meets them.
 // What becomes pixels is held to the page (at least a post card, TXvDrawPanel::PixelBound):
-// larger font heights are refused, line widths, places and sizes cut to it.
+// line widths, places and sizes are cut to it; font heights above kDesignMaxFontPixels are
+// refused. What drawing the design costs is bounded too: pictures decoded up to
+// kDesignReadMaxPicturePixels together, and a design whose items draw more than
+// kDesignMaxDrawPixels (TXvDrawPanel::DrawPixels) or whose texts hold more than
+// kDesignMaxTextChars characters is refused, and never saved (DesignDrawable).
 
 #include "platform/rtl/SysUtils.h"
 
@@ -55,6 +59,13 @@ constexpr int kDesignBlobMaxBytes = 32 * 1024 * 1024;
 // picture is kept at most kDesignPictureMaxSide a side, see TXvDrawPictureItem::SetPicture).
 constexpr int kDesignPictureReadMaxSide = 10000;
 constexpr qint64 kDesignPictureReadMaxPixels = 4096LL * 4096;
+// The pixels of all the pictures of one design as they are decoded (four of the largest).
+constexpr qint64 kDesignReadMaxPicturePixels = 4 * kDesignPictureReadMaxPixels;
+// True when the design costs no more to draw than a design may (kDesignMaxDrawPixels,
+// kDesignMaxTextChars): the reader refuses, and nothing saves, any other.
+bool DesignDrawable(const TXvDrawPanel& page);
+// The reason a design too costly to draw is refused.
+QString DesignTooLargeText();
 
 // The page's context menu reference is written as "FormXvDrawEditor.PopupItem" and resolved on
 // reading through this (the editor sets it; without it the reference stays empty).

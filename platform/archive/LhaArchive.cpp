@@ -12,6 +12,8 @@
 #include <QSet>
 #include <QStorageInfo>
 
+#include <algorithm>
+
 #include <array>
 
 namespace {
@@ -76,29 +78,13 @@ quint16 LhaCrc16(const QByteArray& data, quint16 crc) {
 
 // ---- writer --------------------------------------------------------------------------
 
-TLhaWriter::TLhaWriter(const QString& fileName) : FFileName(fileName) {
-  CreateSharedFolders(QFileInfo(fileName).absolutePath());
-  FFile = std::make_unique<QSaveFile>(fileName);
-  if (!FFile->open(QIODevice::WriteOnly))
-    throw ELhaError(QStringLiteral("書庫ファイル %1 を作成できません。出力先のフォルダを確認してください。").arg(fileName));
-}
+namespace {
 
-TLhaWriter::~TLhaWriter() {
-  if (!FFinished && FFile) FFile->cancelWriting();
-}
-
-void TLhaWriter::AddData(const QString& name, const QByteArray& data, const QDateTime& time) {
-  QByteArray packed;
-  QByteArray method = "-lh0-";
-  if (Method == TLhaMethod::Lh5 && !data.isEmpty()) {
-    packed = LhaEncodeLh5(data);
-    if (packed.size() < data.size())
-      method = "-lh5-";
-    else
-      packed = data;
-  } else {
-    packed = data;
-  }
+// The level-2 header of one entry: extensions for the header CRC (type 0), the file name (1)
+// and the folder (2), each as size, type, data. Its length depends on the name only, so a
+// header written before the data can be completed in place afterwards.
+QByteArray LhaArchiveHeader(const QString& name, const QByteArray& method, qint64 packed, qint64 original,
+                            const QDateTime& time, quint16 crc) {
   QString path = name;
   path.replace(u'\\', u'/');
   while (path.startsWith(u'/')) path.remove(0, 1);
@@ -110,14 +96,13 @@ void TLhaWriter::AddData(const QString& name, const QByteArray& data, const QDat
   QByteArray h;
   LhaArchivePut16(h, 0);  // total size, set below
   h.append(method);
-  LhaArchivePut32(h, static_cast<quint32>(packed.size()));
-  LhaArchivePut32(h, static_cast<quint32>(data.size()));
+  LhaArchivePut32(h, static_cast<quint32>(packed));
+  LhaArchivePut32(h, static_cast<quint32>(original));
   LhaArchivePut32(h, static_cast<quint32>(time.isValid() ? time.toSecsSinceEpoch() : 0));
   h.append('\x20');  // attribute: archive
   h.append('\x02');  // header level
-  LhaArchivePut16(h, LhaCrc16(data));
+  LhaArchivePut16(h, crc);
   h.append('M');  // written for Windows receivers
-  // Extensions: header CRC (type 0), file name (1), folder (2); each as size, type, data.
   const qsizetype crcAt = h.size() + 3;
   LhaArchivePut16(h, 5);
   h.append('\x00');
@@ -139,8 +124,81 @@ void TLhaWriter::AddData(const QString& name, const QByteArray& data, const QDat
   const quint16 headerCrc = LhaCrc16(h);
   h[crcAt] = static_cast<char>(headerCrc & 0xFF);
   h[crcAt + 1] = static_cast<char>(headerCrc >> 8);
-  if (FFile->write(h) != h.size() || FFile->write(packed) != packed.size())
+  return h;
+}
+
+}  // namespace
+
+TLhaWriter::TLhaWriter(const QString& fileName) : FFileName(fileName) {
+  CreateSharedFolders(QFileInfo(fileName).absolutePath());
+  FFile = std::make_unique<TSharedSaveFile>(fileName, TSharedFileKind::CustomerData);
+  if (!FFile->open(QIODevice::WriteOnly))
+    throw ELhaError(QStringLiteral("書庫ファイル %1 を作成できません。出力先のフォルダを確認してください。").arg(fileName));
+}
+
+TLhaWriter::~TLhaWriter() {
+  if (!FFinished && FFile) FFile->cancelWriting();
+}
+
+void TLhaWriter::Write(const QByteArray& bytes) {
+  if (FFile->write(bytes) != bytes.size())
     throw ELhaError(QStringLiteral("書庫ファイル %1 に書き込めません。ディスクの空きを確認してください。").arg(FFileName));
+}
+
+void TLhaWriter::AddData(const QString& name, const QByteArray& data, const QDateTime& time) {
+  QByteArray copy = data;
+  QBuffer buffer(&copy);
+  buffer.open(QIODevice::ReadOnly);
+  AddStream(name, buffer, time);
+}
+
+void TLhaWriter::AddStream(const QString& name, QIODevice& source, const QDateTime& time) {
+  const qint64 start = source.pos();
+  const qint64 headerAt = FFile->pos();
+  const qsizetype headerSize = LhaArchiveHeader(name, "-lh0-", 0, 0, time, 0).size();
+  Write(QByteArray(headerSize, '\0'));  // completed below
+  const qint64 dataAt = headerAt + headerSize;
+  quint16 crc = 0;
+  qint64 original = 0;
+  const TLhaSource read = [&](char* data, qsizetype max) -> qsizetype {
+    const qint64 n = source.read(data, max);
+    if (n < 0) throw ELhaError(QStringLiteral("%1 を読み込めません。").arg(name));
+    crc = LhaCrc16(QByteArray::fromRawData(data, static_cast<qsizetype>(n)), crc);
+    original += n;
+    if (original > MaxEntrySize)
+      throw ELhaError(QStringLiteral("%1 は 4 GB を超えるため書庫に入れられません。").arg(name));
+    return static_cast<qsizetype>(n);
+  };
+  const auto copyStored = [&] {
+    QByteArray chunk(64 * 1024, '\0');
+    while (const qsizetype n = read(chunk.data(), chunk.size())) Write(QByteArray::fromRawData(chunk.constData(), n));
+  };
+  QByteArray method = "-lh0-";
+  qint64 packed = 0;
+  if (Method == TLhaMethod::Lh5) {
+    LhaEncodeLh5To(read, [&](const char* data, qsizetype size) {
+      packed += size;
+      Write(QByteArray::fromRawData(data, size));
+    });
+    if (original > 0 && packed < original) {
+      method = "-lh5-";
+    } else {
+      // Compressing did not pay: the data again, stored.
+      if (!FFile->seek(dataAt) || !FFile->resize(dataAt) || !source.seek(start))
+        throw ELhaError(QStringLiteral("書庫ファイル %1 に書き込めません。ディスクの空きを確認してください。").arg(FFileName));
+      crc = 0;
+      original = 0;
+      copyStored();
+      packed = original;
+    }
+  } else {
+    copyStored();
+    packed = original;
+  }
+  const qint64 end = FFile->pos();
+  if (!FFile->seek(headerAt)) throw ELhaError(QStringLiteral("書庫ファイル %1 に書き込めません。").arg(FFileName));
+  Write(LhaArchiveHeader(name, method, packed, original, time, crc));
+  if (!FFile->seek(end)) throw ELhaError(QStringLiteral("書庫ファイル %1 に書き込めません。").arg(FFileName));
   ++FCount;
 }
 
@@ -148,7 +206,7 @@ void TLhaWriter::AddFile(const QString& sourcePath, const QString& name) {
   QFile f(sourcePath);
   if (!f.open(QIODevice::ReadOnly))
     throw ELhaError(QStringLiteral("ファイル %1 を読み込めません。").arg(sourcePath));
-  AddData(name, f.readAll(), QFileInfo(sourcePath).lastModified());
+  AddStream(name, f, QFileInfo(sourcePath).lastModified());
 }
 
 void TLhaWriter::Finish() {
@@ -161,70 +219,95 @@ void TLhaWriter::Finish() {
 
 // ---- reader --------------------------------------------------------------------------
 
+namespace {
+
+// Reads parts of an archive by position, refusing what lies beyond its end.
+class LhaArchiveBytes {
+ public:
+  LhaArchiveBytes(QFile& file, const QString& name) : FFile(file), FName(name), FSize(file.size()) {}
+  qint64 Size() const { return FSize; }
+  QByteArray At(qint64 at, qint64 count) {
+    if (at < 0 || count < 0 || at + count > FSize || !FFile.seek(at)) throw LhaArchiveBroken(FName);
+    QByteArray b = FFile.read(count);
+    if (b.size() != count) throw LhaArchiveBroken(FName);
+    return b;
+  }
+
+ private:
+  QFile& FFile;
+  QString FName;
+  qint64 FSize;
+};
+
+}  // namespace
+
 TLhaReader::TLhaReader(const QString& fileName) : FFileName(fileName) {
   QFile f(fileName);
   if (!f.open(QIODevice::ReadOnly))
     throw ELhaError(QStringLiteral("書庫ファイル %1 を開けません。").arg(fileName));
-  const QByteArray all = f.readAll();
-  qsizetype at = 0;
-  while (at < all.size() && all[at] != '\0') {
-    if (at + 22 > all.size()) throw LhaArchiveBroken(fileName);
+  LhaArchiveBytes file(f, fileName);
+  qint64 at = 0;
+  while (at < file.Size() && file.At(at, 1)[0] != '\0') {
+    if (at + 22 > file.Size()) throw LhaArchiveBroken(fileName);
+    const QByteArray base = file.At(at, 22);
     TLhaEntry e;
-    e.Method = all.mid(at + 2, 5);
-    if (e.Method.size() != 5 || e.Method[0] != '-' || e.Method[1] != 'l' || e.Method[4] != '-')
-      throw LhaArchiveBroken(fileName);
-    e.PackedSize = LhaArchiveGet32(all, at + 7);
-    e.OriginalSize = LhaArchiveGet32(all, at + 11);
-    const quint32 stamp = LhaArchiveGet32(all, at + 15);
-    e.Level = static_cast<unsigned char>(all[at + 20]);
+    e.Method = base.mid(2, 5);
+    if (e.Method[0] != '-' || e.Method[1] != 'l' || e.Method[4] != '-') throw LhaArchiveBroken(fileName);
+    e.PackedSize = LhaArchiveGet32(base, 7);
+    e.OriginalSize = LhaArchiveGet32(base, 11);
+    const quint32 stamp = LhaArchiveGet32(base, 15);
+    e.Level = static_cast<unsigned char>(base[20]);
     QByteArray rawName, rawDir;
-    qsizetype data = 0;
+    qint64 data = 0;
     if (e.Level == 0 || e.Level == 1) {
-      const qsizetype headerSize = static_cast<unsigned char>(all[at]) + 2;
-      const int nameLen = static_cast<unsigned char>(all[at + 21]);
-      if (at + headerSize > all.size() || 22 + nameLen + 2 > headerSize) throw LhaArchiveBroken(fileName);
-      rawName = all.mid(at + 22, nameLen);
-      e.Crc = static_cast<quint16>(LhaArchiveGet16(all, at + 22 + nameLen));
+      const qint64 headerSize = static_cast<unsigned char>(base[0]) + 2;
+      const int nameLen = static_cast<unsigned char>(base[21]);
+      if (22 + nameLen + 2 > headerSize) throw LhaArchiveBroken(fileName);
+      const QByteArray h = file.At(at, headerSize);
+      rawName = h.mid(22, nameLen);
+      e.Crc = static_cast<quint16>(LhaArchiveGet16(h, 22 + nameLen));
       e.Time = LhaArchiveFromDosTime(stamp);
       data = at + headerSize;
       if (e.Level == 1) {
         // Extensions follow the basic header: each is [type][data][next size 2], and the
         // first size is the basic header's last two bytes. Their bytes count in PackedSize.
-        unsigned next = LhaArchiveGet16(all, at + headerSize - 2);
-        qsizetype ext = at + headerSize;
+        unsigned next = LhaArchiveGet16(h, headerSize - 2);
+        qint64 ext = at + headerSize;
         while (next) {
-          if (next < 3 || ext + next > all.size()) throw LhaArchiveBroken(fileName);
-          const char type = all[ext];
-          const QByteArray body = all.mid(ext + 1, next - 3);
+          if (next < 3) throw LhaArchiveBroken(fileName);
+          const QByteArray x = file.At(ext, next);
+          const char type = x[0];
+          const QByteArray body = x.mid(1, next - 3);
           if (type == '\x01') rawName = body;
           if (type == '\x02') rawDir = body;
           e.PackedSize -= next;
           ext += next;
-          next = LhaArchiveGet16(all, ext - 2);
+          next = LhaArchiveGet16(x, next - 2);
         }
         data = ext;
       }
     } else if (e.Level == 2) {
-      const qsizetype headerSize = LhaArchiveGet16(all, at);
-      if (headerSize < 26 || at + headerSize > all.size()) throw LhaArchiveBroken(fileName);
-      e.Crc = static_cast<quint16>(LhaArchiveGet16(all, at + 21));
+      const qint64 headerSize = LhaArchiveGet16(base, 0);
+      if (headerSize < 26) throw LhaArchiveBroken(fileName);
+      const QByteArray h = file.At(at, headerSize);
+      e.Crc = static_cast<quint16>(LhaArchiveGet16(h, 21));
       e.Time = QDateTime::fromSecsSinceEpoch(stamp);
-      unsigned next = LhaArchiveGet16(all, at + 24);
-      qsizetype ext = at + 26;
+      unsigned next = LhaArchiveGet16(h, 24);
+      qsizetype ext = 26;
       while (next) {
-        if (next < 3 || ext + next > at + headerSize) throw LhaArchiveBroken(fileName);
-        const char type = all[ext];
-        const QByteArray body = all.mid(ext + 1, next - 3);
+        if (next < 3 || ext + next > headerSize) throw LhaArchiveBroken(fileName);
+        const char type = h[ext];
+        const QByteArray body = h.mid(ext + 1, next - 3);
         if (type == '\x01') rawName = body;
         if (type == '\x02') rawDir = body;
         ext += next;
-        next = LhaArchiveGet16(all, ext - 2);
+        next = LhaArchiveGet16(h, ext - 2);
       }
       data = at + headerSize;
     } else {
       throw ELhaError(QStringLiteral("書庫ファイル %1 はこのプログラムでは読めない形式です。").arg(fileName));
     }
-    if (e.PackedSize < 0 || data + e.PackedSize > all.size()) throw LhaArchiveBroken(fileName);
+    if (e.PackedSize < 0 || data + e.PackedSize > file.Size()) throw LhaArchiveBroken(fileName);
     QByteArray dir = rawDir;
     dir.replace('\xFF', '/');
     if (!dir.isEmpty() && !dir.endsWith('/')) dir.append('/');
@@ -258,21 +341,27 @@ void TLhaReader::ExtractTo(const TLhaEntry& entry, QIODevice& out) const {
   QFile f(FFileName);
   if (!f.open(QIODevice::ReadOnly) || !f.seek(entry.DataOffset))
     throw ELhaError(QStringLiteral("書庫ファイル %1 を開けません。").arg(FFileName));
-  const QByteArray packed = f.read(entry.PackedSize);
-  if (packed.size() != entry.PackedSize) throw LhaArchiveBroken(FFileName);
+  qint64 left = entry.PackedSize;
+  const TLhaSource packed = [&](char* data, qsizetype max) -> qsizetype {
+    const qint64 n = f.read(data, std::min<qint64>(max, left));
+    if (n < 0 || (n == 0 && left > 0)) throw LhaArchiveBroken(FFileName);
+    left -= n;
+    return static_cast<qsizetype>(n);
+  };
   quint16 crc = 0;
   qint64 written = 0;
-  auto sink = [&](const char* data, qsizetype size) {
-    const QByteArray part = QByteArray::fromRawData(data, size);
-    crc = LhaCrc16(part, crc);
+  const TLhaSink sink = [&](const char* data, qsizetype size) {
+    crc = LhaCrc16(QByteArray::fromRawData(data, size), crc);
     if (out.write(data, size) != size)
       throw ELhaError(QStringLiteral("%1 を書き込めません。ディスクの空きを確認してください。").arg(entry.Name));
     written += size;
   };
-  if (const int dicBits = LhaArchiveDicBits(entry.Method))
+  if (const int dicBits = LhaArchiveDicBits(entry.Method)) {
     LhaDecodeTo(packed, entry.OriginalSize, dicBits, sink);
-  else
-    sink(packed.constData(), packed.size());
+  } else {
+    QByteArray chunk(64 * 1024, '\0');
+    while (const qsizetype n = packed(chunk.data(), chunk.size())) sink(chunk.constData(), n);
+  }
   if (written != entry.OriginalSize || crc != entry.Crc)
     throw ELhaError(QStringLiteral("書庫ファイル %1 の %2 が壊れています（CRC が一致しません）。送信元で作り直してください。")
                         .arg(QFileInfo(FFileName).fileName(), entry.Name));
@@ -315,7 +404,7 @@ QStringList TLhaReader::ExtractAll(const QString& folder) const {
       if (e.IsDirectory()) continue;
       const QString target = root + u'/' + QDir::cleanPath(e.Name);
       CreateSharedFolders(QFileInfo(target).absolutePath());
-      QSaveFile out(target);
+      TSharedSaveFile out(target, TSharedFileKind::CustomerData);
       if (!out.open(QIODevice::WriteOnly))
         throw ELhaError(QStringLiteral("ファイル %1 を書き込めません。").arg(target));
       ExtractTo(e, out);  // a failure cancels the file: QSaveFile removes its temporary
@@ -376,11 +465,13 @@ int TArchiveFile::Pack(const QStringList& entries) {
     bool abort = false;
     if (OnProgress) OnProgress(name, abort);
     if (abort) throw ELhaError(QStringLiteral("中断"));
-    QFile f(path);
+    const QDateTime time = QFileInfo(path).lastModified();
+    QFile f(ReadFrom.value(path, path));
     if (!f.open(QIODevice::ReadOnly)) throw ELhaError(QStringLiteral("ファイル %1 を読み込めません。").arg(path));
-    QByteArray data = f.readAll();
-    if (Filter) data = Filter(path, data);
-    writer.AddData(name, data, QFileInfo(path).lastModified());
+    if (Filter && (!FilterApplies || FilterApplies(path)))
+      writer.AddData(name, Filter(path, f.readAll()), time);
+    else
+      writer.AddStream(name, f, time);
   }
   writer.Finish();
   return writer.Count();

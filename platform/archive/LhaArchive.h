@@ -4,14 +4,21 @@
 // Writing: level-2 headers (names of any length, folders in the directory extension), file
 // names in CP932 as Japanese Windows archivers store them, the method "-lh5-" (LZSS with an
 // 8 KiB window and static Huffman blocks) or "-lh0-" (stored) when compressing would not
-// make the file smaller, the data's CRC-16 and the header CRC. The archive is written into a
-// temporary file beside its final name and renamed only when complete, so a failed run never
-// leaves half an archive under the real name.
+// make the file smaller, the data's CRC-16 and the header CRC. Files are read and packed in
+// chunks (the header is completed once the entry is written), so the memory taken does not
+// grow with the files; an entry holds at most 4 GiB - 1 bytes (the header's 32-bit sizes).
+// The archive is written into a temporary file beside its final name and renamed only when
+// complete, so a failed run never leaves half an archive under the real name. It holds
+// customer data: it takes the folder's group and never gives others any rights (0640, 0660
+// in a shared folder).
 //
 // Reading: level-0, level-1 and level-2 headers; the methods -lh0-, -lh5-, -lh6- and -lh7-;
 // directory entries (-lhd-) are listed and skipped on extraction. Every extracted file is
-// checked against its CRC-16; a damaged or truncated archive raises ELhaError.
-// Extraction never writes outside the target folder (absolute names and ".." are refused).
+// checked against its CRC-16; a damaged or truncated archive raises ELhaError. Headers are
+// read one by one and data in chunks, so an archive of any size reads in bounded memory, and
+// by default every entry the writer can write is accepted; a reader of archives from outside
+// sets a lower MaxEntrySize. Extraction never writes outside the target folder (absolute
+// names and ".." are refused); the files it writes are customer data like the archive.
 //
 // TArchiveFile packs a list of file names and wildcard masks, each file under its own name or
 // under its path relative to a base folder, with progress per file and an optional filter
@@ -21,6 +28,7 @@
 
 #include <QByteArray>
 #include <QDateTime>
+#include <QHash>
 #include <QIODevice>
 #include <QList>
 #include <QSaveFile>
@@ -41,14 +49,20 @@ quint16 LhaCrc16(const QByteArray& data, quint16 crc = 0);
 // The two compression methods the writer offers.
 enum class TLhaMethod { Stored, Lh5 };
 
+// A source fills data with up to max bytes and gives how many (0 at its end); a sink takes
+// bytes as they are made. Either may raise to stop the stream.
+using TLhaSource = std::function<qsizetype(char* data, qsizetype max)>;
+using TLhaSink = std::function<void(const char* data, qsizetype size)>;
+
 // Raw LZSS/Huffman streams, for the writer and the reader (dicBits 13 for -lh5-, 15 for
 // -lh6-, 16 for -lh7-).
 QByteArray LhaEncodeLh5(const QByteArray& data);
 QByteArray LhaDecode(const QByteArray& packed, qint64 originalSize, int dicBits);
-// The same, handing the bytes to sink in chunks of at most 64 KiB: the memory it takes does
-// not grow with originalSize.
-void LhaDecodeTo(const QByteArray& packed, qint64 originalSize, int dicBits,
-                 const std::function<void(const char* data, qsizetype size)>& sink);
+// The same in chunks of at most 64 KiB each way: the memory taken does not grow with the
+// stream. The encoder gives the number of bytes it read.
+qint64 LhaEncodeLh5To(const TLhaSource& source, const TLhaSink& sink);
+void LhaDecodeTo(const QByteArray& packed, qint64 originalSize, int dicBits, const TLhaSink& sink);
+void LhaDecodeTo(const TLhaSource& packed, qint64 originalSize, int dicBits, const TLhaSink& sink);
 
 struct TLhaEntry {
   QString Name;        // path inside the archive, folders separated by "/"
@@ -72,14 +86,23 @@ class TLhaWriter {
 
   TLhaMethod Method = TLhaMethod::Lh5;
 
+  // The largest entry the headers can describe.
+  static constexpr qint64 MaxEntrySize = 0xFFFFFFFFll;
+
   // Adds one entry; name uses "/" between folders and is stored in CP932.
   void AddData(const QString& name, const QByteArray& data, const QDateTime& time);
+  // Reads the file in chunks; time: its modification time.
   void AddFile(const QString& sourcePath, const QString& name);
+  // Reads source (open, from its current position to its end) in chunks; when packing would
+  // not make it smaller, source is read once more from that position and stored, so it must
+  // be able to seek back (a file or a buffer).
+  void AddStream(const QString& name, QIODevice& source, const QDateTime& time);
   // Writes the end mark and puts the archive in place. Raises ELhaError on a write error.
   void Finish();
   int Count() const { return FCount; }
 
  private:
+  void Write(const QByteArray& bytes);
   QString FFileName;
   std::unique_ptr<QSaveFile> FFile;
   int FCount = 0;
@@ -88,8 +111,11 @@ class TLhaWriter {
 
 class TLhaReader {
  public:
-  // Far above any file the data exchange sends (its largest table files are tens of MB).
-  static constexpr qint64 DefaultMaxEntrySize = qint64(512) * 1024 * 1024;
+  // Every entry the writer can write (a backup's database of any size it packs).
+  static constexpr qint64 DefaultMaxEntrySize = TLhaWriter::MaxEntrySize;
+  // For archives received from outside: far above any file the data exchange sends (its
+  // largest table files are tens of MB), far below what would fill a disk.
+  static constexpr qint64 ReceivedMaxEntrySize = qint64(512) * 1024 * 1024;
 
   // Reads the entry list; raises ELhaError when the file cannot be read or is no LHA archive.
   explicit TLhaReader(const QString& fileName);
@@ -123,8 +149,14 @@ class TArchiveFile {
   TLhaMethod Method = TLhaMethod::Lh5;
   // Called before each file is packed with its name in the archive; set abort to stop.
   std::function<void(const QString& name, bool& abort)> OnProgress;
-  // May return replacement bytes for a file (for instance with secrets masked).
+  // May return replacement bytes for a file (for instance with secrets masked). A file it
+  // applies to is read whole: FilterApplies names those (small settings files); without it
+  // every file goes through the filter.
   std::function<QByteArray(const QString& path, const QByteArray& data)> Filter;
+  std::function<bool(const QString& path)> FilterApplies;
+  // A file of the list read from another file, keyed by absolute path (a database packed
+  // from its consistent snapshot); the entry keeps the listed file's name and time.
+  QHash<QString, QString> ReadFrom;
 
   // The files an entry list names: each entry is a file or a mask whose last part may hold
   // "*" and "?"; a relative entry is taken against BaseDir. Each file once, in list order.

@@ -9,6 +9,8 @@
 #include "platform/archive/LhaArchive.h"
 
 #include <array>
+#include <cstdint>
+#include <cstring>
 #include <functional>
 #include <vector>
 
@@ -26,40 +28,47 @@ constexpr int LhaCodecMaxCodeLen = 16;
 
 class LhaCodecBitWriter {
  public:
-  void Put(int bits, unsigned value) {
-    for (int i = bits - 1; i >= 0; --i) {
-      FByte = static_cast<unsigned char>((FByte << 1) | ((value >> i) & 1u));
-      if (++FFill == 8) {
-        FOut.append(static_cast<char>(FByte));
-        FByte = 0;
-        FFill = 0;
-      }
+  // Bytes leave through sink in chunks of about 64 KiB, or stay in Finish's result without one.
+  explicit LhaCodecBitWriter(const TLhaSink* sink = nullptr) : FSink(sink) {}
+  void Put(int bits, unsigned value) {  // bits 0..24
+    FAcc = (FAcc << bits) | (value & ((1u << bits) - 1u));
+    FFill += bits;
+    while (FFill >= 8) {
+      FFill -= 8;
+      FOut.append(static_cast<char>((FAcc >> FFill) & 0xFF));
     }
+    FAcc &= (std::uint64_t(1) << FFill) - 1;
+    if (FSink && FOut.size() >= 64 * 1024) Drain();
   }
   QByteArray Finish() {
     if (FFill) Put(8 - FFill, 0);
+    if (FSink) Drain();
     return FOut;
   }
+  qint64 Written() const { return FWritten + FOut.size(); }
 
  private:
+  void Drain() {
+    (*FSink)(FOut.constData(), FOut.size());
+    FWritten += FOut.size();
+    FOut.clear();
+  }
+  const TLhaSink* FSink;
   QByteArray FOut;
-  unsigned char FByte = 0;
+  std::uint64_t FAcc = 0;
   int FFill = 0;
+  qint64 FWritten = 0;
 };
 
+// Reads the packed bytes from a source in chunks; up to 8 bytes past the end read as zeros
+// (the last code may end inside them), anything further means the data was cut short.
 class LhaCodecBitReader {
  public:
-  explicit LhaCodecBitReader(const QByteArray& in) : FIn(in) {}
+  explicit LhaCodecBitReader(const TLhaSource& source) : FSource(source), FChunk(64 * 1024, '\0') {}
   unsigned Bit() {
-    const qint64 byte = FPos >> 3;
-    unsigned b = 0;
-    if (byte < FIn.size()) {
-      b = (static_cast<unsigned char>(FIn[byte]) >> (7 - (FPos & 7))) & 1u;
-    } else if (byte > FIn.size() + 8) {
-      throw ELhaError(QStringLiteral("書庫のデータが途中で切れています。"));
-    }
-    ++FPos;
-    return b;
+    if (FBits == 0) Refill();
+    --FBits;
+    return static_cast<unsigned>((FAcc >> FBits) & 1u);
   }
   unsigned Get(int bits) {
     unsigned v = 0;
@@ -68,8 +77,30 @@ class LhaCodecBitReader {
   }
 
  private:
-  const QByteArray& FIn;
-  qint64 FPos = 0;
+  void Refill() {
+    if (FAt == FSize && !FEnded) {
+      FSize = FSource(FChunk.data(), FChunk.size());
+      FAt = 0;
+      if (FSize <= 0) {
+        FSize = 0;
+        FEnded = true;
+      }
+    }
+    if (FAt < FSize) {
+      FAcc = static_cast<unsigned char>(FChunk[FAt++]);
+    } else {
+      if (++FPastEnd > 8) throw ELhaError(QStringLiteral("書庫のデータが途中で切れています。"));
+      FAcc = 0;
+    }
+    FBits = 8;
+  }
+  const TLhaSource& FSource;
+  QByteArray FChunk;
+  qsizetype FAt = 0, FSize = 0;
+  bool FEnded = false;
+  int FPastEnd = 0;
+  unsigned FAcc = 0;
+  int FBits = 0;
 };
 
 // ---- Huffman -------------------------------------------------------------------------
@@ -212,36 +243,73 @@ int LhaCodecPositionSymbol(unsigned p) {
 
 class LhaCodecEncoder {
  public:
-  explicit LhaCodecEncoder(int dicBits) : FDicBits(dicBits), FNP(dicBits + 1), FPBit(dicBits <= 13 ? 4 : 5) {}
+  LhaCodecEncoder(int dicBits, const TLhaSink* sink)
+      : FDicBits(dicBits), FNP(dicBits + 1), FPBit(dicBits <= 13 ? 4 : 5), FOut(sink) {}
 
-  QByteArray Encode(const QByteArray& data) {
-    const int n = static_cast<int>(data.size());
-    const auto* s = reinterpret_cast<const unsigned char*>(data.constData());
-    const int window = 1 << FDicBits;
+  // Reads the whole source and hands the packed stream to the sink; gives the bytes read.
+  // The input passes through a buffer of 128 KiB: the memory taken does not grow with it.
+  qint64 Encode(const TLhaSource& source) {
+    constexpr qsizetype bufferSize = qsizetype(1) << 17;
     constexpr int hashBits = 15;
-    std::vector<int> head(1u << hashBits, -1);
-    std::vector<int> prev(static_cast<size_t>(n), -1);
-    auto hash = [&](int i) {
-      return ((s[i] << 10) ^ (s[i + 1] << 5) ^ s[i + 2]) & ((1 << hashBits) - 1);
+    constexpr qint64 prevMask = (qint64(1) << 16) - 1;  // above the window: a link is never overwritten while in reach
+    const qint64 window = qint64(1) << FDicBits;
+    std::vector<unsigned char> buffer(static_cast<size_t>(bufferSize));
+    std::vector<qint64> head(std::size_t(1) << hashBits, -1);
+    std::vector<qint64> prev(static_cast<size_t>(prevMask + 1), -1);
+    qint64 base = 0;        // the stream position of buffer[0]
+    qsizetype filled = 0;   // bytes held in the buffer
+    bool ended = false;
+    qint64 total = 0;
+    auto fill = [&] {
+      while (!ended && filled < bufferSize) {
+        const qsizetype n = source(reinterpret_cast<char*>(buffer.data()) + filled, bufferSize - filled);
+        if (n <= 0)
+          ended = true;
+        else {
+          filled += n;
+          total += n;
+        }
+      }
     };
-    auto insert = [&](int i) {
-      if (i + 2 >= n) return;
-      const int h = hash(i);
-      prev[static_cast<size_t>(i)] = head[static_cast<size_t>(h)];
-      head[static_cast<size_t>(h)] = i;
+    auto at = [&](qint64 pos) { return buffer.data() + (pos - base); };
+    auto hash = [&](qint64 pos) {
+      const unsigned char* p = at(pos);
+      return static_cast<size_t>(((p[0] << 10) ^ (p[1] << 5) ^ p[2]) & ((1 << hashBits) - 1));
     };
+    auto insert = [&](qint64 pos) {
+      if (pos + 2 >= base + filled) return;
+      const size_t h = hash(pos);
+      prev[static_cast<size_t>(pos & prevMask)] = head[h];
+      head[h] = pos;
+    };
+    fill();
     std::vector<LhaCodecToken> block;
-    int i = 0;
-    while (i < n) {
-      int bestLen = 0, bestPos = 0;
-      if (i + 2 < n) {
-        const int maxLen = std::min(LhaCodecMaxMatch, n - i);
+    block.reserve(16384);
+    qint64 i = 0;
+    for (;;) {
+      qint64 avail = base + filled - i;
+      if (!ended && avail < LhaCodecMaxMatch + 3) {
+        // Keep the window behind the position, move it to the front and read on.
+        const qsizetype drop = static_cast<qsizetype>(std::max<qint64>(0, i - window - base));
+        std::memmove(buffer.data(), buffer.data() + drop, static_cast<size_t>(filled - drop));
+        filled -= drop;
+        base += drop;
+        fill();
+        continue;
+      }
+      if (avail <= 0) break;
+      int bestLen = 0;
+      qint64 bestPos = 0;
+      if (avail > 2) {
+        const int maxLen = static_cast<int>(std::min<qint64>(LhaCodecMaxMatch, avail));
+        const unsigned char* s = at(i);
         int chain = 256;
-        for (int j = head[static_cast<size_t>(hash(i))]; j >= 0 && i - j <= window - 1 && chain-- > 0;
-             j = prev[static_cast<size_t>(j)]) {
-          if (s[j + bestLen] != s[i + bestLen] || s[j] != s[i]) continue;
+        for (qint64 j = head[hash(i)]; j >= 0 && i - j <= window - 1 && chain-- > 0;
+             j = prev[static_cast<size_t>(j & prevMask)]) {
+          const unsigned char* t = at(j);
+          if (t[bestLen] != s[bestLen] || t[0] != s[0]) continue;
           int l = 0;
-          while (l < maxLen && s[j + l] == s[i + l]) ++l;
+          while (l < maxLen && t[l] == s[l]) ++l;
           if (l > bestLen) {
             bestLen = l;
             bestPos = j;
@@ -255,7 +323,7 @@ class LhaCodecEncoder {
         for (int k = 0; k < bestLen; ++k) insert(i + k);
         i += bestLen;
       } else {
-        block.push_back({s[i], 0});
+        block.push_back({*at(i), 0});
         insert(i);
         ++i;
       }
@@ -265,7 +333,8 @@ class LhaCodecEncoder {
       }
     }
     if (!block.empty()) SendBlock(block);
-    return FOut.Finish();
+    FOut.Finish();
+    return total;
   }
 
  private:
@@ -434,10 +503,36 @@ void LhaCodecReadC(LhaCodecBitReader& in, const LhaCodecHuffman& tTree, LhaCodec
 
 }  // namespace
 
-QByteArray LhaEncodeLh5(const QByteArray& data) { return LhaCodecEncoder(13).Encode(data); }
+namespace {
 
-void LhaDecodeTo(const QByteArray& packed, qint64 originalSize, int dicBits,
-                 const std::function<void(const char* data, qsizetype size)>& sink) {
+TLhaSource LhaCodecBytesSource(const QByteArray& bytes) {
+  return [&bytes, at = qsizetype(0)](char* out, qsizetype max) mutable {
+    const qsizetype n = std::min(max, bytes.size() - at);
+    std::memcpy(out, bytes.constData() + at, static_cast<size_t>(n));
+    at += n;
+    return n;
+  };
+}
+
+}  // namespace
+
+QByteArray LhaEncodeLh5(const QByteArray& data) {
+  QByteArray out;
+  const TLhaSink sink = [&out](const char* bytes, qsizetype size) { out.append(bytes, size); };
+  LhaEncodeLh5To(LhaCodecBytesSource(data), sink);
+  return out;
+}
+
+qint64 LhaEncodeLh5To(const TLhaSource& source, const TLhaSink& sink) {
+  LhaCodecEncoder encoder(13, &sink);
+  return encoder.Encode(source);
+}
+
+void LhaDecodeTo(const QByteArray& packed, qint64 originalSize, int dicBits, const TLhaSink& sink) {
+  LhaDecodeTo(LhaCodecBytesSource(packed), originalSize, dicBits, sink);
+}
+
+void LhaDecodeTo(const TLhaSource& packed, qint64 originalSize, int dicBits, const TLhaSink& sink) {
   const int np = dicBits + 1;
   const int pbit = dicBits <= 13 ? 4 : 5;
   // The window holds the farthest distance a match reaches (64 KiB for -lh7-); the output

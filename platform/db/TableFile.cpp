@@ -182,13 +182,67 @@ QStringList ExportFamily(TDbSession& session, const QString& mask, const QString
   return files;
 }
 
-bool IsTableFile(const QString& fileName) {
-  try {
-    auto s = TDbSession::OpenFile(fileName, false);
-    return s->TableNames(true).size() == 1;
-  } catch (const Exception&) {
+namespace {
+
+// The tables of the file and, when asked, the quick check's findings, on a read-only
+// connection of its own; false with the engine's words when the file cannot be read.
+bool ReadTableFile(const QString& fileName, bool check, int& tables, QStringList& findings, QString& error) {
+  sqlite3* db = nullptr;
+  int rc = sqlite3_open_v2(QFile::encodeName(fileName).constData(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX,
+                           nullptr);
+  const auto fail = [&] {
+    error = QStringLiteral("%1 (%2)").arg(db ? QString::fromUtf8(sqlite3_errmsg(db)) : QStringLiteral("open")).arg(rc);
+    sqlite3_close_v2(db);
     return false;
+  };
+  if (rc != SQLITE_OK) return fail();
+  RegisterDbFunctions(db);
+  sqlite3_stmt* stmt = nullptr;
+  rc = sqlite3_prepare_v2(db,
+                          "SELECT COUNT(*) FROM sqlite_master WHERE type='table' AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\'",
+                          -1, &stmt, nullptr);
+  if (rc == SQLITE_OK && (rc = sqlite3_step(stmt)) == SQLITE_ROW) tables = sqlite3_column_int(stmt, 0);
+  sqlite3_finalize(stmt);
+  if (rc != SQLITE_ROW) return fail();
+  if (check) {
+    rc = sqlite3_prepare_v2(db, "PRAGMA main.quick_check(20)", -1, &stmt, nullptr);
+    if (rc == SQLITE_OK) {
+      while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+        const QString line = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)));
+        if (line != QLatin1String("ok")) findings << line;
+      }
+    }
+    sqlite3_finalize(stmt);
+    if (rc != SQLITE_DONE) return fail();
   }
+  sqlite3_close_v2(db);
+  return true;
+}
+
+}  // namespace
+
+bool IsTableFile(const QString& fileName) {
+  int tables = 0;
+  QStringList findings;
+  QString error;
+  return QFileInfo(fileName).isFile() && ReadTableFile(fileName, false, tables, findings, error) && tables == 1;
+}
+
+bool CheckTableFile(const QString& fileName, QString* detail) {
+  int tables = 0;
+  QStringList findings;
+  QString error;
+  QString why;
+  if (!QFileInfo(fileName).isFile())
+    why = QStringLiteral("no such file");
+  else if (!ReadTableFile(fileName, true, tables, findings, error))
+    why = error;
+  else if (!findings.isEmpty())
+    why = QStringLiteral("quick_check: ") + findings.join(QStringLiteral("; "));
+  else if (tables != 1)
+    why = QStringLiteral("%1 tables").arg(tables);
+  if (detail) *detail = why.isEmpty() ? QString() : QStringLiteral("%1: %2").arg(fileName, why);
+  return why.isEmpty();
 }
 
 }  // namespace TTableFile

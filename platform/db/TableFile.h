@@ -28,5 +28,9 @@ QStringList List(const QString& folder, const QString& mask = QStringLiteral("*"
 QStringList ExportFamily(TDbSession& session, const QString& mask, const QString& folder);
 // True when the file is an SQLite file holding exactly one table.
 bool IsTableFile(const QString& fileName);
+// True when the file is a table file that passes the engine's quick check; otherwise false
+// with the reason (the engine's words, for the error log) in detail. Read on a connection
+// of its own: a damaged file from outside is not reported as damage of the program's data.
+bool CheckTableFile(const QString& fileName, QString* detail = nullptr);
 
 }  // namespace TTableFile

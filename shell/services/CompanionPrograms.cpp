@@ -1,6 +1,7 @@
 #include "shell/services/CompanionPrograms.h"
 
 #include "core/settings/EnvironmentPaths.h"
+#include "core/settings/EnvironmentSecrets.h"
 #include "core/settings/VesmarEnvironments.h"
 #include "platform/inifile/IniFiles.h"
 #include "platform/rtl/StringList.h"
@@ -42,6 +43,7 @@ TCompanionPrograms TCompanionPrograms::FromEnvironment() {
   if (Environment) {
     p.ProgramDir = Environment->ProgramDir;
     p.IniFileName = Environment->EnvironmentFileName;
+    p.VendorPass = Environment->GVXRanking.VendorPass;
   }
   if (QCoreApplication::instance()) p.ExecutablePath = QCoreApplication::applicationFilePath();
   return p;
@@ -86,8 +88,14 @@ bool TCompanionPrograms::StartUpdateTool(const QString& updateTool) const {
 }
 
 bool TCompanionPrograms::StartRankingSender(const QString& sendExeName, const QString& exportDir, QString* error) const {
-  return StartProgram(sendExeName,
-                      {IniFileName, IncludeTrailingPathDelimiter(exportDir) + QStringLiteral("*.csv")}, error);
+  // The sender reads the ranking password from the settings file it is given, which the
+  // main file no longer holds: it gets the owner-only copy that does.
+  const QString settings = RankingSenderSettingsFile(IniFileName, VendorPass);
+  if (settings.isEmpty()) {
+    if (error) *error = QStringLiteral("送信プログラム用の設定ファイルを作れません。");
+    return false;
+  }
+  return StartProgram(sendExeName, {settings, IncludeTrailingPathDelimiter(exportDir) + QStringLiteral("*.csv")}, error);
 }
 
 bool TCompanionPrograms::RunSendFilesCleanup() const { return StartProgram(SendFilesCleanerName, {}); }

@@ -42,6 +42,7 @@ class TCompanionPrograms {
   QString ProgramDir;
   QString ExecutablePath;  // the full path of the running program ("/Host=", "/src=")
   QString IniFileName;     // the main INI file ([Receive] LastDate; the ranking sender)
+  QString VendorPass;      // [GVXRanking] VendorPass, from the key store
 
   // Starts name from the program folder with the arguments; pid gets the process ID.
   bool StartProgram(const QString& name, const QStringList& arguments, QString* error = nullptr,
@@ -54,7 +55,8 @@ class TCompanionPrograms {
   // [OnlineUpdate] UpdateTool with "/src=" and the running program's full path.
   bool StartUpdateTool(const QString& updateTool) const;
   // [GVXRanking] SendExeName with the main INI file and ExportDir + "*.csv"; error gets the
-  // reason when it does not start.
+  // reason when it does not start. With a ranking password the sender is given the
+  // owner-only copy of the main file that holds it (RankingSenderSettingsFile).
   bool StartRankingSender(const QString& sendExeName, const QString& exportDir, QString* error = nullptr) const;
   // "del_sendfiles.exe" without arguments.
   bool RunSendFilesCleanup() const;

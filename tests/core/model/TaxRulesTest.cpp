@@ -1,5 +1,6 @@
 #include "core/model/TaxRules.h"
 
+#include "platform/db/DbSession.h"
 #include "platform/rtl/Formats.h"
 #include "support/TestSupport.h"
 
@@ -39,6 +40,52 @@ TEST(Tax, CalcTaxAndPrices) {
   EXPECT_EQ(PriceForTaxMode(1, 1, Yen("1000"), 0.08), Yen("1000"));
   EXPECT_EQ(PriceForTaxMode(1, 2, Yen("1000"), 0.08), Yen("1080"));
   EXPECT_EQ(PriceForTaxMode(2, 0, Yen("1100"), 0.10), Yen("1000"));
+}
+
+// The SQL of a stored slip row's sales without tax, row by row: a row entered with tax
+// included (type 2) holds its sales with the tax, the others without; a line holds its tax
+// and total with tax on both, and an older line its net alone.
+TEST(Tax, SqlOfTheSlipRowsSalesWithoutTax) {
+  vesmar::test::TempFolder folder;
+  std::shared_ptr<TDbSession> db = TDbSession::ForFolder(folder.Path());
+  db->ExecNative(QStringLiteral("CREATE TABLE R (TaxType INTEGER, TaxRate REAL, TechSalesWithoutTax REAL, "
+                                "TotalSalesWithoutTax REAL, Tax REAL, TotalSalesWithTax REAL)"));
+  struct TCase {
+    const char* Name;
+    QVariant Type, Rate;
+    double Tech, Sales, Tax, Total;          // the row as stored
+    double Without, TechWithout, TechWith;  // its sales without tax, its technique sales without and with tax
+  };
+  const QVariant null;
+  const TCase cases[] = {
+      {"inclusive", 2, 0.1, 5500, 11000, 1000, 11000, 10000, 5000, 5500},
+      {"inclusive refund", 2, 0.1, -5500, -11000, -1000, -11000, -10000, -5000, -5500},
+      // The sales column, not the total less the tax, when the total was rounded to ten yen.
+      {"exclusive", 1, 0.1, 5000, 10005, 1000, 11000, 10005, 5000, 5500},
+      {"no tax", 0, 0.1, 5000, 5000, 0, 5000, 5000, 5000, 5000},
+      {"no tax type", null, null, 5000, 5000, 0, 5000, 5000, 5000, 5000},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    db->ExecNative(QStringLiteral("DELETE FROM R"));
+    db->ExecNative(QStringLiteral("INSERT INTO R VALUES (?, ?, ?, ?, ?, ?)"),
+                   {c.Type, c.Rate, c.Tech, c.Sales, c.Tax, c.Total});
+    const auto value = [&](const QString& sql) {
+      return db->SelectValue(QStringLiteral("SELECT ") + sql + QStringLiteral(" FROM R R")).toDouble();
+    };
+    const QString tech = QStringLiteral("TechSalesWithoutTax");
+    EXPECT_DOUBLE_EQ(value(SqlSlipSalesWithoutTax(QStringLiteral("R."))), c.Without);
+    EXPECT_DOUBLE_EQ(value(SqlSlipPartWithoutTax(QStringLiteral("R."), tech)), c.TechWithout);
+    EXPECT_DOUBLE_EQ(value(SqlSlipPartWithTax(QStringLiteral("R."), tech)), c.TechWith);
+  }
+  // A line's net: its total with tax less its tax on both tax types (an inclusive line, an
+  // exclusive one); an older row without them: its net column.
+  db->ExecNative(QStringLiteral("CREATE TABLE L (SalesWithoutTax REAL, Tax REAL, SalesWithTax REAL)"));
+  db->ExecNative(QStringLiteral("INSERT INTO L VALUES (1100, 100, 1100), (1000, 100, 1100), (1000, NULL, NULL)"));
+  EXPECT_EQ(db->SelectValue(QStringLiteral("SELECT GROUP_CONCAT(") + SqlSlipLineWithoutTax(QString()) +
+                            QStringLiteral(", '|') FROM L"))
+                .toString(),
+            QStringLiteral("1000.0|1000.0|1000.0"));
 }
 
 TEST(Tax, Names) {

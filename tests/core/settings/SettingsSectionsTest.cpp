@@ -5,6 +5,7 @@
 
 #include "core/settings/EnvironmentSecrets.h"
 #include "core/settings/EnvironmentSections.h"
+#include "core/support/DModuleSecure.h"
 #include "platform/inifile/IniFiles.h"
 #include "platform/rtl/Cp932.h"
 #include "platform/rtl/Formats.h"
@@ -309,7 +310,11 @@ TEST_F(SettingsSections, RankingRewritesKeepThePasswordAndFollowTheCompany) {
       EXPECT_EQ(ini.ReadString("GVXRanking", "UploadURL", "?"),
                 r.UploadURLEmpty ? QString() : QStringLiteral("https://up.example/x.php"))
           << r.Name;
-      EXPECT_EQ(ini.ReadString("GVXRanking", "VendorPass", "?"), "vp-1") << r.Name;
+      // The password moves into the key store at the first start and stays there.
+      EXPECT_EQ(ini.ReadString("GVXRanking", "VendorPass", "?"), QString()) << r.Name;
+      EXPECT_FALSE(ReadBytes(IniFile()).contains("vp-1")) << r.Name;
+      EXPECT_EQ(Environment->GVXRanking.VendorPass, QStringLiteral("vp-1")) << r.Name;
+      EXPECT_EQ(ReadStoredVendorPass(IniFile()), QStringLiteral("vp-1")) << r.Name;
       EXPECT_EQ(ini.ReadString("GVXRanking", "AfterMethod", "?"), "1") << r.Name;
       EXPECT_EQ(Environment->GVXRanking.AfterMethod, start == 0 ? 3 : 1) << r.Name;
       EXPECT_EQ(ini.ValueExists("GVXRanking", "SendCount"), r.WholeSection) << r.Name;
@@ -335,7 +340,87 @@ TEST_F(SettingsSections, RankingRewritesKeepThePasswordAndFollowTheCompany) {
   ResetGVXRankingEnv();
   EXPECT_EQ(ini.ReadString("GVXRanking", "AfterMethod", ""), "1");
   EXPECT_EQ(ini.ReadString("GVXRanking", "SendCount", ""), "12");
-  EXPECT_EQ(ini.ReadString("GVXRanking", "VendorPass", ""), "vp-1");
+  EXPECT_EQ(ini.ReadString("GVXRanking", "VendorPass", "?"), QString());
+  EXPECT_EQ(ReadStoredVendorPass(IniFile()), QStringLiteral("vp-1"));
+}
+
+// The access passwords of older files are rewritten once at the start: an unsalted MD5 digest
+// becomes its salted form (which still checks the password), the customer data's digest the
+// same string where the settings dialog had given it the restriction's, a plain password its
+// salted digest (the key removed). A file already in today's forms is not written again.
+TEST_F(SettingsSections, OlderAccessPasswordsAreSaltedOnceAtTheStart) {
+  const QString md5 = AccessPasswordMd5(QStringLiteral("Kanri-1"));
+  const QString other = AccessPasswordMd5(QStringLiteral("Kokyaku-2"));
+  struct Row {
+    const char* Name;
+    QString Ini;
+    QString Restriction, Customer;  // passwords that must check, empty: no digest
+    bool Same;                      // both keys hold one string
+  };
+  const Row rows[] = {
+      {"one MD5 digest for both", QStringLiteral("[AccessControl]\nHashedPassword=%1\n[Security]\nCustomerAccessPassword=%1\n").arg(md5),
+       QStringLiteral("Kanri-1"), QStringLiteral("Kanri-1"), true},
+      {"two MD5 digests, in lower case", QStringLiteral("[AccessControl]\nHashedPassword=%1\n[Security]\nCustomerAccessPassword=%2\n")
+                                             .arg(md5.toLower(), other),
+       QStringLiteral("Kanri-1"), QStringLiteral("Kokyaku-2"), false},
+      {"a plain password of an older file", QStringLiteral("[AccessControl]\nPassword=Kanri-1\n"), QStringLiteral("Kanri-1"),
+       QString(), false},
+      {"digests of today", QStringLiteral("[AccessControl]\nHashedPassword=%1\n").arg(AccessPasswordDigest(QStringLiteral("Kanri-1"))),
+       QStringLiteral("Kanri-1"), QString(), false},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.Name);
+    WriteIniText(r.Ini);
+    Start();
+    const QByteArray first = ReadBytes(IniFile());
+    for (const char* plain : {"Kanri-1", "Kokyaku-2"}) EXPECT_FALSE(first.contains(plain)) << first.constData();
+    EXPECT_FALSE(first.toUpper().contains(md5.toLatin1())) << first.constData();
+    EXPECT_FALSE(first.toUpper().contains(other.toLatin1())) << first.constData();
+    const TIniFile ini(IniFile());
+    const QString hashed = ini.ReadString(QStringLiteral("AccessControl"), QStringLiteral("HashedPassword"), QString());
+    const QString customer = ini.ReadString(QStringLiteral("Security"), QStringLiteral("CustomerAccessPassword"), QString());
+    EXPECT_EQ(Environment->AccessControl.HashedPassword, hashed);
+    EXPECT_EQ(Environment->Security.CustomerAccessPassword, customer);
+    EXPECT_TRUE(Environment->AccessControl.Password.isEmpty());
+    EXPECT_FALSE(ini.ValueExists(QStringLiteral("AccessControl"), QStringLiteral("Password")));
+    EXPECT_TRUE(AccessPasswordMatches(r.Restriction, hashed)) << hashed.toStdString();
+    EXPECT_FALSE(AccessPasswordMatches(r.Restriction + u'!', hashed));
+    if (r.Customer.isEmpty()) {
+      EXPECT_TRUE(customer.isEmpty());
+    } else {
+      EXPECT_TRUE(AccessPasswordMatches(r.Customer, customer)) << customer.toStdString();
+    }
+    EXPECT_EQ(hashed == customer, r.Same);
+    // Once: the next start leaves the digests as they are.
+    Start();
+    EXPECT_EQ(TIniFile(IniFile()).ReadString(QStringLiteral("AccessControl"), QStringLiteral("HashedPassword"), QString()), hashed);
+    EXPECT_EQ(TIniFile(IniFile()).ReadString(QStringLiteral("Security"), QStringLiteral("CustomerAccessPassword"), QString()),
+              customer);
+  }
+}
+
+// The ranking sender reads the password from the settings file it is given: an owner-only copy
+// of the main file with the password, in the user's own folder; without a password, the main
+// file itself.
+TEST_F(SettingsSections, TheRankingSenderGetsAPrivateCopyWithThePassword) {
+  WriteIniText(QStringLiteral("[GVXRanking]\nVendorPass=vp-9\nSendCount=2\n"));
+  Start();
+  ASSERT_EQ(Environment->GVXRanking.VendorPass, QStringLiteral("vp-9"));
+  const QString copy = RankingSenderSettingsFile(IniFile(), Environment->GVXRanking.VendorPass);
+  ASSERT_FALSE(copy.isEmpty());
+  EXPECT_NE(QFileInfo(copy).absolutePath(), QFileInfo(IniFile()).absolutePath());
+  EXPECT_EQ(QFile::permissions(copy) & (QFileDevice::ReadGroup | QFileDevice::ReadOther | QFileDevice::WriteGroup |
+                                        QFileDevice::WriteOther),
+            QFileDevice::Permissions());
+  const TIniFile given(copy);
+  EXPECT_EQ(given.ReadString(QStringLiteral("GVXRanking"), QStringLiteral("VendorPass"), QString()), QStringLiteral("vp-9"));
+  EXPECT_EQ(given.ReadString(QStringLiteral("GVXRanking"), QStringLiteral("SendCount"), QString()), QStringLiteral("2"));
+  EXPECT_FALSE(ReadBytes(IniFile()).contains("vp-9"));
+  // Written anew for each start of the sender.
+  EXPECT_EQ(RankingSenderSettingsFile(IniFile(), QStringLiteral("vp-10")), copy);
+  EXPECT_EQ(TIniFile(copy).ReadString(QStringLiteral("GVXRanking"), QStringLiteral("VendorPass"), QString()), QStringLiteral("vp-10"));
+  EXPECT_EQ(RankingSenderSettingsFile(IniFile(), QString()), IniFile());
+  QFile::remove(copy);
 }
 
 TEST_F(SettingsSections, OptionalMenuEntries) {

@@ -214,6 +214,52 @@ TEST_F(SlipMoneyTest, StoredTotalsWhileAutoCalcIsOff) {
   EXPECT_EQ(slip->GetSales(7), Yen("400"));
 }
 
+// The sales without tax whatever the slip was entered in: a slip entered with tax included
+// (type 2) holds its sales with the tax, so its sales without tax are the total less its tax
+// and its technique and item sales / (1 + rate); other types give their sales as they are.
+TEST_F(SlipMoneyTest, SalesWithoutTaxByTheSlipsTaxType) {
+  struct TCase {
+    const char* Name;
+    int TaxType;
+    Currency Sales, Tax, Total, Tech, Item;                 // stored kinds 1, 2, 3, 4, 5
+    Currency WithoutSales, WithoutTech, WithoutItem;        // kinds 1, 4, 5 without tax
+  };
+  const TCase cases[] = {
+      // 11,000 with tax at 10 %: tax 1,000; 5,500 + 5,500 of technique and goods.
+      {"inclusive", 2, Yen("11000"), Yen("1000"), Yen("11000"), Yen("5500"), Yen("5500"), Yen("10000"), Yen("5000"),
+       Yen("5000")},
+      // A refund: the same with the sign.
+      {"inclusive refund", 2, Yen("-11000"), Yen("-1000"), Yen("-11000"), Yen("-5500"), Yen("-5500"), Yen("-10000"),
+       Yen("-5000"), Yen("-5000")},
+      // A part that does not divide: 1,000 / 1.1.
+      {"inclusive, a part with decimals", 2, Yen("2000"), Yen("182"), Yen("2000"), Yen("1000"), Yen("1000"), Yen("1818"),
+       Yen("909.0909"), Yen("909.0909")},
+      // Exclusive: kind 1 even when the total was rounded to ten yen.
+      {"exclusive", 1, Yen("10005"), Yen("1000"), Yen("11000"), Yen("10005"), Currency(), Yen("10005"), Yen("10005"),
+       Currency()},
+      {"no tax", 0, Yen("5000"), Currency(), Yen("5000"), Yen("5000"), Currency(), Yen("5000"), Yen("5000"), Currency()},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    auto slip = NewSlip(c.TaxType, 0.10);
+    slip->AutoCalc = false;
+    const Currency stored[] = {c.Sales, c.Tax, c.Total, c.Tech, c.Item};
+    for (int kind = 1; kind <= 5; ++kind) slip->SetSales(kind, stored[kind - 1]);
+    EXPECT_EQ(slip->GetSalesWithoutTax(1), c.WithoutSales);
+    EXPECT_EQ(slip->GetSalesWithoutTax(4), c.WithoutTech);
+    EXPECT_EQ(slip->GetSalesWithoutTax(5), c.WithoutItem);
+    EXPECT_EQ(slip->GetSalesWithoutTax(2), c.Tax) << "other kinds as stored";
+    EXPECT_EQ(slip->GetSalesWithoutTax(3), c.Total);
+  }
+  // From the lines: two cuts of 5,000 with tax at 10 %: tax 10,000 - Round(9,090.9) = 909.
+  auto slip = NewSlip(2, 0.10);
+  AddLine(slip->Techs(), "5000");
+  AddLine(slip->Techs(), "5000");
+  EXPECT_EQ(slip->GetSales(1), Yen("10000"));
+  EXPECT_EQ(slip->GetSalesWithoutTax(1), Yen("9091"));
+  EXPECT_EQ(slip->GetSalesWithoutTax(4), Yen("9090.9091"));
+}
+
 TEST_F(SlipMoneyTest, ListTotals) {
   auto slip = NewSlip(1, 0.08);
   AddLine(slip->Techs(), "1000", 2, "100");

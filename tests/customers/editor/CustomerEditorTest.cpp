@@ -7,6 +7,7 @@
 #include "core/model/VesmarSlipClasses.h"
 #include "core/settings/VesmarEnvironments.h"
 #include "core/support/SharedLockFile.h"
+#include "core/support/DModuleSecure.h"
 #include "customers/editor/CustomerEditorSupport.h"
 #include "customers/data/CustomerRelation.h"
 #include "customers/editor/VesmarCustomerEditorFm.h"
@@ -221,9 +222,10 @@ TEST(CustomerEditorHiddenInfo, PanelsUnlockButtonAndPassword) {
       return int(mrCancel);
     });
   }
-  // The stored MD5 form is accepted once and replaced by the salted form.
+  // The stored MD5 form (salted at the start) is accepted once and replaced by the salted
+  // digest of the password.
   TCustomerFolder f(QStringLiteral("[Security]\nHideCustomerAccess=1\nCustomerAccessPassword=%1\n")
-                        .arg(HashPasswordText(QStringLiteral("ひみつ"))));
+                        .arg(AccessPasswordMd5(QStringLiteral("ひみつ"))));
   CustEdTestAddCustomer(f, 1, 1, QStringLiteral("山田"), QStringLiteral("東京都"));
   auto editor = std::make_unique<TCustomerEditor>();
   TScriptedDialogs dialogs;
@@ -248,7 +250,7 @@ TEST(CustomerEditorHiddenInfo, PanelsUnlockButtonAndPassword) {
   });
   const QString stored = Environment->Security.CustomerAccessPassword;
   EXPECT_TRUE(stored.startsWith(QStringLiteral("PBKDF2:"))) << stored.toStdString();
-  EXPECT_FALSE(stored.contains(HashPasswordText(QStringLiteral("ひみつ")), Qt::CaseInsensitive));
+  EXPECT_FALSE(stored.contains(AccessPasswordMd5(QStringLiteral("ひみつ")), Qt::CaseInsensitive));
   bool upgraded = true;
   QString copy = stored;
   EXPECT_TRUE(CheckCustomerAccessPassword(QStringLiteral("ひみつ"), copy, upgraded));

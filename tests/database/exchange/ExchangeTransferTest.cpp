@@ -11,9 +11,13 @@
 #include "platform/rtl/Cp932.h"
 #include "platform/rtl/Formats.h"
 #include "support/LhaBomb.h"
+#include "support/Installation.h"
 #include "support/NetPeers.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
+#include <QProcess>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -21,7 +25,11 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <utility>
+
+#include <signal.h>
+#include <unistd.h>
 
 using vesmar::test::ExchangeFolder;
 using vesmar::test::TempFolder;
@@ -199,6 +207,173 @@ TEST(ExchangeTransfer, ARefusedUpdateArchiveLeavesNothingUnpacked) {
         << QDir(temp).entryList().join(u' ').toStdString();
     EXPECT_EQ(office.Value(QStringLiteral("SELECT COUNT(*) FROM \"Slip\"")).toInt(), 1);
   }
+}
+
+namespace {
+
+// A shop's update archive of one day (slips 1 to 3 and a customer of shop 1), its files
+// unpacked into a folder of their own so that a test can alter them and pack them again.
+struct TransferAltered {
+  TempFolder Keep;
+  QString Files;  // the unpacked files
+  TransferAltered() {
+    const TDateTime day = EncodeDate(2024, 1, 5);
+    ExchangeFolder shop({}, TransferUpdateIni);
+    for (int id = 1; id <= 3; ++id) shop.AddSlip(id, day, day);
+    shop.Exec(QStringLiteral("INSERT INTO \"Customer\" (\"ShopID\", \"CustomerID\", \"LastUpdate\") VALUES (1, 7, ?)"), {day});
+    const QString made = TransferMakeArchive(shop, day);
+    Files = Keep.File(QStringLiteral("files"));
+    TLhaReader(made).ExtractAll(Files);
+  }
+  QString Pack(const QString& name) const {
+    TArchiveFile packer;
+    packer.FileName = Keep.File(name);
+    packer.Pack({Files + QStringLiteral("/*")});
+    return packer.FileName;
+  }
+};
+
+// The head office: shop 1's slips of the day (deleted and replaced by an update), one of the
+// day before and one of shop 2 (kept).
+void TransferOfficeRows(const ExchangeFolder& office) {
+  const TDateTime day = EncodeDate(2024, 1, 5);
+  for (int id = 1; id <= 4; ++id) office.AddSlip(id, day, EncodeDate(2023, 1, 1));
+  office.AddSlip(5, day - 1, day - 1);
+  office.AddSlip(6, day, day, 2);
+}
+
+QString TransferSlips(const ExchangeFolder& office) {
+  return office
+      .Value(QStringLiteral("SELECT GROUP_CONCAT(\"ShopID\" || '-' || \"SlipID\" || '-' || CAST(\"LastUpdate\" AS INTEGER)) FROM "
+                            "(SELECT * FROM \"Slip\" ORDER BY \"ShopID\", \"SlipID\")"))
+      .toString();
+}
+
+}  // namespace
+
+// Altered archives: every file is checked before anything is deleted, so an archive with a
+// table missing, cut short, not a table or holding another shop's rows changes nothing, says
+// in Japanese what was wrong and stays for a second try; nothing unpacked stays behind. A
+// table whose extraction failed at the sender (neither packed nor deleted) leaves the others
+// to be applied.
+TEST(ExchangeTransfer, AnAlteredArchiveIsCheckedWholeBeforeAnythingIsDeleted) {
+  TransferAltered shop;
+  ExchangeFolder office;
+  TransferOfficeRows(office);
+  const QString before = TransferSlips(office);
+  const QString temp = Environment->TempDir;
+  const QString slipDb = shop.Files + QStringLiteral("/Slip.db");
+  const QByteArray slipBytes = ReadBytes(slipDb), slipSql = ReadBytes(shop.Files + QStringLiteral("/Slip.sql"));
+  const QByteArray customerSql = ReadBytes(shop.Files + QStringLiteral("/Customer.sql"));
+  auto restore = [&] {
+    WriteBytes(slipDb, slipBytes);
+    WriteBytes(shop.Files + QStringLiteral("/Slip.sql"), slipSql);
+    WriteBytes(shop.Files + QStringLiteral("/Customer.sql"), customerSql);
+  };
+  auto slipFile = [&](const char* sql) {
+    auto file = TDbSession::OpenFile(slipDb, false);
+    file->ExecNative(QString::fromLatin1(sql));
+  };
+  struct Row {
+    const char* Name;
+    std::function<void()> Alter;
+    QString Told;  // a part of the message; empty: applied
+  };
+  const Row rows[] = {
+      {"the slip table missing", [&] { QFile::remove(slipDb); }, QStringLiteral("Slip.db が入っていません")},
+      {"the slip table cut short", [&] { WriteBytes(slipDb, slipBytes.left(slipBytes.size() / 2)); },
+       QStringLiteral("Slip.db が壊れているか")},
+      {"the slip table cut at its last page",
+       [&] { WriteBytes(slipDb, slipBytes.left(slipBytes.size() - 4096)); }, QStringLiteral("Slip.db が壊れているか")},
+      {"not a table", [&] { WriteBytes(slipDb, "ShopID,SlipID\r\n1,1\r\n"); }, QStringLiteral("Slip.db が壊れているか")},
+      {"a row of another shop", [&] { slipFile("UPDATE \"Slip\" SET \"ShopID\" = 2 WHERE \"SlipID\" = 3"); },
+       QStringLiteral("ではない店舗 (2)")},
+      {"a row without a shop", [&] { slipFile("UPDATE \"Slip\" SET \"ShopID\" = NULL WHERE \"SlipID\" = 2"); },
+       QStringLiteral("ではない店舗 (なし)")},
+      {"the delete statement missing", [&] { QFile::remove(shop.Files + QStringLiteral("/Slip.sql")); },
+       QStringLiteral("削除指定のファイル Slip.sql")},
+      {"deletes of two shops",
+       [&] {
+         QByteArray sql = customerSql;
+         WriteBytes(shop.Files + QStringLiteral("/Customer.sql"), sql.replace("\"ShopID\" = 1", "\"ShopID\" = 2"));
+       },
+       QStringLiteral("複数の店舗")},
+      {"the slip table failed at the sender",
+       [&] {
+         QFile::remove(slipDb);
+         QFile::remove(shop.Files + QStringLiteral("/Slip.sql"));
+       },
+       QString()},
+  };
+  int n = 0;
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.Name);
+    restore();
+    row.Alter();
+    const QString archive = shop.Pack(QStringLiteral("VESMAR_DATA_1_20240105_12000%1_V2.Lzh").arg(n++));
+    try {
+      const QStringList changed = GetDModuleCommunicate()->ApplyUpdateArchive(archive);
+      EXPECT_TRUE(row.Told.isEmpty()) << "applied";
+      EXPECT_EQ(changed, QStringList{QStringLiteral("Customer.db")});
+      EXPECT_EQ(office.Value(QStringLiteral("SELECT COUNT(*) FROM \"Customer\" WHERE \"CustomerID\" = 7")).toInt(), 1);
+    } catch (const EUpdateFileError& e) {
+      EXPECT_FALSE(row.Told.isEmpty()) << e.Message().toStdString();
+      EXPECT_TRUE(e.Message().contains(row.Told)) << e.Message().toStdString();
+      EXPECT_TRUE(e.Message().contains(QStringLiteral("データは何も変更していません"))) << e.Message().toStdString();
+      EXPECT_TRUE(e.Message().contains(QFileInfo(archive).fileName())) << e.Message().toStdString();
+      EXPECT_FALSE(e.Message().contains(QStringLiteral("malformed"))) << e.Message().toStdString();
+    }
+    EXPECT_EQ(TransferSlips(office), before);
+    EXPECT_TRUE(QFile::exists(archive)) << "kept for a second try";
+    EXPECT_TRUE(QDir(temp).entryList({QStringLiteral("Received_*")}, QDir::AllEntries | QDir::NoDotAndDotDot).isEmpty());
+  }
+  // The archive as the shop sent it replaces the day's slips of shop 1.
+  restore();
+  GetDModuleCommunicate()->ApplyUpdateArchive(shop.Pack(QStringLiteral("VESMAR_DATA_1_20240105_120100_V2.Lzh")));
+  const int day = static_cast<int>(EncodeDate(2024, 1, 5));
+  EXPECT_EQ(TransferSlips(office), QStringLiteral("1-1-%1,1-2-%1,1-3-%1,1-5-%2,2-6-%1").arg(day).arg(day - 1));
+}
+
+// Run as a child process by the test below: applies the archive and is killed (kill -9) in the
+// middle of its transaction, after the deletes and the first table's rows.
+TEST(ExchangeTransferChild, AppliesAnArchiveAndIsKilled) {
+  const QString dir = qEnvironmentVariable("VESMAR_IMPORT_CHILD_DIR");
+  if (dir.isEmpty()) GTEST_SKIP() << "runs only as a child of ExchangeTransfer.AnImportKilledInTheMiddleChangesNothing";
+  vesmar::test::LoadInstallationSettings(dir);
+  GetDModuleCommunicate()->OnApplyProgress = [](int done, int) {
+    if (done == 1) ::kill(::getpid(), SIGKILL);
+  };
+  GetDModuleCommunicate()->ApplyUpdateArchive(qEnvironmentVariable("VESMAR_IMPORT_CHILD_ARCHIVE"));
+  ADD_FAILURE() << "not killed";
+}
+
+TEST(ExchangeTransfer, AnImportKilledInTheMiddleChangesNothing) {
+  TransferAltered shop;
+  const QString archive = shop.Pack(QStringLiteral("VESMAR_DATA_1_20240105_120000_V2.Lzh"));
+  ExchangeFolder office;
+  TransferOfficeRows(office);
+  const QString before = TransferSlips(office);
+  QProcess child;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert(QStringLiteral("VESMAR_IMPORT_CHILD_DIR"), office.Path());
+  env.insert(QStringLiteral("VESMAR_IMPORT_CHILD_ARCHIVE"), archive);
+  child.setProcessEnvironment(env);
+  child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=ExchangeTransferChild.*")});
+  ASSERT_TRUE(child.waitForFinished(60000));
+  ASSERT_EQ(child.exitStatus(), QProcess::CrashExit) << child.readAllStandardOutput().constData();
+  // Its journal is rolled back at the next read: the data is as before, the file intact.
+  EXPECT_EQ(TransferSlips(office), before);
+  EXPECT_EQ(office.Value(QStringLiteral("PRAGMA quick_check")).toString(), QStringLiteral("ok"));
+  EXPECT_EQ(office.Value(QStringLiteral("SELECT COUNT(*) FROM \"Customer\"")).toInt(), 0);
+  const QString temp = Environment->TempDir;
+  EXPECT_EQ(QDir(temp).entryList({QStringLiteral("Received_*")}, QDir::Dirs | QDir::NoDotAndDotDot).size(), 1)
+      << "the killed import's folder";
+  // The second try applies it and removes what the killed one left.
+  ASSERT_TRUE(QFile::exists(archive));
+  GetDModuleCommunicate()->ApplyUpdateArchive(archive);
+  const int day = static_cast<int>(EncodeDate(2024, 1, 5));
+  EXPECT_EQ(TransferSlips(office), QStringLiteral("1-1-%1,1-2-%1,1-3-%1,1-5-%2,2-6-%1").arg(day).arg(day - 1));
+  EXPECT_TRUE(QDir(temp).entryList({QStringLiteral("Received_*")}, QDir::AllEntries | QDir::NoDotAndDotDot).isEmpty());
 }
 
 TEST(ExchangeTransfer, SupportMailGoesWithAuthLoginAndSettingsWithoutSecrets) {

@@ -203,7 +203,8 @@ TEST(ExchangeSendDlg, ABackupWithoutSendingKeepsTheDataAndWritesBackupLog) {
     auto& dlg = static_cast<TSendDlg&>(form);
     dlg.CBoxSend->setChecked(false);
     dlg.ButtonOKClick();
-    EXPECT_EQ(dlg.LabelResult->text(), QStringLiteral("バックアップ作成は完了しました。\n「完了」ボタンを押してください。"));
+    EXPECT_EQ(dlg.LabelResult->text(), QStringLiteral("バックアップ作成は完了しました。\nデータベースを検査し、異常はありませんでした。\n"
+                                                      "「完了」ボタンを押してください。"));
     EXPECT_FALSE(dlg.LogLines.join(u'\n').contains(QStringLiteral("FTP")));
     dlg.ButtonOKClick();
     return dlg.ModalResult();

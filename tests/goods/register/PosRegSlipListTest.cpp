@@ -110,6 +110,57 @@ TEST_F(PosRegSlipListFixture, RowsSummarySortAndDelete) {
   delete GetFormPosReg();
 }
 
+// 小計 and 売上(税抜) are without tax whatever tax type a slip was entered in: a slip entered
+// with tax included holds its sales with the tax; its sales without tax are its total with
+// tax less the tax in it, total - (total - Round(total / 1.1)). So 小計 + 消費税 is 総売上 on
+// every row, and 客単価 is the sales without tax per slip.
+TEST_F(PosRegSlipListFixture, SalesWithoutTaxOfSlipsEnteredWithTaxIncluded) {
+  const TDateTime day = EncodeDate(2024, 2, 28);
+  struct TEntered {
+    int TaxType, Pieces, Off;
+    Currency Without, Tax, Total;  // the oil at 1,000 yen a piece, at 10 %
+  };
+  const TEntered entered[] = {
+      {2, 1, 0, Currency(909), Currency(91), Currency(1000)},    // 1000 / 1.1 = 909.09
+      {2, 3, 0, Currency(2727), Currency(273), Currency(3000)},  // 3000 / 1.1 = 2727.27
+      {1, 1, 50, Currency(950), Currency(95), Currency(1045)},   // added on top
+  };
+  Currency without, tax, total;
+  for (const TEntered& e : entered) {
+    auto slip = TVesmarGoodsSlip::New();
+    slip->SetDate(day);
+    slip->TaxType = static_cast<uint8_t>(e.TaxType);
+    slip->TaxRate = 0.1;
+    slip->OutTime = day + 0.5;
+    TVesmarSlipItem* line = slip->Items()->GetItem(slip->Items()->AddMenu(Oil));
+    line->Count = e.Pieces;
+    line->Off = Currency(e.Off);
+    slip->SetCashSales(slip->GetSales(3));
+    ASSERT_GT(GetDModuleSlip()->SaveSlip(slip.get(), false), 0);
+    without += e.Without;
+    tax += e.Tax;
+    total += e.Total;
+  }
+  List->SetDate(day);
+  ASSERT_EQ(List->GridSlip->RowCount(), 4);
+  for (int r = 1; r <= 3; ++r) {
+    SCOPED_TRACE(r);
+    const TEntered& e = entered[r - 1];
+    EXPECT_EQ(List->GridSlip->Cells(4, r), FormatCurr(F(",0"), e.Without));
+    EXPECT_EQ(List->GridSlip->Cells(5, r), FormatCurr(F(",0"), e.Tax));
+    EXPECT_EQ(List->GridSlip->Cells(6, r), FormatCurr(F(",0"), e.Total));
+  }
+  EXPECT_EQ(List->LabelTotalSalesWithoutTax->text(), Format(F("%m "), {without}));
+  EXPECT_EQ(List->LabelTax->text(), Format(F("%m "), {tax}));
+  EXPECT_EQ(List->LabelTotalSalesWithTax->text(), Format(F("%m "), {total}));
+  EXPECT_EQ(List->LabelAvgSales->text(), Format(F("%m "), {RoundCurrencyToYen(without / 3)}));
+  // Sorted by 小計: 909, 950, 2,727 (by the sales as entered the slip of 950 would come first).
+  List->SortSlips(4);
+  EXPECT_EQ(List->GridSlip->Cells(4, 1), F("909"));
+  EXPECT_EQ(List->GridSlip->Cells(4, 2), F("950"));
+  EXPECT_EQ(List->GridSlip->Cells(4, 3), F("2,727"));
+}
+
 TEST(PosRegSlipListOrder, ColumnsCompareAsTheListSortsThem) {
   TSlipStorageFolder folder;
   SettleMasters masters(folder);

@@ -7,6 +7,7 @@
 #include "core/model/CustomerClasses.h"
 #include "core/model/ShopClasses.h"
 #include "core/settings/VesmarEnvironments.h"
+#include "core/support/DModuleSecure.h"
 #include "customers/editor/CustomerEditorSupport.h"
 #include "customers/search/VesmarSearch.h"
 #include "database/DModuleNew.h"
@@ -863,7 +864,7 @@ TEST_F(DMEditorTest, TheTelephoneListPrintsTheSelectedRecipientsThroughTheCustom
 
 TEST_F(DMEditorTest, AnOlderUnsaltedPasswordUnlocksOnceAndIsStoredSalted) {
   Environment->Security.HideCustomerAccess = true;
-  Environment->Security.CustomerAccessPassword = HashPasswordText(QStringLiteral("open-77"));
+  Environment->Security.CustomerAccessPassword = AccessPasswordMd5(QStringLiteral("open-77"));
   TCustomerAccessThrottle::Reset();
   Add(1, 1);
   Run([this](TDMActionEditor& d) {

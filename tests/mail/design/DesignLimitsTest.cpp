@@ -63,8 +63,8 @@ QString Refusal(const QString& text, TXvDrawPanel& page) {
 }
 
 // A page that holds one item, unmodified: what a refused file must leave.
-std::unique_ptr<TXvDrawPanel> PageWithOneItem() {
-  auto page = NewDesignPage();
+std::unique_ptr<TXvDrawPanel> PageWithOneItem(double scale = 0.0378) {
+  auto page = NewDesignPage(scale);
   auto* item = new TXvDrawTextItem(page.get());
   item->SetText(QStringLiteral("前の文章"));
   page->SetModified(false);
@@ -149,26 +149,32 @@ TEST(DesignLimits, SizesThatBecomePixelsAreBoundedByThePostCard) {
   auto font = [&](int height) {
     return QStringLiteral("    Font.Height = %1\r\n    Font.Name = 'Sans'\r\n").arg(height) + text;
   };
-  // Font heights: up to the post card's side, either sign; beyond it (the 414-byte file of
-  // 2,000 drew for minutes in gigabytes) and 0 refused.
+  // Font heights: one limit on every page and screen (a screen of 96 and one of 100 pixels an
+  // inch here), either sign; beyond it (the 414-byte file of 2,000 drew for minutes in
+  // gigabytes) and 0 refused.
+  const int largest = kDesignMaxFontPixels;
   struct TFont {
     int Height;
     bool Read;
-  } fonts[] = {{-side, true}, {side, true}, {-(side + 1), false}, {side + 1, false}, {-2000, false}, {0, false}};
-  for (const TFont& f : fonts) {
-    auto target = PageWithOneItem();
-    const QString message = Refusal(OneText(font(f.Height)), *target);
-    EXPECT_EQ(message.isEmpty(), f.Read) << f.Height << " " << message.toStdString();
-    if (!f.Read) {
-      EXPECT_TRUE(message.contains(QStringLiteral("Font.Height"))) << message.toStdString();
-      ExpectUntouched(*target, "font");
+  } fonts[] = {{-(largest - 1), true}, {-largest, true},      {largest, true}, {-(largest + 1), false},
+               {largest + 1, false},   {-2000, false},        {0, false}};
+  for (double scale : {0.0378, 0.03937}) {
+    for (const TFont& f : fonts) {
+      auto target = PageWithOneItem(scale);
+      const QString message = Refusal(OneText(font(f.Height)), *target);
+      EXPECT_EQ(message.isEmpty(), f.Read) << scale << " " << f.Height << " " << message.toStdString();
+      if (!f.Read) {
+        EXPECT_TRUE(message.contains(QStringLiteral("Font.Height が大きすぎます（600 ピクセルまで）")) || f.Height == 0)
+            << message.toStdString();
+        ExpectUntouched(*target, "font");
+      }
     }
   }
   // A text longer than the card at the largest font: its bitmap is cut to the card's side.
   {
     auto target = NewDesignPage();
     const QString lines = QStringLiteral("    RotateAngle = 45\r\n    Font.Height = -%1\r\n    Text = '%2'\r\n")
-                              .arg(side)
+                              .arg(largest)
                               .arg(QString(60, u'W'));
     ASSERT_EQ(Refusal(OneText(lines), *target), QString());
     const auto* item = target->Items().first();
@@ -208,6 +214,152 @@ TEST(DesignLimits, PicturesAreKeptWithinWhatACardPrints) {
   auto again = NewDesignPage();
   ASSERT_EQ(Refusal(saved, *again), QString());
   EXPECT_EQ(qobject_cast<TXvDrawPictureItem*>(again->Items().first())->Picture().size(), edge.size());
+}
+
+// What one drawing of a design costs is bounded: a design whose items draw up to the limit
+// reads (and draws), one pixel pair beyond it is refused by the reader and never saved, with
+// the reason and what to do.
+TEST(DesignLimits, ADesignCostlierToDrawThanTheLimitIsRefusedAndNeverSaved) {
+  TempFolder tmp;
+  // Text items at the largest letter, then pictures that make up the rest to the pixel (a
+  // picture draws twice its pixels: turned at its size, then onto the page).
+  const auto design = [](qint64 target) {
+    auto page = NewDesignPage();
+    // As many as leave room for the small ones after them.
+    for (;;) {
+      auto* text = new TXvDrawTextItem(page.get());
+      QFont f = text->ItemFont();
+      f.setPixelSize(kDesignMaxFontPixels);
+      text->SetItemFont(f);
+      text->SetText(QStringLiteral("WM"));
+      if (page->DrawPixels() <= target - 100000) continue;
+      delete text;
+      break;
+    }
+    // A small text whose pixels make the rest even.
+    for (int n = 1; (target - page->DrawPixels()) % 2 != 0; ++n) {
+      auto* text = new TXvDrawTextItem(page.get());
+      text->SetText(QString(n, u'x'));
+      if ((target - page->DrawPixels()) % 2 != 0) delete text;
+    }
+    const qint64 rest = (target - page->DrawPixels()) / 2;
+    const auto picture = [&](int w, int h) {
+      if (w <= 0 || h <= 0) return;
+      QImage image(w, h, QImage::Format_RGB888);
+      image.fill(Qt::gray);
+      (new TXvDrawPictureItem(page.get()))->SetPicture(image);
+    };
+    picture(kDesignPictureMaxSide, static_cast<int>(rest / kDesignPictureMaxSide));
+    picture(static_cast<int>(rest % kDesignPictureMaxSide), 1);
+    EXPECT_EQ(page->DrawPixels(), target);
+    return page;
+  };
+  for (qint64 over : {-2, 0, 2}) {
+    SCOPED_TRACE(over);
+    auto page = design(kDesignMaxDrawPixels + over);
+    const QString file = tmp.File(QStringLiteral("cost.dpd"));
+    QFile::remove(file);
+    if (over <= 0) {
+      ASSERT_TRUE(SaveComponentToTextFile(*page, file));
+      auto again = NewDesignPage();
+      ASSERT_TRUE(LoadComponentFromTextFile(*again, file));
+      EXPECT_EQ(again->DrawPixels(), page->DrawPixels());
+      EXPECT_FALSE(Painted(*again).isNull());
+    } else {
+      try {
+        SaveComponentToTextFile(*page, file);
+        ADD_FAILURE() << "saved";
+      } catch (const EDesignFileError& e) {
+        EXPECT_TRUE(e.Message().startsWith(QStringLiteral("デザインを保存できませんでした。"))) << e.Message().toStdString();
+        EXPECT_TRUE(e.Message().contains(QStringLiteral("減らしてから"))) << e.Message().toStdString();
+      }
+      EXPECT_FALSE(QFile::exists(file));
+      auto target = PageWithOneItem();
+      const QString message = Refusal(ComponentToText(*page), *target);
+      EXPECT_TRUE(message.contains(QStringLiteral("文字や画像が大きすぎるか多すぎます"))) << message.toStdString();
+      ExpectUntouched(*target, "cost");
+    }
+  }
+}
+
+// The characters of a design's texts are held likewise: up to the limit read and saved,
+// beyond it refused before the text beyond it is measured, and never saved.
+TEST(DesignLimits, TextsUpToTheirTotalReadAndSave) {
+  TempFolder tmp;
+  for (qint64 over : {-1, 0, 1}) {
+    SCOPED_TRACE(over);
+    auto page = NewDesignPage();
+    const qint64 total = kDesignMaxTextChars + over;
+    for (qint64 done = 0; done < total;) {
+      const qint64 n = std::min<qint64>(10000, total - done);
+      (new TXvDrawTextItem(page.get()))->SetText(QString(static_cast<qsizetype>(n), QChar(0x3042)));
+      done += n;
+    }
+    ASSERT_EQ(page->TextChars(), total);
+    EXPECT_EQ(DesignDrawable(*page), over <= 0);
+    const QString file = tmp.File(QStringLiteral("texts.dpd"));
+    QFile::remove(file);
+    auto target = PageWithOneItem();
+    const QString message = Refusal(ComponentToText(*page), *target);
+    if (over <= 0) {
+      EXPECT_EQ(message, QString());
+      EXPECT_TRUE(SaveComponentToTextFile(*page, file));
+    } else {
+      EXPECT_TRUE(message.contains(QStringLiteral("文字が合わせて 100,000 文字まで"))) << message.toStdString();
+      ExpectUntouched(*target, "texts");
+      EXPECT_THROW(SaveComponentToTextFile(*page, file), EDesignFileError);
+      EXPECT_FALSE(QFile::exists(file));
+    }
+  }
+}
+
+// The pictures of one design are decoded up to a total: a file of many large ones is refused
+// before the one beyond it is decoded.
+TEST(DesignLimits, PicturesAreDecodedUpToATotal) {
+  // A BMP of w x h in 8 bits, run-length coded (a few bytes whatever its size).
+  const auto bmp = [](int w, int h) {
+    QByteArray rows;
+    for (int y = 0; y < h; ++y) {
+      for (int left = w; left > 0; left -= 255) rows += char(std::min(left, 255)), rows += char(1);
+      rows += QByteArray("\0\0", 2);
+    }
+    rows += QByteArray("\0\1", 2);
+    QByteArray palette;
+    for (int i = 0; i < 256; ++i) palette += QByteArray(1, char(i)) + QByteArray(1, char(i)) + QByteArray(1, char(i)) + '\0';
+    QByteArray header(54, '\0');
+    const auto put = [&](int at, quint32 v) {
+      for (int i = 0; i < 4; ++i) header[at + i] = char((v >> (8 * i)) & 0xFF);
+    };
+    header[0] = 'B', header[1] = 'M';
+    put(2, static_cast<quint32>(54 + palette.size() + rows.size()));
+    put(10, static_cast<quint32>(54 + palette.size()));
+    put(14, 40), put(18, static_cast<quint32>(w)), put(22, static_cast<quint32>(h));
+    header[26] = 1, header[28] = 8;
+    put(30, 1), put(34, static_cast<quint32>(rows.size())), put(46, 256);
+    return header + palette + rows;
+  };
+  const auto pictures = [&](int count) {
+    QString t = QStringLiteral("object TXvDrawPanel\r\n  MMWidth = 10000\r\n  MMHeight = 14800\r\n");
+    const QByteArray one = bmp(4096, 4096);
+    QByteArray data = QByteArray(1, 7) + "TBitmap";
+    const quint32 n = static_cast<quint32>(one.size());
+    for (int i = 0; i < 4; ++i) data += char((n >> (8 * i)) & 0xFF);
+    data += one;
+    const QString hex = QString::fromLatin1(data.toHex().toUpper());
+    for (int i = 0; i < count; ++i)
+      t += QStringLiteral("  object TXvDrawPictureItem\r\n    Picture.Data = {\r\n      %1}\r\n  end\r\n").arg(hex);
+    return t + QStringLiteral("end\r\n");
+  };
+  ASSERT_EQ(kDesignReadMaxPicturePixels, 4 * 4096LL * 4096);
+  // Four of the largest a file may hold decode (each kept at the side a picture is kept at).
+  auto page = NewDesignPage();
+  ASSERT_EQ(Refusal(pictures(4), *page), QString());
+  ASSERT_EQ(page->Items().size(), 4);
+  EXPECT_EQ(qobject_cast<TXvDrawPictureItem*>(page->Items().first())->Picture().size(), QSize(2000, 2000));
+  auto target = PageWithOneItem();
+  const QString message = Refusal(pictures(5), *target);
+  EXPECT_TRUE(message.contains(QStringLiteral("画像が多すぎます"))) << message.toStdString();
+  ExpectUntouched(*target, "pictures");
 }
 
 TEST(DesignLimits, TheTemplateGalleryPreviewsACraftedTemplateWithoutDrawingIt) {

@@ -5,6 +5,7 @@
 #include "mail/design/XvDrawItemPropertyFm.h"
 #include "mail/design/XvDrawPanelPropertyFm.h"
 #include "mail/design/XvItemListFm.h"
+#include "mail/design/XvVCLUtils.h"
 #include "platform/inifile/IniFiles.h"
 #include "support/TestSupport.h"
 #include "ui/controls/NValEdit.h"
@@ -30,6 +31,17 @@
 using namespace vesmar::test;
 
 namespace {
+// The reader's refusal of the text, empty when a page of its own reads it.
+QString TextToComponentRefusal(const QString& text) {
+  auto page = NewDesignPage();
+  try {
+    TextToComponent(text, *page);
+    return QString();
+  } catch (const EDesignFileError& e) {
+    return e.Message();
+  }
+}
+
 class TCountingTool : public TFormCustomTool {
  public:
   TCountingTool() : TFormCustomTool(QStringLiteral("部品一覧")) {}
@@ -248,6 +260,30 @@ TEST(ItemProperty, ShowsTheItemLockedOrNotAndEditsIt) {
   pane.ButtonBrowseFont->click();
   EXPECT_EQ(text->ItemFont().pixelSize(), 40);
   EXPECT_GT(text->width(), before);
+  // A font taller than a design file may hold is held to the limit the reader has, and said
+  // so; one at the limit is taken as it is, in pixels or in points alike.
+  struct TChosen {
+    int Pixels;
+    double Points;  // when not 0: chosen in points
+    int Kept;
+    bool Told;
+  } chosen[] = {{kDesignMaxFontPixels, 0, kDesignMaxFontPixels, false},
+                {kDesignMaxFontPixels + 1, 0, kDesignMaxFontPixels, true},
+                {0, 1000, kDesignMaxFontPixels, true}};
+  for (const TChosen& c : chosen) {
+    QFont f = text->ItemFont();
+    if (c.Points > 0) f.setPointSizeF(c.Points);
+    else f.setPixelSize(c.Pixels);
+    dialogs.Push(TDialogAnswer::Choice(TDialogKind::Font, f.toString()));
+    if (c.Told) dialogs.Push(TDialogAnswer::Message(mrOk));
+    pane.ButtonBrowseFont->click();
+    EXPECT_EQ(dialogs.Pending(), 0) << c.Pixels << " " << c.Points;
+    EXPECT_EQ(text->ItemFont().pixelSize(), c.Kept) << c.Pixels << " " << c.Points;
+    if (c.Told) EXPECT_TRUE(dialogs.Last().Text.contains(QStringLiteral("600 ピクセルまで"))) << dialogs.Last().Text.toStdString();
+    EXPECT_EQ(TextToComponentRefusal(ComponentToText(*page)), QString()) << "the design reads back";
+  }
+  dialogs.Push(TDialogAnswer::Choice(TDialogKind::Font, big.toString()));
+  pane.ButtonBrowseFont->click();
   pane.ButtonCenter->click();
   EXPECT_EQ(text->Alignment(), taCenter);
 

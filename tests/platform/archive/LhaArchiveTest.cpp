@@ -6,7 +6,11 @@
 
 #include <QDir>
 #include <QFile>
+#include <QCryptographicHash>
+#include <QIODevice>
 #include <QRandomGenerator>
+
+#include <sys/stat.h>
 
 #include <gtest/gtest.h>
 
@@ -243,9 +247,29 @@ bool LhaTestResetPeak() {
   return clear.open(QIODevice::WriteOnly) && clear.write("5") == 1;
 }
 
-// A 466-byte archive that claims a file of 1 GiB: refused whole, before anything is written
-// or unpacked into memory. Under the limit such an entry is streamed to its file: the memory
-// taken stays the same whatever size it claims.
+// A device that takes the first bytes and then refuses to take more (a disk that fills).
+class LhaTestShortDevice : public QIODevice {
+ public:
+  explicit LhaTestShortDevice(qint64 room) : FRoom(room) { open(QIODevice::WriteOnly); }
+  qint64 Taken = 0;
+
+ protected:
+  qint64 readData(char*, qint64) override { return -1; }
+  qint64 writeData(const char*, qint64 size) override {
+    if (Taken + size > FRoom) return -1;
+    Taken += size;
+    return size;
+  }
+
+ private:
+  qint64 FRoom;
+};
+
+// A 466-byte archive that claims a file of 1 GiB: with the limit of received archives it is
+// refused whole, before anything is written or unpacked into memory. By default the reader
+// takes every entry the writer can write (a backup's database of more than 512 MB is
+// unpacked). Under the limit such an entry is streamed to its file: the memory taken stays
+// the same whatever size it claims.
 TEST(LhaArchiveReader, ABombIsRefusedAndLargeEntriesStreamInConstantMemory) {
   TempFolder tmp;
   const QByteArray bomb = vesmar::test::LhaBombArchive("Customer.db", qint64(1) << 30, false);
@@ -256,18 +280,32 @@ TEST(LhaArchiveReader, ABombIsRefusedAndLargeEntriesStreamInConstantMemory) {
   const qint64 before = LhaTestPeakKiB();
   const QString target = tmp.File(QStringLiteral("out"));
   try {
-    TLhaReader(bombFile).ExtractAll(target);
+    TLhaReader received(bombFile);
+    received.MaxEntrySize = TLhaReader::ReceivedMaxEntrySize;
+    received.ExtractAll(target);
     ADD_FAILURE() << "a 1 GiB entry was unpacked";
   } catch (const ELhaError& e) {
     EXPECT_TRUE(e.Message().contains(QStringLiteral("大きすぎる"))) << e.Message().toStdString();
   }
   EXPECT_TRUE(QDir(target).isEmpty()) << "something was written";
   {  // one entry alone is refused the same way
-    const TLhaReader reader(bombFile);
-    EXPECT_THROW(reader.Extract(reader.Entries()[0]), ELhaError);
+    TLhaReader received(bombFile);
+    received.MaxEntrySize = TLhaReader::ReceivedMaxEntrySize;
+    EXPECT_THROW(received.Extract(received.Entries()[0]), ELhaError);
   }
   if (measured) {
     EXPECT_LT(LhaTestPeakKiB() - before, 8 * 1024) << "KiB taken while refusing";
+  }
+  {  // the default reader unpacks it: here until the device is full
+    const TLhaReader reader(bombFile);
+    LhaTestShortDevice device(4 << 20);
+    try {
+      reader.ExtractTo(reader.Entries()[0], device);
+      ADD_FAILURE() << "the device took 1 GiB";
+    } catch (const ELhaError& e) {
+      EXPECT_FALSE(e.Message().contains(QStringLiteral("大きすぎる"))) << e.Message().toStdString();
+    }
+    EXPECT_EQ(device.Taken, 4 << 20);
   }
 
   // A settable limit refuses what is above it.
@@ -337,4 +375,97 @@ TEST(LhaArchiveFile, PacksMasksRelativeToTheBaseFolderThroughTheFilter) {
   packer.OnProgress = [](const QString&, bool& abort) { abort = true; };
   EXPECT_THROW(packer.Pack({QStringLiteral("Database/*.db")}), ELhaError);
   EXPECT_FALSE(QFile::exists(packer.FileName));
+}
+
+namespace {
+
+// A file of the given size in chunks of text and random bytes, without holding it whole.
+void LhaTestWriteLargeFile(const QString& file, qint64 size) {
+  QFile out(file);
+  ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+  const QByteArray text = LhaTestText(20000);
+  const QByteArray noise = LhaTestRandom(256 * 1024, 11);
+  for (qint64 done = 0, i = 0; done < size; ++i) {
+    const QByteArray& part = i % 4 == 3 ? noise : text;
+    const qint64 n = std::min<qint64>(part.size(), size - done);
+    ASSERT_EQ(out.write(part.constData(), n), n);
+    done += n;
+  }
+}
+
+QByteArray LhaTestDigest(const QString& file) {
+  QFile f(file);
+  if (!f.open(QIODevice::ReadOnly)) return {};
+  QCryptographicHash hash(QCryptographicHash::Sha256);
+  hash.addData(&f);
+  return hash.result();
+}
+
+}  // namespace
+
+// A file larger than the encoder's buffer goes in in chunks: the memory taken does not grow
+// with it, lhasa reads the archive, and our reader gives the same bytes back. A file that does
+// not shrink is stored, its header completed after the data.
+TEST(LhaArchiveWriter, LargeFilesArePackedInChunksInBoundedMemory) {
+  TempFolder tmp;
+  const qint64 size = qint64(24) << 20;
+  const QString source = tmp.File(QStringLiteral("prog/Database/Vesmar.sqlite"));
+  QDir().mkpath(QFileInfo(source).absolutePath());
+  LhaTestWriteLargeFile(source, size);
+  WriteBytes(tmp.File(QStringLiteral("prog/photo.jpg")), LhaTestRandom(600 * 1024, 5));
+  TArchiveFile packer;
+  packer.FileName = tmp.File(QStringLiteral("backup.lzh"));
+  packer.BaseDir = tmp.File(QStringLiteral("prog"));
+  packer.StoreRelativePaths = true;
+  const bool measured = LhaTestResetPeak();
+  const qint64 before = LhaTestPeakKiB();
+  EXPECT_EQ(packer.Pack({QStringLiteral("Database/*.sqlite"), QStringLiteral("photo.jpg")}), 2);
+  if (measured) {
+    EXPECT_LT(LhaTestPeakKiB() - before, 12 * 1024) << "KiB taken to pack 24 MiB";
+  }
+  const TLhaReader reader(packer.FileName);
+  ASSERT_EQ(reader.Entries().size(), 2);
+  EXPECT_EQ(reader.Entries()[0].Method, QByteArray("-lh5-"));
+  EXPECT_EQ(reader.Entries()[0].OriginalSize, size);
+  EXPECT_LT(reader.Entries()[0].PackedSize * 2, size);
+  EXPECT_EQ(reader.Entries()[1].Method, QByteArray("-lh0-"));
+  EXPECT_EQ(reader.Entries()[1].PackedSize, 600 * 1024);
+  if (HasProgram(QStringLiteral("lha"))) {
+    const ProcessResult test = RunProgram(QStringLiteral("lha"), {QStringLiteral("t"), packer.FileName});
+    EXPECT_EQ(test.ExitCode, 0) << test.Out.constData() << test.Err.constData();
+  }
+  const QStringList written = reader.ExtractAll(tmp.File(QStringLiteral("restored")));
+  ASSERT_EQ(written.size(), 2);
+  EXPECT_EQ(LhaTestDigest(written[0]), LhaTestDigest(source));
+  EXPECT_EQ(LhaTestDigest(written[1]), LhaTestDigest(tmp.File(QStringLiteral("prog/photo.jpg"))));
+}
+
+// Archives and the files unpacked from them hold customer data: whatever the umask, others get
+// nothing, and the group may write only in a shared (group-writable) folder.
+TEST(LhaArchiveWriter, ArchivesAndUnpackedFilesAreCustomerData) {
+  TempFolder tmp;
+  const mode_t old = ::umask(0);
+  struct Row {
+    const char* Name;
+    mode_t Folder;
+    unsigned Expected;
+  };
+  for (const Row& row : {Row{"a private folder", 0755, 0640}, Row{"a shared folder", 02770, 0660}}) {
+    SCOPED_TRACE(row.Name);
+    const QString dir = tmp.File(QString::fromLatin1(row.Name).replace(u' ', u'_'));
+    QDir().mkpath(dir);
+    ASSERT_EQ(::chmod(QFile::encodeName(dir).constData(), row.Folder), 0);
+    const QString archive = dir + QStringLiteral("/VESMAR_BACKUP_1.lzh");
+    TLhaWriter w(archive);
+    w.AddData(QStringLiteral("Database/Customer.db"), LhaTestText(10), QDateTime::currentDateTime());
+    w.Finish();
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(archive).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, row.Expected);
+    const QStringList files = TLhaReader(archive).ExtractAll(dir + QStringLiteral("/Received"));
+    ASSERT_EQ(files.size(), 1);
+    ASSERT_EQ(::stat(QFile::encodeName(files[0]).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, row.Expected);
+  }
+  ::umask(old);
 }

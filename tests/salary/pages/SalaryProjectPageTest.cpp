@@ -9,6 +9,7 @@
 #include "salary/pages/VesmarSalaryProjectFm.h"
 
 #include "core/settings/VesmarEnvironments.h"
+#include "core/support/StoreChanges.h"
 #include "platform/inifile/IniFiles.h"
 #include "ui/controls/StringGrid.h"
 #include "ui/forms/FormUtility.h"
@@ -529,6 +530,76 @@ TEST_F(SalaryProjectPageTest, EveryMemberHasScoresAtOnceAndTheSlipShowsThem) {
   }));
   Page->ButtonEditSalarySlipClick();
   EXPECT_EQ(shown, QStringLiteral("3"));
+}
+
+// The scores follow the slips: a slip settled after the month's scores were collected (here
+// or on another PC: the settled slips' mark) is counted before a salary slip is edited, and
+// the score table shows it when the page is shown again; while nothing changed, nothing is
+// collected. A fixed table keeps its scores and its status line says that slips changed.
+TEST_F(SalaryProjectPageTest, AScoreTableThatIsNotFixedFollowsTheSlipsSettledSince) {
+  const QString slips = QString::fromLatin1(kStoreSlips);
+  TSalaryDataFolder::TSlip visit;
+  visit.Slip = 10;
+  visit.Date = EncodeDate(2024, 4, 3);
+  visit.Staff = 3;
+  visit.Tech = 1000;
+  Folder.AddSlip(visit);
+  Open();
+  ASSERT_FALSE(Page->Project->ScoreFixed);
+  const auto score = [this](const char* item) {
+    const TQaScore* s = Page->Project->Scores()->FindByID(QStringLiteral("3"));
+    return s ? s->Items()->GetValue(QString::fromUtf8(item), false, -1) : -1.0;
+  };
+  const auto editorScore = [this](const char* item) {
+    QString shown;
+    Folder.Dialogs.Push(TDialogAnswer::FormDriven([&shown, item](QDialog& form) {
+      auto& editor = static_cast<TQaSalarySlipEditor&>(form);
+      for (int r = 1; r < editor.GridScore->RowCount(); ++r)
+        if (editor.GridScore->Cells(0, r) == QString::fromUtf8(item)) shown = editor.GridScore->Cells(1, r);
+      return int(mrCancel);
+    }));
+    Page->ButtonEditSalarySlipClick();
+    return shown;
+  };
+  EXPECT_EQ(score("技術売上"), 1000.0);
+  const TDateTime collected = Page->Project->LastUpdate;
+  Select(3);
+  EXPECT_EQ(editorScore("技術売上"), QStringLiteral("1,000"));
+  EXPECT_EQ(Page->Project->LastUpdate, collected) << "nothing changed: not collected again";
+
+  // A slip settled since: the editor's scores count it.
+  visit.Slip = 11;
+  visit.Tech = 2000;
+  Folder.AddSlip(visit);
+  MarkStoreChanged(slips);
+  EXPECT_TRUE(Page->ScoresBehindSlips());
+  EXPECT_EQ(editorScore("技術売上"), QStringLiteral("3,000"));
+  EXPECT_EQ(score("技術売上"), 3000.0);
+  EXPECT_FALSE(Page->ScoresBehindSlips());
+
+  // Shown again after another one: the score table shows it.
+  visit.Slip = 12;
+  visit.Tech = 500;
+  Folder.AddSlip(visit);
+  MarkStoreChanged(slips);
+  ShowPage(Page, nullptr);
+  EXPECT_EQ(score("技術売上"), 3500.0);
+  const int col = static_cast<int>(Page->GridScore->Rows(0).indexOf(QStringLiteral("技術売上")));
+  ASSERT_GT(col, 3);
+  for (int r = 1; r < Page->GridScore->RowCount(); ++r)
+    if (Page->GridScore->Cells(0, r) == QStringLiteral("3")) EXPECT_EQ(Page->GridScore->Cells(col, r), QStringLiteral("3,500"));
+  EXPECT_FALSE(Page->LabelStatus->text().contains(QStringLiteral("固定")));
+
+  // Fixed: the scores stay as fixed; the status line tells.
+  Page->CBoxScoreFixed->setChecked(true);
+  Page->CBoxScoreFixedClick();
+  visit.Slip = 13;
+  Folder.AddSlip(visit);
+  MarkStoreChanged(slips);
+  EXPECT_EQ(editorScore("技術売上"), QStringLiteral("3,500"));
+  EXPECT_EQ(score("技術売上"), 3500.0);
+  EXPECT_TRUE(Page->LabelStatus->text().contains(QStringLiteral("固定した成績です。この集計の後に伝票が保存または削除されています")))
+      << Page->LabelStatus->text().toStdString();
 }
 
 // A slip another PC stored after this page read the month is not overwritten: the staff are

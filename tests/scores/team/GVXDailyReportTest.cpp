@@ -10,6 +10,7 @@
 #include "scores/model/VesmarGVXClasses.h"
 #include "scores/team/VesmarGVXDailyReportFm.h"
 #include "scores/team/VesmarGVXReportTools.h"
+#include "core/support/StoreChanges.h"
 #include "platform/rtl/Cp932.h"
 #include "platform/rtl/Formats.h"
 #include "ui/controls/StringGrid.h"
@@ -142,6 +143,44 @@ TEST_F(GVXDailyReport, TheSummaryAndTheThreeTables) {
   }
 }
 
+// Every sales figure without tax, whatever tax type each slip was entered in: June holds a
+// slip entered with tax included at 10 % (technique 5,500 and goods 1,100 with the tax, 600
+// of tax in 6,600) and one entered without (technique 3,000, tax 300). Without tax the first
+// is 6,600 - 600 = 6,000: technique 5,500 / 1.1 = 5,000, goods 1,000; the lines and the visit
+// rows alike.
+TEST_F(GVXDailyReport, SalesWithoutTaxOfSlipsEnteredWithTaxIncluded) {
+  const TDateTime day = EncodeDate(2024, 6, 3);
+  F.Slip(3, 10, day, {{"TechCount", 1}, {"TechSalesWithoutTax", 5500}, {"ItemSalesWithoutTax", 1100},
+                      {"TotalSalesWithoutTax", 6600}, {"Tax", 600}, {"TotalSalesWithTax", 6600}, {"CustomerTypeID", 1},
+                      {"TaxType", 2}, {"TaxRate", 0.1}});
+  F.Slip(3, 11, day, {{"TechCount", 1}, {"TechSalesWithoutTax", 3000}, {"TotalSalesWithoutTax", 3000}, {"Tax", 300},
+                      {"TotalSalesWithTax", 3300}, {"CustomerTypeID", 2}, {"TaxType", 1}, {"TaxRate", 0.1}});
+  F.Insert("Slip_T", {{"ShopID", 3}, {"SlipID", 10}, {"No", 1}, {"Date", day}, {"CategoryID", 10},
+                      {"SalesWithoutTax", 5500}, {"Tax", 500}, {"SalesWithTax", 5500}});
+  F.Insert("Slip_T", {{"ShopID", 3}, {"SlipID", 11}, {"No", 1}, {"Date", day}, {"CategoryID", 11},
+                      {"SalesWithoutTax", 3000}, {"Tax", 300}, {"SalesWithTax", 3300}});
+  F.Insert("Slip_V", {{"ShopID", 3}, {"SlipID", 10}, {"Date", day}, {"VisitTypeID", 1}, {"StaffID", 5},
+                      {"TechSalesWithoutTax", 5500}, {"ItemSalesWithoutTax", 1100}, {"IsClaim", 0}, {"TaxType", 2},
+                      {"TaxRate", 0.1}});
+  F.Insert("Slip_V", {{"ShopID", 3}, {"SlipID", 11}, {"Date", day}, {"VisitTypeID", 1}, {"StaffID", 5},
+                      {"TechSalesWithoutTax", 3000}, {"ItemSalesWithoutTax", 0}, {"IsClaim", 0}, {"TaxType", 1},
+                      {"TaxRate", 0.1}});
+  TFormDailyReportForGVX* p = Show(6);
+  TStringGrid* s = p->GridGeneral;
+  const auto money = [](int yen) { return Format(u"%m"_qs, {Currency(yen)}); };
+  EXPECT_EQ(s->Rows(0), (QStringList{"総客数", "2人", "技術売上", money(8000), "店販売上", money(1000)}));
+  EXPECT_EQ(s->Rows(1), (QStringList{"小計（税抜）", money(9000), "消費税", money(900), "総売上（税込）", money(9900)}));
+  EXPECT_EQ(s->Rows(2), (QStringList{"技術客数", "2人", "技術客単価", money(4000), "総客単価", money(4500)}));
+  const QStringList menu[] = {{"分類名", "件数", "売上", "比率"},
+                              {"カット", "1", "5,000", "62.5%"},
+                              {"カラー", "1", "3,000", "37.5%"},
+                              {"合計", "2", "8,000", ""}};
+  for (int r = 0; r < 4; ++r) EXPECT_EQ(p->GridMenu->Rows(r), menu[r]) << r;
+  EXPECT_EQ(p->GridCustomer->Rows(1), (QStringList{"新規", "1", "6,000", "50.0%", "66.7%"}));
+  EXPECT_EQ(p->GridCustomer->Rows(2), (QStringList{"再来", "1", "3,000", "50.0%", "33.3%"}));
+  EXPECT_EQ(p->GridStaff->Rows(1).mid(0, 6), (QStringList{"山田 花子", "2", "8,000", "1,000", "9,000", "4,500"}));
+}
+
 TEST_F(GVXDailyReport, APeriodWithoutSlipsAndTheSameStartDateAgain) {
   TFormDailyReportForGVX* p = Show(7);
   EXPECT_EQ(p->GridGeneral->Cells(1, 0), u"0人"_qs);
@@ -157,13 +196,25 @@ TEST_F(GVXDailyReport, APeriodWithoutSlipsAndTheSameStartDateAgain) {
   EXPECT_EQ(p->GridStaff->Cells(0, 1), u"合計"_qs);
   EXPECT_EQ(p->GridStaff->Cells(5, 1), u"0"_qs);
 
-  // Opened from the front page with the same start date: no second load.
+  // Opened from the front page with the same start date: no second load while no slip
+  // changed since; shown again once one was saved (here or on another PC), it reads again.
   const int loads = p->LoadCount();
   p->SetStartDate(EncodeDate(2024, 7, 1));
+  ShowPage(p, nullptr);
   EXPECT_EQ(p->LoadCount(), loads);
-  p->SetStartDate(Dm(2));
+  F.Slip(3, 20, EncodeDate(2024, 7, 10), {{"TechCount", 1}, {"TechSalesWithoutTax", 1000}, {"TotalSalesWithoutTax", 1000},
+                                          {"Tax", 100}, {"TotalSalesWithTax", 1100}, {"CustomerTypeID", 2}});
+  MarkStoreChanged(QString::fromLatin1(kStoreSlips));  // as the slip module does after a save
+  p->SetStartDate(EncodeDate(2024, 7, 1));
+  EXPECT_EQ(p->LoadCount(), loads) << "the same start date";
+  ShowPage(p, nullptr);
   EXPECT_EQ(p->LoadCount(), loads + 1);
-  EXPECT_EQ(p->GridGeneral->Cells(1, 0), u"3人"_qs) << "from the 2nd of May to the end of July";
+  EXPECT_EQ(p->GridGeneral->Cells(1, 0), u"1人"_qs) << "the slip saved since";
+  ShowPage(p, nullptr);
+  EXPECT_EQ(p->LoadCount(), loads + 1) << "nothing changed since that read";
+  p->SetStartDate(Dm(2));
+  EXPECT_EQ(p->LoadCount(), loads + 2);
+  EXPECT_EQ(p->GridGeneral->Cells(1, 0), u"4人"_qs) << "from the 2nd of May to the end of July";
 }
 
 TEST_F(GVXDailyReport, PrintsTheFourGridsAndOpensTheDailyList) {

@@ -1,24 +1,35 @@
 // A salon's day, through the real main window and its pages on a small generated salon, the
 // clock fixed at 15:00: a customer who came last time to a nominated stylist is booked for
-// another stylist without 指名, checked in from the book and settled at the counter; the
-// month's shop and staff targets are entered; a basic pay is set on the salary assignment and
-// the month's salary recalculated; then the shop daily total with its target, the staff
-// ranking, スタッフ別, 個人実績表 and the salary slip list are opened. Every figure read on a
-// page is checked against a statement on the same data file.
+// another stylist without 指名, checked in from the book and settled at the counter (the
+// salon enters its prices with tax included); every 税抜 figure of the day's pages is the
+// slips' sales without the tax in them; the month's shop and staff targets are entered; the
+// shop daily total with its target, the staff ranking, スタッフ別 and 個人実績表 are opened;
+// then a slip is settled on this PC and one on another PC (the slip tables and the shared
+// counter of Locks.ini) and every page shown again follows them; a basic pay is set on the
+// salary assignment, the month's salary made, and made again after a later slip. Every figure
+// read on a page is checked against a statement on the same data file, written from the
+// rules of the figure (the tax rules: a total entered with tax included is
+// Round(total / (1 + rate)) without it, halves to even; a technique sum the sum / (1 + rate)).
 
 #include "shell/layout/SalonStart.h"
 #include "support/TestSupport.h"
 
 #include "backoffice/ranking/VesmarRankingFm.h"
 #include "core/model/CustomerClasses.h"
+#include "core/model/CustomerMasters.h"
 #include "core/model/MenuClasses.h"
 #include "core/model/ShopClasses.h"
 #include "core/model/VesmarSlipClasses.h"
+#include "core/settings/VesmarEnvironments.h"
+#include "core/support/SharedLockFile.h"
 #include "frontdesk/front/FormFront.h"
 #include "frontdesk/reserve/VesmarReserveDlg.h"
 #include "frontdesk/reservebook/VesmarReserveFm.h"
+#include "frontdesk/today/VesmarTodayFm.h"
+#include "goods/register/FormSlipListForPosReg.h"
 #include "platform/rtl/Currency.h"
 #include "platform/rtl/Formats.h"
+#include "salary/editors/QaSalarySlipEditorFm.h"
 #include "salary/ledger/VesmarStaffSalaryListFm.h"
 #include "salary/model/QaSalaryClasses.h"
 #include "salary/model/VesmarSalaryClasses.h"
@@ -27,6 +38,7 @@
 #include "scores/model/VesmarScores.h"
 #include "scores/targets/VesmarMonthlyDataListFm.h"
 #include "scores/targets/VesmarTargetEditor.h"
+#include "scores/team/VesmarGVXDailyReportFm.h"
 #include "shell/original/FormOriginalMenu.h"
 #include "shopreports/carnow/VesmarAnalyzeForCarnowFm.h"
 #include "shopreports/carnow/VesmarAnalyzeForCarnowFm2.h"
@@ -36,11 +48,12 @@
 #include "slips/editor/SlipEditorLines.h"
 #include "slips/settle/PayDlg.h"
 #include "slips/settle/SlipChecker.h"
+#include "slips/storage/VesmarSlipDm.h"
 #include "ui/controls/JrelStringGrid.h"
+#include "ui/controls/NValEditC.h"
 #include "ui/controls/StringGrid.h"
 #include "ui/controls/VesmarDialogs.h"
 #include "ui/controls/XvButton.h"
-#include "ui/controls/NValEditC.h"
 
 #include <QCoreApplication>
 #include <QLineEdit>
@@ -112,6 +125,101 @@ class SalonDay : public ::testing::Test {
   QVariant Value(const QString& sql, const QVariantList& params = {}) const { return Db().SelectValue(sql, params); }
   static int Today() { return static_cast<int>(std::floor(SalonDayNow)); }
   static int MonthStart() { return static_cast<int>(EncodeDate(2026, 12, 1)); }
+  static int MonthEnd() { return static_cast<int>(EncodeDate(2026, 12, 31)); }
+
+  // A slip's sales without tax: a total entered with tax included (tax type 2) is
+  // Round(total / (1 + rate)) without it, halves to even; any other slip holds its sales
+  // without tax.
+  static double NetOf(const std::vector<QVariant>& row) {  // TaxType, TaxRate, TotalSalesWithTax, TotalSalesWithoutTax
+    return row[0].toInt() == 2 ? std::nearbyint(row[2].toDouble() / (1 + row[1].toDouble())) : row[3].toDouble();
+  }
+  double NetSales(int from, int to) const {
+    double sum = 0;
+    for (const auto& row : Db().SelectRows(QStringLiteral("SELECT TaxType, TaxRate, TotalSalesWithTax, TotalSalesWithoutTax "
+                                                          "FROM Slip_R WHERE ShopID = ? AND \"Date\" BETWEEN ? AND ?"),
+                                           {CurrentShop->ID(), from, to}))
+      sum += NetOf(row);
+    return sum;
+  }
+  double NetOfSlip(int slipID) const {
+    const auto rows = Db().SelectRows(QStringLiteral("SELECT TaxType, TaxRate, TotalSalesWithTax, TotalSalesWithoutTax "
+                                                     "FROM Slip_R WHERE ShopID = ? AND SlipID = ?"),
+                                      {CurrentShop->ID(), slipID});
+    return rows.size() == 1 ? NetOf(rows.front()) : -1;
+  }
+  // The technique sales without tax: on a slip entered with tax included / (1 + rate).
+  double NetTech(int from, int to) const {
+    double sum = 0;
+    for (const auto& row : Db().SelectRows(QStringLiteral("SELECT TaxType, TaxRate, TechSalesWithoutTax FROM Slip_R "
+                                                          "WHERE ShopID = ? AND \"Date\" BETWEEN ? AND ?"),
+                                           {CurrentShop->ID(), from, to}))
+      sum += row[0].toInt() == 2 ? row[2].toDouble() / (1 + row[1].toDouble()) : row[2].toDouble();
+    return sum;
+  }
+  double Sum(const char* column, int from, int to) const {
+    return Value(QStringLiteral("SELECT TOTAL(%1) FROM Slip_R WHERE ShopID = ? AND \"Date\" BETWEEN ? AND ?")
+                     .arg(QLatin1String(column)),
+                 {CurrentShop->ID(), from, to})
+        .toDouble();
+  }
+  int Slips(int from, int to) const {
+    return Value(QStringLiteral("SELECT COUNT(*) FROM Slip_R WHERE ShopID = ? AND \"Date\" BETWEEN ? AND ?"),
+                 {CurrentShop->ID(), from, to})
+        .toInt();
+  }
+  // A staff member's technique shares of the month: the menus' sales without tax, shared out.
+  double Shares(const TStaff* staff) const {
+    return Value(QStringLiteral("SELECT TOTAL(StaffSales) FROM Slip_MS WHERE ItemType = 0 AND StaffID = ? AND "
+                                "\"Date\" BETWEEN ? AND ?"),
+                 {staff->ID(), MonthStart(), Today()})
+        .toDouble();
+  }
+  // A staff member's technique sales of the score month (the visit rows, claims included).
+  double TechOf(const TStaff* staff, int from, int to) const {
+    return Value(QStringLiteral("SELECT TOTAL(TechSalesWithoutTax) FROM Slip_V WHERE StaffID = ? AND \"Date\" BETWEEN ? AND ?"),
+                 {staff->ID(), from, to})
+        .toDouble();
+  }
+
+  // A walk-in customer's cut with the staff member, settled through the slip module of this
+  // PC as the counter settles it; gives the slip's number.
+  int SettleWalkIn(TStaff* staff, TVesmarMenuItem* menu, int hour) const {
+    auto slip = TVesmarSlip::New();
+    slip->Shop = CurrentShop;
+    slip->AssignCustomer(ShopCustomer);
+    slip->SetDate(Today());
+    slip->InTime = Today() + hour / 24.0;
+    slip->OutTime = Today() + (hour + 1) / 24.0;
+    for (TVesmarSlipVisitType* vt : *slip->VisitTypes())
+      if (vt->ID() == 1) {
+        vt->SetEnabled(true);
+        vt->CustomerType = CustomerTypeList->FindByID(2);
+        vt->SetStaff(staff);
+      }
+    slip->SlipStaff = staff;
+    TVesmarSlipItem* line = slip->Techs()->GetItem(slip->Techs()->AddMenu(menu));
+    if (!line->Staffs.empty()) line->Staffs[0] = staff;
+    slip->SetStatus(3);
+    slip->SetPayMethod(0);
+    slip->SetCashSales(slip->GetSales(3));
+    slip->ReceivedMoney = slip->GetSales(3);
+    return GetDModuleSlip()->SaveSlip(slip.get(), false);
+  }
+  // Another PC settles the same: its rows arrive in the slip tables (a copy of the slip's
+  // rows under the next number) and it raises the [Done] counter of the shared Locks.ini.
+  int SettleOnAnotherPc(int slipID) const {
+    const int id = Value(QStringLiteral("SELECT MAX(SlipID) + 1 FROM Slip WHERE ShopID = ?"), {CurrentShop->ID()}).toInt();
+    for (const char* table : {"Slip", "Slip_R", "Slip_V", "Slip_T", "Slip_I", "Slip_MS", "Slip_Ap", "Slip_W"}) {
+      const QString t = QString::fromLatin1(table);
+      Db().ExecNative(QStringLiteral("CREATE TEMP TABLE other_pc AS SELECT * FROM \"%1\" WHERE ShopID = ? AND SlipID = ?").arg(t),
+                      {CurrentShop->ID(), slipID});
+      Db().ExecNative(QStringLiteral("UPDATE other_pc SET SlipID = ?"), {id});
+      Db().ExecNative(QStringLiteral("INSERT INTO \"%1\" SELECT * FROM other_pc").arg(t));
+      Db().ExecNative(QStringLiteral("DROP TABLE other_pc"));
+    }
+    SharedLockFile->IncDoneSerial();
+    return id;
+  }
 
   std::unique_ptr<TempFolder> Root;
   std::unique_ptr<FixedClock> Clock;
@@ -263,6 +371,49 @@ TEST_F(SalonDay, OneCustomersDayAndTheMonthsPages) {
                   {CurrentShop->ID(), customerID})
                 .toInt(),
             Today());
+  const int herSlip = settled.front()[1].toInt();
+
+  // ---- 税抜 on the day's pages: each slip without the tax it was entered with -----------------
+  ASSERT_EQ(Value(QStringLiteral("SELECT TaxType FROM Slip_R WHERE ShopID = ? AND SlipID = ?"), {CurrentShop->ID(), herSlip})
+                .toInt(),
+            2)
+      << "entered with tax included";
+  const auto money = [](double yen) { return Format(QStringLiteral("%m"), {Currency(yen)}); };
+  const auto whole = [](double yen) { return FormatCurr(QStringLiteral(",0"), Currency(yen)); };
+  // The reception's 小計(税抜).
+  front->RefreshDone();
+  EXPECT_EQ(front->LabelSubTotal->text(), money(NetSales(Today(), Today())) + u' ');
+  // 今日のお店: 税抜売上 of the totals, and on a PC with the register 売上(税抜).
+  TFormVesmarToday* todayPage = GetFormVesmarToday();
+  ShowPage(todayPage, nullptr);
+  ASSERT_EQ(todayPage->GridTotal->Cells(0, 2), QStringLiteral("税抜売上"));
+  ASSERT_EQ(todayPage->GridTotal->Cells(3, 0), QStringLiteral("合計"));
+  EXPECT_EQ(todayPage->GridTotal->Cells(3, 2), whole(NetSales(Today(), Today())));
+  Environment->ApplicationKinds.Include(akGoodsStore);
+  ShowPage(todayPage, nullptr);
+  EXPECT_EQ(todayPage->LabelSalesWithoutTax->text(), money(NetSales(Today(), Today())));
+  EXPECT_EQ(todayPage->LabelAverage->text(), money(NetSales(Today(), Today()) / Slips(Today(), Today())));
+  Environment->ApplicationKinds.Exclude(akGoodsStore);
+  // The register's slip list: 小計 of her slip, 売上(税抜) of the day.
+  TFormSlipListForPosReg* registerList = GetFormSlipListForPosReg();
+  registerList->SetDate(Today());
+  ShowPage(registerList, nullptr);
+  int herRow = -1;
+  for (int r = 1; r < registerList->GridSlip->RowCount(); ++r)
+    if (registerList->GridSlip->Cells(1, r) == QString::number(herSlip)) herRow = r;
+  ASSERT_GT(herRow, 0);
+  EXPECT_EQ(registerList->GridSlip->Cells(4, herRow), whole(NetOfSlip(herSlip)));
+  EXPECT_EQ(registerList->LabelTotalSalesWithoutTax->text(), money(NetSales(Today(), Today())) + u' ');
+  // The team daily report (日報) from the counter's 詳細: 小計（税抜） from today to the month's end,
+  // beside the tax and the total with tax the slips hold.
+  TFormDailyReportForGVX* report = GetFormDailyReportForGVX();
+  report->SetStartDate(Today());
+  ShowPage(report, nullptr);
+  ASSERT_EQ(report->GridGeneral->Cells(0, 1), QStringLiteral("小計（税抜）"));
+  EXPECT_EQ(report->GridGeneral->Cells(1, 1), money(NetSales(Today(), MonthEnd())));
+  EXPECT_EQ(report->GridGeneral->Cells(3, 1), money(Sum("Tax", Today(), MonthEnd())));
+  EXPECT_EQ(report->GridGeneral->Cells(5, 1), money(Sum("TotalSalesWithTax", Today(), MonthEnd())));
+  EXPECT_EQ(report->GridGeneral->Cells(3, 0), money(NetTech(Today(), MonthEnd())));
 
   // ---- the month's shop target, on 店舗日集計's "目標入力" ---------------------------------------
   TFormOriginalMenu* reports = GetFormOriginalMenu();
@@ -303,13 +454,10 @@ TEST_F(SalonDay, OneCustomersDayAndTheMonthsPages) {
   // 目標と予想: the month's technique target, and the month's and the day's technique sales.
   EXPECT_EQ(daily->GridTarget->Cells(0, 2), QStringLiteral("技術売上"));
   EXPECT_EQ(daily->GridTarget->Cells(1, 2), Yen(shopTarget));
-  // Slips entered with tax hold it in their technique sales: the net is the sum less it.
-  const QString techSales = QStringLiteral(
-      "SELECT CASE WHEN MAX(TaxType) = 2 THEN TOTAL(TechSalesWithoutTax) / (1 + MAX(TaxRate)) ELSE "
-      "TOTAL(TechSalesWithoutTax) END FROM Slip_R WHERE ShopID = ? AND \"Date\" BETWEEN ? AND ?");
-  EXPECT_EQ(daily->GridTarget->Cells(2, 2), Yen(Value(techSales, {CurrentShop->ID(), MonthStart(), Today()})));
+  // The technique sales without tax of the month and of the day.
+  EXPECT_EQ(daily->GridTarget->Cells(2, 2), Yen(NetTech(MonthStart(), Today())));
   EXPECT_EQ(daily->GridSales->Cells(0, 1), QStringLiteral("技術売上"));
-  EXPECT_EQ(daily->GridSales->Cells(1, 1), Yen(Value(techSales, {CurrentShop->ID(), Today(), Today()})));
+  EXPECT_EQ(daily->GridSales->Cells(1, 1), Yen(NetTech(Today(), Today())));
 
   // ---- the booked stylist's target, on 目標入力 -------------------------------------------------
   TFormMonthlyDataList* targets = GetFormMonthlyDataList();
@@ -354,6 +502,7 @@ TEST_F(SalonDay, OneCustomersDayAndTheMonthsPages) {
   TFormRankingStaff* ranking = GetFormRankingStaffForReports();
   ASSERT_EQ(ActivePage(), ranking);
   ranking->SetTerm(MonthStart(), Today());
+  ranking->SetTaxType(1);  // 税別表示
   auto columnOf = [](const TStringGrid* g, const QString& caption) {
     for (int c = 0; c < g->ColCount(); ++c)
       if (g->Cells(c, 0) == caption) return c;
@@ -365,17 +514,9 @@ TEST_F(SalonDay, OneCustomersDayAndTheMonthsPages) {
   QString nailSales;
   for (int r = 1; r < ranking->GridRanking->RowCount(); ++r)
     if (ranking->GridRanking->Cells(nameCol, r) == nailist->GetFullName()) nailSales = ranking->GridRanking->Cells(techCol, r);
-  // The shares are stored without tax; the ranking shows them as the shop's slips were
-  // entered, with tax where they were entered with tax, like its other amounts.
-  EXPECT_EQ(nailSales,
-            Yen(Value(QStringLiteral(
-                          "SELECT TOTAL(S.Sales * CASE WHEN T.TaxType = 2 THEN 1 + T.TaxRate ELSE 1 END) FROM "
-                          "(SELECT ShopID, TOTAL(StaffSales) AS Sales FROM Slip_MS WHERE ItemType = 0 AND StaffID = ? "
-                          "AND \"Date\" BETWEEN ? AND ? GROUP BY ShopID) S JOIN (SELECT ShopID, MAX(TaxType) AS TaxType, "
-                          "MAX(TaxRate) AS TaxRate FROM Slip_R WHERE \"Date\" BETWEEN ? AND ? GROUP BY ShopID) T "
-                          "ON T.ShopID = S.ShopID"),
-                      {nailist->ID(), MonthStart(), Today(), MonthStart(), Today()})))
-      << nailist->GetFullName().toStdString() << " is ranked with her shares";
+  // 技術売上 of the ranking is the staff member's shares of the menus' sales, which are without
+  // tax: shown without tax (税別表示), their sum.
+  EXPECT_EQ(nailSales, Yen(Shares(nailist))) << nailist->GetFullName().toStdString() << " is ranked with her shares";
   EXPECT_NE(QString(nailSales).remove(u',').toLongLong(), 0) << "the nail staff sold this month";
 
   // ---- スタッフ別: the staff of the chosen shop only ---------------------------------------------
@@ -405,7 +546,67 @@ TEST_F(SalonDay, OneCustomersDayAndTheMonthsPages) {
   personal->SetStaff(booked);
   personal->SetTerm(MonthStart(), Today());
   EXPECT_EQ(personal->Staff(), booked);
-  EXPECT_GT(personal->GridData->RowCount(), 18) << "a row per day of the month so far";
+  // A row per day of the month so far, between the subtotals, and the total row last.
+  QStringList days;
+  for (int r = 1; r < personal->GridData->RowCount(); ++r)
+    if (personal->GridData->Cells(0, r) != QStringLiteral("小計")) days << personal->GridData->Cells(0, r);
+  QStringList monthSoFar{QStringLiteral("12月01")};
+  for (int d = 2; d <= 18; ++d) monthSoFar << QStringLiteral("%1").arg(d, 2, 10, QLatin1Char('0'));
+  monthSoFar << QStringLiteral("合計");
+  EXPECT_EQ(days, monthSoFar);
+
+  // ---- later slips: every page shown again follows them --------------------------------------
+  // What each page shows, and its statement; the figures after a later slip of this PC and one
+  // of another PC (which only the slip tables and the shared counter tell).
+  struct TFollowed {
+    const char* Page;
+    TFormCustomChild* Shown;
+    std::function<QString()> Read;
+    std::function<QString()> Statement;
+  };
+  const std::vector<TFollowed> followed = {
+      {"店舗日集計 本日の技術売上", daily, [&] { return daily->GridSales->Cells(1, 1); },
+       [&] { return Yen(NetTech(Today(), Today())); }},
+      {"店舗日集計 当月の技術売上", daily, [&] { return daily->GridTarget->Cells(2, 2); },
+       [&] { return Yen(NetTech(MonthStart(), Today())); }},
+      {"日報 総客数", report, [&] { return report->GridGeneral->Cells(1, 0); },
+       [&] { return QStringLiteral("%1人").arg(Slips(Today(), MonthEnd())); }},
+      {"日報 小計（税抜）", report, [&] { return report->GridGeneral->Cells(1, 1); },
+       [&] { return money(NetSales(Today(), MonthEnd())); }},
+      {"ランキング 技術売上", ranking,
+       [&] {
+         for (int r = 1; r < ranking->GridRanking->RowCount(); ++r)
+           if (ranking->GridRanking->Cells(nameCol, r) == booked->GetFullName()) return ranking->GridRanking->Cells(techCol, r);
+         return QString();
+       },
+       [&] { return Yen(Shares(booked)); }},
+      {"今日のお店 税抜売上", todayPage, [&] { return todayPage->GridTotal->Cells(3, 2); },
+       [&] { return whole(NetSales(Today(), Today())); }},
+      {"伝票一覧 売上(税抜)", registerList, [&] { return registerList->LabelTotalSalesWithoutTax->text(); },
+       [&] { return money(NetSales(Today(), Today())) + u' '; }},
+  };
+  const int reportLoads = report->LoadCount();
+  for (const TFollowed& f : followed) {
+    ShowPage(f.Shown, reports);
+    EXPECT_EQ(f.Read(), f.Statement()) << f.Page << " before the later slips";
+  }
+  EXPECT_EQ(report->LoadCount(), reportLoads) << "shown again with nothing changed: not read again";
+  int laterSlip = 0;
+  // A slip of this PC (its slip module), then one of another PC: each moves every figure.
+  for (const char* who : {"a slip settled on this PC", "a slip settled on another PC"}) {
+    SCOPED_TRACE(who);
+    std::vector<QString> before;
+    for (const TFollowed& f : followed) before.push_back(f.Statement());
+    const int slipID = QByteArray(who).contains("this") ? SettleWalkIn(booked, cut, 16) : SettleOnAnotherPc(laterSlip);
+    ASSERT_GT(slipID, 0);
+    if (laterSlip == 0) laterSlip = slipID;
+    for (size_t i = 0; i < followed.size(); ++i) {
+      const TFollowed& f = followed[i];
+      ASSERT_NE(f.Statement(), before[i]) << f.Page << ": the slip changes the figure";
+      ShowPage(f.Shown, reports);
+      EXPECT_EQ(f.Read(), f.Statement()) << f.Page << " shown again";
+    }
+  }
 
   // ---- salary: the stylist's basic pay on the assignment, the month recalculated -------------
   TFormSalarySystem* system = GetFormSalarySystem();
@@ -422,29 +623,47 @@ TEST_F(SalonDay, OneCustomersDayAndTheMonthsPages) {
   EXPECT_EQ(Value(QStringLiteral("SELECT BaseSalary FROM Salary_StaffDef WHERE StaffID = ?"), {booked->ID()}).toDouble(),
             250000.0);
 
+  // The month's salary: the demo's salary system pays 基本給 (typed on the assignment) and
+  // 技術歩合 = 技術売上 x 0.1 of the score month (the month before the pay month), 総支給額 their
+  // sum; 所得税 = 総支給額 x 0.05, a deduction in whole yen (truncated); 差引支給額 = 総支給額 - 控除計.
   TFormSalaryProject* project = GetFormSalaryProject();
+  const auto selectBooked = [&] {
+    for (int r = 1; r < project->GridSalary->RowCount(); ++r)
+      if (project->GridSalary->Cells(0, r) == QString::number(booked->ID())) {
+        project->GridSalary->SetRow(r);
+        project->UpdateRecreateMenu(project->GridSalary);
+        return true;
+      }
+    return false;
+  };
+  const auto amount = [&](const char* caption) {
+    const TQaSalarySlip* slip = project->Project->Slips()->FindByID(QString::number(booked->ID()));
+    const TQaSalaryRow* row = slip ? slip->Rows()->FindByCaption(QString::fromUtf8(caption)) : nullptr;
+    return row ? row->Value : Currency(-1);
+  };
+  const auto expectSlip = [&](int scoreFrom, int scoreTo) {
+    const Currency commission(TechOf(booked, scoreFrom, scoreTo) * 0.1);
+    EXPECT_EQ(amount("基本給"), Currency(250000)) << "the basic pay of the assignment is on the slip";
+    EXPECT_EQ(amount("技術歩合"), commission) << "10 % of the score month's technique sales";
+    EXPECT_EQ(amount("総支給額"), Currency(250000) + commission);
+    EXPECT_EQ(amount("所得税"), Currency(std::trunc(((Currency(250000) + commission) * 0.05).ToDouble())));
+    return Currency(250000) + commission;
+  };
   ShowPage(project, nullptr);
   project->OpenMonth(2026, 12);
+  EXPECT_EQ(project->Project->ScoreStartDate, EncodeDate(2026, 11, 1));
+  EXPECT_EQ(std::floor(project->Project->ScoreEndDate), EncodeDate(2026, 11, 30));
   project->ButtonReloadScoreClick();
-  int salaryRow = -1;
-  for (int r = 1; r < project->GridSalary->RowCount(); ++r)
-    if (project->GridSalary->Cells(0, r) == QString::number(booked->ID())) salaryRow = r;
-  ASSERT_GT(salaryRow, 0);
-  project->GridSalary->SetRow(salaryRow);
-  project->UpdateRecreateMenu(project->GridSalary);
+  ASSERT_TRUE(selectBooked());
   Dialogs.Drive[QStringLiteral("TQaSalarySlipEditor")] = [](QDialog&) { return int(mrOk); };
   project->popReCreateClick(project->popReCreate);
-  const QString slipXml =
-      Value(QStringLiteral("SELECT Data FROM Salary_Slip WHERE ProjectID = 202612 AND StaffID = ?"), {booked->ID()})
-          .toString();
-  EXPECT_TRUE(slipXml.contains(QStringLiteral("250000"))) << "the basic pay of the assignment is on the slip";
+  const Currency gross = expectSlip(static_cast<int>(EncodeDate(2026, 11, 1)), static_cast<int>(EncodeDate(2026, 11, 30)));
 
-  // ---- the salary slip list: net = gross - deductions ---------------------------------------
+  // ---- the salary slip list: gross, deductions and net of the slip --------------------------
   TFormStaffSalaryList* slips = GetFormStaffSalaryList();
   ShowPage(slips, nullptr);
   slips->SetMonth(2026, 12);
   const TStringGrid* g = slips->GridData;
-  const auto yen = [g](int c, int r) { return QString(g->Cells(c, r)).remove(u',').toLongLong(); };
   int listRow = -1;
   for (int r = 1; r < g->RowCount(); ++r)
     if (g->Cells(0, r) == QString::number(booked->ID())) listRow = r;
@@ -452,8 +671,33 @@ TEST_F(SalonDay, OneCustomersDayAndTheMonthsPages) {
   EXPECT_EQ(g->Cells(3, 0), QStringLiteral("総支給額"));
   EXPECT_EQ(g->Cells(5, 0), QStringLiteral("控除計"));
   EXPECT_EQ(g->Cells(6, 0), QStringLiteral("差引支給額"));
-  EXPECT_GT(yen(3, listRow), 250000 - 1);
-  EXPECT_EQ(yen(6, listRow), yen(3, listRow) - yen(5, listRow));
+  const Currency deductions(std::trunc((gross * 0.05).ToDouble()));
+  EXPECT_EQ(g->Cells(3, listRow), FormatCurr(QStringLiteral(",0"), gross));
+  EXPECT_EQ(g->Cells(5, listRow), FormatCurr(QStringLiteral(",0"), deductions));
+  EXPECT_EQ(g->Cells(6, listRow), FormatCurr(QStringLiteral(",0"), gross - deductions));
+
+  // ---- the salary of the month whose scores hold today, made again after a later slip --------
+  ShowPage(project, nullptr);
+  project->OpenMonth(2027, 1);
+  EXPECT_EQ(project->Project->ScoreStartDate, EncodeDate(2026, 12, 1));
+  EXPECT_EQ(std::floor(project->Project->ScoreEndDate), EncodeDate(2026, 12, 31));
+  ASSERT_FALSE(project->Project->ScoreFixed);
+  ASSERT_TRUE(selectBooked());
+  Dialogs.Drive[QStringLiteral("TQaSalarySlipEditor")] = [](QDialog&) { return int(mrOk); };
+  project->popReCreateClick(project->popReCreate);
+  const Currency first = expectSlip(MonthStart(), MonthEnd());
+  // A customer of the stylist settled after the scores were collected.
+  ASSERT_GT(SettleWalkIn(booked, cut, 17), 0);
+  ShowPage(project, nullptr);
+  ASSERT_TRUE(selectBooked());
+  // 給与明細 and its 再計算 (asked, answered Yes), then OK.
+  Dialogs.Drive[QStringLiteral("TQaSalarySlipEditor")] = [](QDialog& form) {
+    static_cast<TQaSalarySlipEditor&>(form).ButtonCalcClick();
+    return int(mrOk);
+  };
+  project->ButtonEditSalarySlipClick();
+  const Currency again = expectSlip(MonthStart(), MonthEnd());
+  EXPECT_NE(again, first) << "the later slip is counted";
   EXPECT_TRUE(Dialogs.Undriven.isEmpty()) << Dialogs.Undriven.join(u' ').toStdString();
 }
 

@@ -99,6 +99,23 @@ TEST_F(CompanionTest, ArgumentsPassUnchanged) {
   EXPECT_FALSE(QFile::exists(ProgramDir + QStringLiteral("/pwned")));
 }
 
+// The main file holds no ranking password: with one, the sender is given the owner-only copy
+// of the main file that holds it.
+TEST_F(CompanionTest, TheRankingSenderIsGivenTheSettingsWithThePassword) {
+  Recorder(QStringLiteral("gvx_send"));
+  WriteBytes(Programs.IniFileName, "[GVXRanking]\r\nVendorPass=\r\nSendCount=4\r\n");
+  Programs.VendorPass = QStringLiteral("vp-3");
+  EXPECT_TRUE(Programs.StartRankingSender(QStringLiteral("gvx_send.exe"), QStringLiteral("/x/Export")));
+  const QStringList args = Recorded(QStringLiteral("gvx_send"));
+  ASSERT_EQ(args.size(), 2) << args.join(u' ').toStdString();
+  EXPECT_NE(args[0], Programs.IniFileName);
+  const TIniFile given(args[0]);
+  EXPECT_EQ(given.ReadString(QStringLiteral("GVXRanking"), QStringLiteral("VendorPass"), QString()), QStringLiteral("vp-3"));
+  EXPECT_EQ(given.ReadString(QStringLiteral("GVXRanking"), QStringLiteral("SendCount"), QString()), QStringLiteral("4"));
+  EXPECT_FALSE(ReadBytes(Programs.IniFileName).contains("vp-3"));
+  QFile::remove(args[0]);
+}
+
 TEST_F(CompanionTest, ProgramsOutsideTheFolderAreRefused) {
   TempFolder outside;
   Script(outside.Path(), QStringLiteral("evil"), "touch \"$0.ran\"\n");

@@ -2,6 +2,7 @@
 // refused pages, Back, the cover panel, the tool bar and the hint line.
 
 #include "ui/pages/FormCustomChild.h"
+#include "core/support/SharedLockFile.h"
 #include "core/support/StoreChanges.h"
 #include "platform/rtl/TextLiterals.h"
 
@@ -144,6 +145,44 @@ TEST_F(PageBase, APageReadsAgainWhenShownAfterAWatchedStoreChanged) {
   ShowPage(a, nullptr);
   EXPECT_EQ(a->Reads, 1);
   EXPECT_FALSE(b->WatchedStoresChanged()) << "a page that watches nothing";
+}
+
+// The settled slips move their mark on this PC's saves and on another PC's, through the
+// [Done] counter of the shared Locks.ini: a page that watches them (besides a store of its
+// own: the watches add up) reads again when shown after either, once per change.
+TEST_F(PageBase, APageThatShowsSlipsFollowsTheSavesOfThisPcAndOfAnother) {
+  vesmar::test::TempFolder lockFolder;
+  const QString lockFile = lockFolder.File(U("Locks.ini"));
+  TSharedLockFile thisPc(lockFile), otherPc(lockFile);
+  const QString slips = QString::fromLatin1(kStoreSlips);
+  SetSharedStoreMark(slips, [&thisPc] { return thisPc.GetDoneSerial(); });
+  TTestPage* a = NewPage("店舗日集計");
+  TTestPage* b = NewPage("オリジナル");
+  a->WatchStores({U("試験の目標")});
+  a->WatchStores({slips});
+  EXPECT_EQ(a->WatchedStores(), QStringList({U("試験の目標"), slips}));
+  ShowPage(a, nullptr);
+  EXPECT_EQ(a->Reads, 0);
+  // Another PC settles a slip: only its counter in Locks.ini moves.
+  ShowPage(b, a);
+  otherPc.IncDoneSerial();
+  b->ButtonBack->Click();
+  EXPECT_EQ(a->Reads, 1) << "another PC's slip";
+  ShowPage(a, nullptr);
+  EXPECT_EQ(a->Reads, 1) << "read already";
+  // This PC's save: its own mark (and the counter it raises).
+  MarkStoreChanged(slips);
+  ShowPage(a, nullptr);
+  EXPECT_EQ(a->Reads, 2) << "this PC's slip";
+  // The first PC of the day clears the counters: a counter that went back is a change too.
+  otherPc.ClearAll();
+  ShowPage(a, nullptr);
+  EXPECT_EQ(a->Reads, 3);
+  // The target store still counts.
+  MarkStoreChanged(U("試験の目標"));
+  ShowPage(a, nullptr);
+  EXPECT_EQ(a->Reads, 4);
+  SetSharedStoreMark(slips, {});
 }
 
 // Tabs added while the page was hidden, after its layout had placed the empty tab bar, are in

@@ -6,6 +6,7 @@
 #include "core/settings/VesmarEnvironments.h"
 #include "core/settings/EnvironmentStartup.h"
 #include "core/support/SharedLockFile.h"
+#include "core/support/StoreChanges.h"
 #include "customers/data/DModuleLastVisit.h"
 #include "customers/data/VesmarCustomerDm.h"
 #include "platform/rtl/Currency.h"
@@ -1197,6 +1198,37 @@ TEST(SlipSaveShared, CountersAfterPlainAndContendedSave) {
   dm->OnSaveRowsWritten = nullptr;
   EXPECT_EQ(SharedLockFile->GetInShopSerial(), 2);
   EXPECT_EQ(SharedLockFile->GetDoneSerial(), 2);
+}
+
+// The pages that show settled slips follow every change of them: a settled save and a
+// deletion of a settled slip move this PC's mark and raise [Done] for the other PCs; an
+// in-shop save and a deletion of an in-shop slip move neither.
+TEST(SlipSaveShared, SettledSavesAndDeletionsTellThePagesThatShowSlips) {
+  TSlipStorageFolder f(SlipSharedIni);
+  SlipSaveMasters masters(f);
+  TDModuleSlip* dm = GetDModuleSlip();
+  const QString slips = QString::fromLatin1(kStoreSlips);
+  struct TStep {
+    const char* Name;
+    std::function<bool()> Run;
+    int DoneRaised, MarkMoved;
+  };
+  auto settled = masters.NewSlip(f, EncodeDate(2018, 5, 10));
+  auto inShop = masters.NewSlip(f, EncodeDate(2018, 5, 10));
+  const TStep steps[] = {
+      {"a settled save", [&] { return dm->SaveSlip(settled.get(), false) > 0; }, 1, 1},
+      {"an in-shop save", [&] { return dm->SaveSlip(inShop.get(), true) > 0; }, 0, 0},
+      {"a deletion of the in-shop slip", [&] { return dm->DeleteSlip(inShop.get(), false, true); }, 0, 0},
+      {"a deletion of the settled slip", [&] { return dm->DeleteSlip(settled.get(), false, false); }, 1, 1},
+  };
+  for (const TStep& step : steps) {
+    SCOPED_TRACE(step.Name);
+    const int done = SharedLockFile->GetDoneSerial();
+    const uint64_t local = StoreChangeMark(slips) & 0xffffffffULL;
+    ASSERT_TRUE(step.Run());
+    EXPECT_EQ(SharedLockFile->GetDoneSerial(), done + step.DoneRaised);
+    EXPECT_EQ((StoreChangeMark(slips) & 0xffffffffULL) - local, static_cast<uint64_t>(step.MarkMoved));
+  }
 }
 
 // A Locks.ini that is junk or a folder: the slip is stored all the same, the problem goes

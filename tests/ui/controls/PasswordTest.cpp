@@ -2,6 +2,7 @@
 
 #include "core/model/ShopClasses.h"
 #include "core/settings/VesmarEnvironments.h"
+#include "core/support/DModuleSecure.h"
 #include "tests/support/TestSupport.h"
 #include "ui/controls/VesmarDialogs.h"
 #include "ui/controls/XvSecureUtils.h"
@@ -51,6 +52,9 @@ class PasswordFixture : public ::testing::Test {
 
 }  // namespace
 
+// The older unsalted digest is the MD5 of the password's CP932 bytes (as md5sum gives it);
+// it, the salted form the start writes in its place and a new salted digest all check the
+// password, case-sensitively; two digests of one password differ by their salts.
 TEST(PasswordDigest, EqualsMd5sumOfTheCp932Bytes) {
   TempFolder temp;
   for (const QString& text :
@@ -64,11 +68,23 @@ TEST(PasswordDigest, EqualsMd5sumOfTheCp932Bytes) {
     const ProcessResult sum = RunProgram(QStringLiteral("md5sum"), {cp932});
     ASSERT_EQ(sum.ExitCode, 0);
     const QString expected = QString::fromLatin1(sum.Out.left(32)).toUpper();
-    EXPECT_EQ(HashPasswordText(text), expected) << text.toStdString();
+    EXPECT_EQ(AccessPasswordMd5(text), expected) << text.toStdString();
     EXPECT_TRUE(IsPasswordHashMatch(text, expected.toLower())) << "digests compare without case";
+    const QString salted = SaltedAccessPasswordMd5(expected);
+    EXPECT_TRUE(salted.startsWith(QStringLiteral("PBKDF2-MD5:"))) << salted.toStdString();
+    EXPECT_FALSE(salted.contains(expected, Qt::CaseInsensitive));
+    EXPECT_TRUE(IsPasswordHashMatch(text, salted)) << text.toStdString();
+    const QString digest = HashPasswordText(text);
+    EXPECT_TRUE(digest.startsWith(QStringLiteral("PBKDF2:"))) << digest.toStdString();
+    EXPECT_TRUE(IsPasswordHashMatch(text, digest)) << text.toStdString();
+    EXPECT_NE(HashPasswordText(text), digest) << "each digest has a salt of its own";
+    for (const QString& stored : {expected, salted, digest})
+      EXPECT_FALSE(IsPasswordHashMatch(text + u'x', stored)) << stored.toStdString();
   }
   EXPECT_FALSE(IsPasswordHashMatch(QStringLiteral("abc"), QString())) << "an empty digest never matches";
+  EXPECT_FALSE(IsPasswordHashMatch(QString(), QString()));
   EXPECT_FALSE(IsPasswordHashMatch(QStringLiteral("ABC"), HashPasswordText(QStringLiteral("abc"))));
+  EXPECT_FALSE(IsPasswordHashMatch(QStringLiteral("ABC"), AccessPasswordMd5(QStringLiteral("abc"))));
 }
 
 TEST_F(PasswordFixture, CheckAccessPasswordRightWrongRetryAndCancel) {
@@ -118,7 +134,8 @@ TEST_F(PasswordFixture, LegacyPlainPasswordBecomesItsDigestAndIsRemoved) {
   EXPECT_TRUE(CheckAccessPassword());
   EXPECT_TRUE(Environment->AccessControl.Password.isEmpty());
   const QString ini = IniText();
-  EXPECT_TRUE(ini.contains(QStringLiteral("HashedPassword=") + HashPasswordText(QStringLiteral("OldPass"))))
+  EXPECT_TRUE(IsPasswordHashMatch(QStringLiteral("OldPass"), Environment->AccessControl.HashedPassword));
+  EXPECT_TRUE(ini.contains(QStringLiteral("HashedPassword=") + Environment->AccessControl.HashedPassword))
       << ini.toStdString();
   EXPECT_FALSE(ini.contains(QStringLiteral("OldPass"))) << ini.toStdString();
 }
@@ -240,6 +257,7 @@ TEST_F(PasswordFixture, ConfigDialogStoresOnlyTheDigestOfANewPassword) {
   EXPECT_TRUE(IsPasswordHashMatch(QStringLiteral("Neu-1"), Environment->AccessControl.HashedPassword));
   EXPECT_TRUE(Environment->AccessControl.Password.isEmpty());
   const QString ini = IniText();
-  EXPECT_TRUE(ini.contains(HashPasswordText(QStringLiteral("Neu-1")))) << ini.toStdString();
+  EXPECT_TRUE(ini.contains(Environment->AccessControl.HashedPassword)) << ini.toStdString();
+  EXPECT_TRUE(Environment->AccessControl.HashedPassword.startsWith(QStringLiteral("PBKDF2:")));
   EXPECT_FALSE(ini.contains(QStringLiteral("Neu-1")));
 }
