@@ -646,7 +646,10 @@ void TFormDailyTotalList::FillDailyList() {
         g->SetCells(dlcTotalSales, row, DailyMoney(taxType == 2 ? s.TotalWith - s.Tax : s.TotalWithout));
         g->SetCells(dlcGrossSales, row, DailyMoney(s.TotalWith));
       }
-      g->SetCells(dlcRounded, row, DailyMoney(s.TotalWith - (s.TotalWithout + s.Tax)));
+      // The part cut by the rounding of the totals: on a day entered with tax included the
+      // sales hold the tax already (the total with tax less the tax would take it twice).
+      g->SetCells(dlcRounded, row,
+                  DailyMoney(taxType == 2 ? s.TotalWith - s.TotalWithout : s.TotalWith - (s.TotalWithout + s.Tax)));
       g->SetCells(dlcCashWithTax, row, DailyMoney(s.Cash));
       g->SetCells(dlcCardWithTax, row, DailyMoney(s.Card));
       g->SetCells(dlcGift, row, DailyMoney(s.Gift));

@@ -11,6 +11,7 @@
 #include "ui/controls/VesmarDialogs.h"
 
 #include <QCheckBox>
+#include <QEvent>
 #include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -156,8 +157,12 @@ TQaSalarySlipEditor::TQaSalarySlipEditor(QWidget* parent)
     GridScoreSetEditText(col, row, value);
   };
   GridScore->OnSelectCell = [](QObject*, int col, int row, bool& can) { can = col == 1 && row >= 1; };
+  GridScore->viewport()->installEventFilter(this);
   GridScore->OnDrawCell = [this](QObject*, QPainter& canvas, int col, int row, const QRect& rect, TGridDrawState) {
     canvas.fillRect(rect, row == 0 ? ToQColor(GridScore->FixedColor()) : QColor(Qt::white));
+    // On white every cell, the current one too (the grid would pen it in the highlight's text
+    // colour, white on white).
+    canvas.setPen(ToQColor(clWindowText));
     const QString text = GridScore->Cells(col, row);
     const int flags = Qt::TextSingleLine | Qt::AlignVCenter;
     if (row == 0)
@@ -316,13 +321,26 @@ void TQaSalarySlipEditor::FillScoreGrid() {
     GridScore->SetCells(0, i + 1, listed[i]->Caption);
     GridScore->SetCells(1, i + 1, FormatFloat(QStringLiteral(",0.#"), static_cast<double>(listed[i]->Value)));
     GridScore->SetObjects(0, i + 1, listed[i]);
-    widest = std::max(widest, fm.horizontalAdvance(listed[i]->Caption));
   }
   GridScore->SetColWidths(1, 100);
+  FitScoreCaptions();
+  FFilling = false;
+}
+
+void TQaSalarySlipEditor::FitScoreCaptions() {
+  // By the grid's width as it is shown: the tab is filled before the window shows, while the
+  // hidden grid is still narrow, so the captions are fitted again when its size changes.
+  const QFontMetrics fm(GridScore->font());
+  int widest = 0;
+  for (int r = 1; r < GridScore->RowCount(); ++r) widest = std::max(widest, fm.horizontalAdvance(GridScore->Cells(0, r)));
   const int room = GridScore->viewport()->width() - 100 - 48;
   GridScore->SetColWidths(0, std::max(40, std::min(std::max(GridScore->DefaultColWidth(), widest + 32), room)));
   GridScore->InvalidateGrid();
-  FFilling = false;
+}
+
+bool TQaSalarySlipEditor::eventFilter(QObject* watched, QEvent* event) {
+  if (GridScore && watched == GridScore->viewport() && event->type() == QEvent::Resize) FitScoreCaptions();
+  return TCustomSmallDlg::eventFilter(watched, event);
 }
 
 void TQaSalarySlipEditor::GridSalarySelectCell(int col, int row) {

@@ -85,6 +85,7 @@ class TQaSalarySlipEditor : public TCustomSmallDlg {
 
  protected:
   bool FormCloseQuery() override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void ShowSlip();
@@ -93,6 +94,8 @@ class TQaSalarySlipEditor : public TCustomSmallDlg {
   void ShowSlipRow(int row);
   void AdjustRowHeights();
   void FillScoreGrid();
+  // Column 0 as wide as the widest caption (plus 32), within the grid's shown width.
+  void FitScoreCaptions();
   void RecalcDependents();
   TQaSalaryRow* RowOfGrid(int row) const;
   TQaSalaryRow* CurrentRow() const { return RowOfGrid(GridSalaryRow()); }

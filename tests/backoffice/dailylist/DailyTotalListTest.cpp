@@ -192,9 +192,10 @@ TEST(DailyTotalList, DayRowsInBothTaxDisplays) {
   // the customers (7,000 / 3).
   EXPECT_EQ(GridRow(g, 2), (QStringList{"02", "火", "3", "2", "2", "1", "0", "5,000", "2,000", "7,000", "700", "0",
                                         "7,700", "", "6,000", "", "2,200", "0", "2,500", "2,333", "1"}));
-  // A day entered with tax included: 税抜小計 is the gross sales less the tax.
+  // A day entered with tax included: 税抜小計 is the gross sales less the tax; nothing was cut
+  // by rounding (its sales of 1,100 hold the tax of 100 already).
   EXPECT_EQ(GridRow(g, 3).mid(2, 11),
-            (QStringList{"1", "1", "0", "1", "0", "1,000", "0", "1,000", "100", "-100", "1,100"}));
+            (QStringList{"1", "1", "0", "1", "0", "1,000", "0", "1,000", "100", "0", "1,100"}));
   EXPECT_EQ(GridRow(g, 4).mid(0, 10),
             (QStringList{"合計", "", "4", "3", "2", "2", "0", "6,000", "2,000", "8,000"}));
   EXPECT_EQ(g->Cells(dlcTechAverage, 4), QStringLiteral("2,000")) << "6,000 / 3 from the shown values";
@@ -230,6 +231,13 @@ TEST(DailyTotalList, GiftRoundingAndSlipsOfTwoShops) {
   EXPECT_EQ(g->Cells(dlcTechCustomers, 1), QStringLiteral("2")) << "slip 7 of each shop is a customer of its own";
   EXPECT_EQ(g->Cells(dlcRounded, 1), QStringLiteral("-1")) << "2,179 - (2,000 + 180)";
   EXPECT_GT(g->ColWidths(dlcRounded), 0) << "shown with a rounding rule";
+  // A day entered with tax included: its sales of 1,104 hold the tax; the total rounded to 1,100.
+  f.AddSlip({.Shop = 1, .Slip = 9, .Date = AprilDay(5), .Cash = 1100, .Tax = 100, .Tech = 1104, .TechCount = 1});
+  f.F.Exec(QStringLiteral("UPDATE Slip_R SET TotalSalesWithTax=1100 WHERE ShopID=1 AND SlipID=9"));
+  f.SetTaxType(1, 9, AprilDay(5), 2);
+  page->SetPeriod(AprilDay(5), AprilDay(5));
+  EXPECT_EQ(g->Cells(dlcRounded, 1), QStringLiteral("-4")) << "1,100 - 1,104; the tax is in the sales";
+  page->SetPeriod(AprilDay(4), AprilDay(4));
   EXPECT_EQ(g->Cells(dlcGift, 1), QStringLiteral("1,080"));
   EXPECT_EQ(g->ColWidths(dlcGift), g->DefaultColWidth()) << "shown with gift sales";
   f.AddVisit({.Shop = 1, .Slip = 7, .VisitType = 1, .Date = AprilDay(4), .Tech = 1000});

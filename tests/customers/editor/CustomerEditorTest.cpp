@@ -12,6 +12,7 @@
 #include "customers/data/CustomerRelation.h"
 #include "customers/editor/VesmarCustomerEditorFm.h"
 #include "platform/inifile/IniFiles.h"
+#include "platform/rtl/Formats.h"
 #include "ui/controls/CheckGroupBox.h"
 #include "ui/controls/StringGrid.h"
 #include "ui/controls/VesmarDialogs.h"
@@ -352,6 +353,55 @@ TEST(CustomerEditorHistory, ShorterLimitTrimsInMemoryAndAllReloads) {
     EXPECT_EQ(Environment->CustomerEditor.HistoryLoadType, 1);
     e.ComboHistoryType->setCurrentIndex(0);
     EXPECT_EQ(reads, 2) << "all the history is read again";
+    return int(mrCancel);
+  });
+  CustomerEditorHooks().LoadHistory = nullptr;
+}
+
+// The summary of the visits: technique sales, goods sales and 総売上(税抜) without tax,
+// whatever tax type each slip was entered in (a slip entered with tax included holds its
+// sales with the tax: 11,000 with 1,000 of tax is 10,000 without, its technique 5,500 is
+// 5,000); the slip list's 技術売上 and 店販売上 are the technique and goods sales.
+TEST(CustomerEditorHistory, TheSummaryIsWithoutTaxWhateverTheSlipsWereEnteredIn) {
+  TCustomerFolder f(QStringLiteral("[CustomerEditor]\nHistoryLoadType=0\nHistorySortType=0\n"));
+  FixedClock clock(EncodeDate(2026, 12, 15));
+  CustEdTestAddCustomer(f, 1, 6);
+  CustomerEditorHooks().LoadHistory = [](TCustomer*, TVesmarSlipList* list, int) {
+    const struct {
+      int TaxType;
+      double Sales, Tax, Total, Tech, Item;
+    } slips[] = {{2, 11000, 1000, 11000, 5500, 5500}, {1, 3000, 300, 3300, 3000, 0}};
+    int id = 100;
+    for (const auto& s : slips) {
+      auto slip = TVesmarSlip::New();
+      slip->SetID(id);
+      slip->SetDate(EncodeDate(2026, 12, 1) - 30 * (id - 100));
+      slip->TaxType = static_cast<uint8_t>(s.TaxType);
+      slip->TaxRate = 0.1;
+      slip->AutoCalc = false;
+      slip->SetSales(1, Currency(s.Sales));
+      slip->SetSales(2, Currency(s.Tax));
+      slip->SetSales(3, Currency(s.Total));
+      slip->SetSales(4, Currency(s.Tech));
+      slip->SetSales(5, Currency(s.Item));
+      list->Add(slip.release());
+      ++id;
+    }
+  };
+  auto editor = std::make_unique<TCustomerEditor>();
+  TScriptedDialogs dialogs;
+  auto customer = CustEdTestLoad(1, 6);
+  CustEdTestRun(dialogs, *editor, customer.get(), [&](TCustomerEditor& e) {
+    e.PageCustomer->setCurrentWidget(e.SheetHistory);
+    const auto yen = [](double v) { return FormatFloat(QStringLiteral(",0"), v) + u' '; };
+    EXPECT_EQ(e.LabelTechSalesWithoutTax->text(), yen(8000)) << "5,000 + 3,000";
+    EXPECT_EQ(e.LabelItemSalesWithoutTax->text(), yen(5000));
+    EXPECT_EQ(e.LabelTotalSalesWithoutTax->text(), yen(13000)) << "10,000 + 3,000";
+    EXPECT_EQ(e.LabelAvgTotal->text(), yen(6500).trimmed()) << "13,000 / 2";
+    EXPECT_EQ(e.GridSlip->Cells(4, 1), yen(5500).trimmed());
+    EXPECT_EQ(e.GridSlip->Cells(5, 1), yen(5500).trimmed());
+    EXPECT_EQ(e.GridSlip->Cells(4, 2), yen(3000).trimmed());
+    EXPECT_EQ(e.GridSlip->Cells(5, 2), yen(0).trimmed());
     return int(mrCancel);
   });
   CustomerEditorHooks().LoadHistory = nullptr;

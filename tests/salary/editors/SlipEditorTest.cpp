@@ -11,6 +11,10 @@
 #include "platform/rtl/Formats.h"
 
 #include <QAction>
+#include <QTabWidget>
+#include <QImage>
+#include <QFontMetrics>
+#include <QCoreApplication>
 #include <QLabel>
 #include <QFile>
 #include <QListWidget>
@@ -215,6 +219,37 @@ TEST_F(SlipEditorTest, ScoreItemsShownCorrectedAndLoaded) {
   EXPECT_EQ(Dialogs.Last().Type, TMsgDlgType::mtError);
   EXPECT_EQ(e->GridScore->Cols(0), QStringList({"項目名", "技術売上"}));
   EXPECT_FALSE(e->WorkSlip()->Score()->Caption.contains(QStringLiteral("root")));
+}
+
+// The 成績 tab as it is seen: filled before the window shows, its captions are as wide as the
+// widest once the grid has its size, and the current cell (総客数, the first) shows its value
+// like the others (dark text on white).
+TEST_F(SlipEditorTest, TheScoreTabShowsWholeCaptionsAndTheCurrentValue) {
+  TQaScoreItemList* items = Slip.Score()->Items();
+  for (const char* caption : {"総客数", "前担当新規客数", "紹介客売上"})
+    items->Add(TQaScoreItem::CreateValue(QString::fromUtf8(caption), 123).release());
+  TQaSalarySlipEditor* e = Editor.get();
+  e->SetSlip(&Slip);
+  e->show();
+  e->PageMain->setCurrentIndex(1);
+  QCoreApplication::processEvents();
+  TStringGrid* g = e->GridScore;
+  ASSERT_EQ(g->Cells(0, 1), QStringLiteral("総客数"));
+  EXPECT_EQ(g->Col(), 1);
+  EXPECT_EQ(g->Row(), 1);
+  const QFontMetrics fm(g->font());
+  EXPECT_EQ(g->ColWidths(0), fm.horizontalAdvance(QStringLiteral("前担当新規客数")) + 32) << "the widest caption";
+  const QImage shown = g->viewport()->grab().toImage();
+  const auto darkPixels = [&shown](const QRect& cell) {
+    int dark = 0;
+    for (int y = cell.top() + 2; y < cell.bottom() - 1; ++y)
+      for (int x = cell.left() + 2; x < cell.right() - 1; ++x)
+        if (qGray(shown.pixel(x, y)) < 128) ++dark;
+    return dark;
+  };
+  EXPECT_GT(darkPixels(g->CellRect(1, 1)), 0) << "総客数's value, on the current cell";
+  EXPECT_GT(darkPixels(g->CellRect(1, 2)), 0);
+  e->hide();
 }
 
 // A row of another salary system joins the slip on OK, none on Cancel; the memo is open for
