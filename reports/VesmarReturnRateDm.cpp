@@ -206,11 +206,11 @@ TDModuleReturnRate::TChainTables TDModuleReturnRate::ChainTables(const QString& 
 }
 
 void TDModuleReturnRate::MakeChain(const QString& family, TChain kind, TDateTime start, TDateTime end,
-                                   int staffID, QStringList* trace) {
+                                   int staffID, QStringList* trace, int visitTypeID) {
   const bool fromSpan = FSpan.Active && family == QStringLiteral("F") && kind == TChain::Plain &&
                         start >= FSpan.Start && end <= FSpan.End;
   if (!fromSpan) {
-    BuildChain(ChainTables(family), kind, start, end, staffID, trace, true);
+    BuildChain(ChainTables(family), kind, start, end, staffID, trace, true, visitTypeID);
     return;
   }
   const TChainTables span = ChainTables(QStringLiteral("FS"));
@@ -221,14 +221,16 @@ void TDModuleReturnRate::MakeChain(const QString& family, TChain kind, TDateTime
   // The month's visits with their next visits, as the month's own chain gives them.
   Step(QStringLiteral("来店データを集めています"));
   Step(QStringLiteral("次回来店を探しています"));
-  const QString month = QStringLiteral("SELECT R.* FROM %1 R WHERE R.\"Date\" BETWEEN :START AND :END")
-                            .arg(Quoted(span.Spans));
+  QString month = QStringLiteral("SELECT R.* FROM %1 R WHERE R.\"Date\" BETWEEN :START AND :END").arg(Quoted(span.Spans));
+  if (visitTypeID > 0) month += QStringLiteral(" AND R.VisitTypeID=%1").arg(visitTypeID);
   CopyFunc(ChainTables(family).Spans, month, start, end, {}, QStringLiteral("来店間隔を計算しています"));
   if (trace) *trace << FSpan.Trace << month;
 }
 
 void TDModuleReturnRate::BuildChain(const TChainTables& t, TChain kind, TDateTime start, TDateTime end,
-                                    int staffID, QStringList* trace, bool captions) {
+                                    int staffID, QStringList* trace, bool captions, int visitTypeID) {
+  // One visit type: its visits, and its later visits only (a next visit has the visit's type).
+  const QString ofType = visitTypeID > 0 ? QStringLiteral(" AND V.VisitTypeID=%1").arg(visitTypeID) : QString();
   QString visits = QStringLiteral(
       "SELECT V.ShopID, V.SlipID, V.\"Date\", V.VisitTypeID, V.CustomerTypeID, V.StaffID, V.CustomerShopID, "
       "V.CustomerID");
@@ -243,6 +245,7 @@ void TDModuleReturnRate::BuildChain(const TChainTables& t, TChain kind, TDateTim
   visits +=
       QStringLiteral("V.\"Date\" BETWEEN :START AND :END AND (V.IsClaim IS NULL OR V.IsClaim=false) AND V.IsShopCustomer=false");
   if (kind == TChain::OneStaff) visits += QStringLiteral(" AND V.StaffID=%1").arg(staffID);
+  visits += ofType;
   // The next visit may lie in any shop, on any slip, with no end date: only the later
   // visits of the customers found are copied, indexed for the search. +V.CustomerID keeps
   // SQLite on the date index (as in MakePeriodTables): through the customer index it would
@@ -250,8 +253,8 @@ void TDModuleReturnRate::BuildChain(const TChainTables& t, TChain kind, TDateTim
   const QString later =
       QStringLiteral(
           "SELECT V.CustomerShopID, V.CustomerID, V.VisitTypeID, V.\"Date\"\r\nFROM \"Slip_V.db\" V\r\n"
-          "WHERE V.\"Date\">:START AND +V.CustomerID IN (SELECT R.CustomerID FROM %1 R)")
-          .arg(Quoted(t.Visits));
+          "WHERE V.\"Date\">:START AND +V.CustomerID IN (SELECT R.CustomerID FROM %1 R)%2")
+          .arg(Quoted(t.Visits), ofType);
   const QString next =
       QStringLiteral(
           "SELECT R.ShopID, R.SlipID, R.VisitTypeID, R.CustomerShopID, R.CustomerID, MIN(V.\"Date\") AS D\r\n"
@@ -356,12 +359,12 @@ void TDModuleReturnRate::EndMonthSpan() {
 }
 
 void TDModuleReturnRate::MonthChain(const QString& family, TChain kind, uint16_t year, uint16_t month,
-                                    int monthsBack, int staffID) {
+                                    int monthsBack, int staffID, int visitTypeID) {
   TDateTime start, end;
   MonthRange(year, month, monthsBack, start, end);
   FStep = 0;
   FSteps = 5;
-  MakeChain(family, kind, start, end, staffID);
+  MakeChain(family, kind, start, end, staffID, nullptr, visitTypeID);
 }
 
 TQuery& TDModuleReturnRate::ResultQuery(const QString& sql) {
@@ -379,10 +382,28 @@ TQuery& TDModuleReturnRate::GetReturnRateByStaff(uint16_t Year, uint16_t Month, 
 
 TQuery& TDModuleReturnRate::GetReturnRateByStaffOfLastChain(int CustomerTypeID, int MaxSpanDays, int VisitTypeID,
                                                             int ShopID) {
-  const QStringList parts = Filters(CustomerTypeID, VisitTypeID, ShopID);
-  return ResultQuery(CountTables(QStringLiteral("~Ret_03F"), QStringLiteral("StaffID"),
-                                 QStringLiteral("~Ret_04F"), QStringLiteral("~Ret_05F"), parts,
-                                 WithSpanLimit(parts, MaxSpanDays)));
+  // Straight from the spans table: the visits that pass the filters, and of them those with a
+  // next visit within the limit (null for a staff member without any, as the count tables'
+  // join would give).
+  Step(QStringLiteral("集計しています"));
+  QString returned = QStringLiteral("R3.Span IS NOT NULL");
+  if (MaxSpanDays > 0) returned += QStringLiteral(" AND R3.Span<=%1").arg(MaxSpanDays);
+  return ResultQuery(QStringLiteral("SELECT R3.StaffID, COUNT(R3.SlipID) AS CustomerCount, "
+                                    "SUM(CASE WHEN %1 THEN 1 END) AS ReturnCount FROM %2 R3%3 GROUP BY R3.StaffID")
+                         .arg(returned, Quoted(QStringLiteral("~Ret_03F")), Where(Filters(CustomerTypeID, VisitTypeID, ShopID))));
+}
+
+void TDModuleReturnRate::ReadReturnRatesByStaff(uint16_t Year, uint16_t Month, std::initializer_list<int> CustomerTypeIDs,
+                                                int MaxSpanDays, int VisitTypeID, int ShopID, int MonthsBack,
+                                                const std::function<void(int CustomerTypeID, TQuery& Result)>& read) {
+  // Every count asks for the same visit type: the chain gathers that type alone.
+  MonthChain(QStringLiteral("F"), TChain::Plain, Year, Month, MonthsBack, 0, VisitTypeID);
+  for (const int type : CustomerTypeIDs) {
+    TQuery& q = GetReturnRateByStaffOfLastChain(type, MaxSpanDays, VisitTypeID, ShopID);
+    TDataSetCloser closer(q);
+    q.Open();
+    read(type, q);
+  }
 }
 
 TQuery& TDModuleReturnRate::GetReturnRateByCustomerType(uint16_t Year, uint16_t Month, int MaxSpanDays,

@@ -36,6 +36,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 
 class TLargeCategoryAnalyzeItem;
 class TVisitType;
@@ -61,6 +62,13 @@ class TDModuleReturnRate : public TDModuleCustom {
   // The same for another customer type over the visits the last GetReturnRateByStaff
   // gathered (its month and months back), without gathering them again.
   TQuery& GetReturnRateByStaffOfLastChain(int CustomerTypeID, int MaxSpanDays, int VisitTypeID, int ShopID);
+  // GetReturnRateByStaff of several customer types (0: every type) over one gathering of the
+  // month's visits (of the visit type alone when VisitTypeID is above 0, which is all the
+  // counts read): for each type in order, read gets its result open (the result is closed
+  // after it, also when read raises). The gathered visits are then of that visit type only.
+  void ReadReturnRatesByStaff(uint16_t Year, uint16_t Month, std::initializer_list<int> CustomerTypeIDs,
+                              int MaxSpanDays, int VisitTypeID, int ShopID, int MonthsBack,
+                              const std::function<void(int CustomerTypeID, TQuery& Result)>& read);
   TQuery& GetReturnRateByCustomerType(uint16_t Year, uint16_t Month, int MaxSpanDays, int VisitTypeID,
                                       int ShopID);
   TQuery& GetReturnRateByCustomerTypeOfStaff(uint16_t Year, uint16_t Month, int MaxSpanDays, int StaffID,
@@ -177,13 +185,14 @@ class TDModuleReturnRate : public TDModuleCustom {
   static void MonthRange(uint16_t year, uint16_t month, int monthsBack, TDateTime& start, TDateTime& end);
   // The chain into the family's tables; each statement is added to trace when given.
   void MakeChain(const QString& family, TChain kind, TDateTime start, TDateTime end, int staffID,
-                 QStringList* trace = nullptr);
+                 QStringList* trace = nullptr, int visitTypeID = 0);
   // The four statements of a chain into the tables: the steps counted with captions, else
   // (the chain of a month span) the spans indexed by date.
+  // visitTypeID above 0: the visits of that visit type alone.
   void BuildChain(const TChainTables& t, TChain kind, TDateTime start, TDateTime end, int staffID,
-                  QStringList* trace, bool captions);
+                  QStringList* trace, bool captions, int visitTypeID = 0);
   void MonthChain(const QString& family, TChain kind, uint16_t year, uint16_t month, int monthsBack,
-                  int staffID);
+                  int staffID, int visitTypeID = 0);
   // QueryFunc with the statement, closed.
   TQuery& ResultQuery(const QString& sql);
   // QueryFunc's statement copied into TableFunc under that name (bound to the period when

@@ -483,6 +483,27 @@ QStringList AnalysesBenchKelvoRows(TMemDataSet& staff) {
   return rows;
 }
 
+// The visits of one month (no claim, not the shop customer; of one visit type when above 0)
+// with the days to each one's next visit, as the return-rate module counts them: the next
+// visit is the earliest later day of the same customer and visit type on any slip of any
+// shop, with no end. A CTE list ending in "rs" (ShopID, StaffID, T the customer type, Span:
+// null without a next visit). The month's customers' later visits are read once on the date
+// index, and each visit's earliest later one found through an index on them.
+QString AnalysesBenchReturnSpans(TDateTime monthStart, int visitType) {
+  const TDateTime start = StartOfTheMonth(monthStart);
+  const TDateTime end = EndOfTheMonth(start) + EncodeTime(23, 59, 59, 999);
+  const QString type = visitType > 0 ? QStringLiteral(" AND VisitTypeID=%1").arg(visitType) : QString();
+  return QStringLiteral(
+             "rm AS MATERIALIZED (SELECT ShopID, SlipID, \"Date\" AS D, VisitTypeID AS VT, CustomerTypeID AS T, StaffID, "
+             "CustomerShopID AS CS, CustomerID AS CI FROM Slip_V WHERE \"Date\" BETWEEN %1 AND %2 AND (IsClaim IS NULL OR "
+             "IsClaim=0) AND IsShopCustomer=0%3), "
+             "rl AS MATERIALIZED (SELECT CustomerShopID AS CS, CustomerID AS CI, VisitTypeID AS VT, \"Date\" AS D FROM Slip_V "
+             "WHERE \"Date\">%1%3 AND +CustomerID IN (SELECT CI FROM rm)), "
+             "rs AS (SELECT rm.ShopID, rm.StaffID, rm.T, MIN(rl.D)-rm.D AS Span FROM rm LEFT JOIN rl ON rl.CS=rm.CS AND "
+             "rl.CI=rm.CI AND rl.VT=rm.VT AND rl.D>rm.D GROUP BY rm.ShopID, rm.SlipID, rm.VT)")
+      .arg(AnalysesBenchDate(start), AnalysesBenchDate(end), type);
+}
+
 // The return visits of the month [Salary] DecMonthsForReturnRate before the given month, as the
 // return-rate module counts them: each visit of the month (no claim, not the shop customer,
 // of the visit type of the setting) with its customer type and whether the customer's next
@@ -490,20 +511,9 @@ QStringList AnalysesBenchKelvoRows(TMemDataSet& staff) {
 QString AnalysesBenchReturnVisits(int year, int month) {
   int y = 0, m = 0;
   ShiftMonthForReturnRate(year, month, y, m);
-  const TDateTime returnStart = EncodeDate(y, m, 1);
-  const TDateTime returnEnd = EndOfTheMonth(returnStart) + EncodeTime(23, 59, 59, 999);
-  return QStringLiteral(
-             "d AS (SELECT DISTINCT CustomerShopID AS CS, CustomerID AS CI, VisitTypeID AS VT, \"Date\" AS D FROM Slip_V "
-             "WHERE \"Date\">=%1 AND +CustomerID IN (SELECT CustomerID FROM Slip_V WHERE \"Date\" BETWEEN %1 AND %2)), "
-             "n AS (SELECT CS, CI, VT, D, LEAD(D) OVER (PARTITION BY CS, CI, VT ORDER BY D) AS N FROM d), "
-             "rv AS (SELECT V.StaffID, V.CustomerTypeID AS T, n.N IS NOT NULL AND CAST(n.N-n.D AS INTEGER)<=%3 AS Back "
-             "FROM Slip_V V JOIN n ON n.CS=V.CustomerShopID AND n.CI=V.CustomerID AND n.VT=V.VisitTypeID AND n.D=V.\"Date\" "
-             "WHERE V.\"Date\" BETWEEN %1 AND %2 AND V.IsClaim=0 AND V.IsShopCustomer=0%4)")
-      .arg(AnalysesBenchDate(returnStart), AnalysesBenchDate(returnEnd))
-      .arg(Environment->Salary.DaysOfReturnRate)
-      .arg(Environment->Salary.VisitTypeOfReturnRate > 0
-               ? QStringLiteral(" AND V.VisitTypeID=%1").arg(Environment->Salary.VisitTypeOfReturnRate)
-               : QString());
+  return AnalysesBenchReturnSpans(EncodeDate(y, m, 1), Environment->Salary.VisitTypeOfReturnRate) +
+         QStringLiteral(", rv AS (SELECT StaffID, T, Span IS NOT NULL AND CAST(Span AS INTEGER)<=%1 AS Back FROM rs)")
+             .arg(Environment->Salary.DaysOfReturnRate);
 }
 
 // The Solvane staff results as one statement: per staff member (the active staff of the range
@@ -680,8 +690,6 @@ QString AnalysesBenchMoneySql(const QString& expr) {
 QString AnalysesBenchMelrinSql(int startShop, int endShop, TDateTime start, TDateTime end) {
   int year = 0, month = 0;
   TDModuleOriginal::StaffReturnRateMonth(end, Environment->Salary.DecMonthsForReturnRate, year, month);
-  const TDateTime returnStart = EncodeDate(year, month, 1);
-  const TDateTime returnEnd = EndOfTheMonth(returnStart) + EncodeTime(23, 59, 59, 999);
   const QString range = QStringLiteral("ShopID BETWEEN %1 AND %2 AND \"Date\" BETWEEN %3 AND %4")
                             .arg(startShop)
                             .arg(endShop)
@@ -689,36 +697,26 @@ QString AnalysesBenchMelrinSql(int startShop, int endShop, TDateTime start, TDat
   const QString rate = QStringLiteral("printf('%.4f', CASE WHEN %2>0 THEN (%1*1.0/%2)*100 ELSE 0 END)");
   const QString money = QStringLiteral("printf('%.4f', %1)");
   return QStringLiteral(
-             "WITH p AS (SELECT StaffID, SUM(IFNULL(IsClaim,0)=0) AS AllCnt, SUM(TechSalesWithoutTax) AS Tech, "
-             "SUM(CASE WHEN NamedStaffID<>0 THEN TechSalesWithoutTax ELSE 0 END) AS NamedSales, "
-             "SUM(IFNULL(IsClaim,0)=0 AND TechCount>0) AS TechCnt, "
-             "SUM(IFNULL(IsClaim,0)=0 AND TechCount>0 AND NamedStaffID<>0) AS NamedCnt, "
-             "SUM(IFNULL(IsClaim,0)=0 AND ItemCount>0 AND NamedStaffID<>0) AS NamedItemCnt, SUM(ReasonID=%1) AS Leaf "
-             "FROM Slip_R WHERE %2 GROUP BY StaffID), "
-             "i AS (SELECT IntroducedStaffID AS StaffID, COUNT(*) AS Intro FROM Slip_R WHERE %2 GROUP BY IntroducedStaffID), "
+             "WITH pr AS MATERIALIZED (SELECT StaffID, NamedStaffID, IntroducedStaffID, TechSalesWithoutTax AS TS, TechCount, "
+             "ItemCount, ReasonID, IFNULL(IsClaim,0)=0 AS NC FROM Slip_R WHERE %2), "
+             "p AS (SELECT StaffID, SUM(NC) AS AllCnt, SUM(TS) AS Tech, SUM(CASE WHEN NamedStaffID<>0 THEN TS ELSE 0 END) AS "
+             "NamedSales, SUM(NC AND TechCount>0) AS TechCnt, SUM(NC AND TechCount>0 AND NamedStaffID<>0) AS NamedCnt, "
+             "SUM(NC AND ItemCount>0 AND NamedStaffID<>0) AS NamedItemCnt, SUM(ReasonID=%1) AS Leaf FROM pr GROUP BY StaffID), "
+             "i AS (SELECT IntroducedStaffID AS StaffID, COUNT(*) AS Intro FROM pr GROUP BY IntroducedStaffID), "
              "ap AS (SELECT StaffID, COUNT(*) AS Cust, SUM(S) AS Sales FROM (SELECT StaffID, ShopID, SlipID, SUM(ApSales) AS S "
              "FROM Slip_Ap WHERE %2 AND ItemType=1 GROUP BY StaffID, ShopID, SlipID) GROUP BY StaffID), "
-             "d AS (SELECT DISTINCT CustomerShopID AS CS, CustomerID AS CI, VisitTypeID AS VT, \"Date\" AS D FROM Slip_V "
-             "WHERE \"Date\">=%3 AND +CustomerID IN (SELECT CustomerID FROM Slip_V WHERE \"Date\" BETWEEN %3 AND %4)), "
-             "n AS (SELECT CS, CI, VT, D, LEAD(D) OVER (PARTITION BY CS, CI, VT ORDER BY D) AS N FROM d), "
-             "rv AS (SELECT V.StaffID, V.CustomerTypeID AS T, n.N IS NOT NULL AND CAST(n.N-n.D AS INTEGER)<=%5 AS Back "
-             "FROM Slip_V V JOIN n ON n.CS=V.CustomerShopID AND n.CI=V.CustomerID AND n.VT=V.VisitTypeID AND n.D=V.\"Date\" "
-             "WHERE V.\"Date\" BETWEEN %3 AND %4 AND V.IsClaim=0 AND V.IsShopCustomer=0%6), "
+             "@RV@, "
              "r AS (SELECT StaffID, SUM(T=1) AS C1, SUM(T=1 AND Back) AS R1, SUM(T=2) AS C2, SUM(T=2 AND Back) AS R2, "
              "SUM(T=3) AS C3, SUM(T=3 AND Back) AS R3 FROM rv GROUP BY StaffID), "
-             "k AS (SELECT StaffID FROM Staff WHERE ShopID BETWEEN %7 AND %8 AND (Status=0 OR Status IS NULL) "
+             "k AS (SELECT StaffID FROM Staff WHERE ShopID BETWEEN %3 AND %4 AND (Status=0 OR Status IS NULL) "
              "UNION SELECT StaffID FROM p UNION SELECT StaffID FROM i UNION SELECT StaffID FROM ap "
              "UNION SELECT StaffID FROM r) "
-             "SELECT k.StaffID, IFNULL(p.AllCnt,0), IFNULL(p.TechCnt,0), IFNULL(p.NamedCnt,0), %9, %10, %11, %12, %13, %14, "
-             "IFNULL(ap.Cust,0), %15, IFNULL(p.NamedItemCnt,0), %16, %17, %18, %19, IFNULL(p.Leaf,0), IFNULL(i.Intro,0) "
+             "SELECT k.StaffID, IFNULL(p.AllCnt,0), IFNULL(p.TechCnt,0), IFNULL(p.NamedCnt,0), %5, %6, %7, %8, %9, %10, "
+             "IFNULL(ap.Cust,0), %11, IFNULL(p.NamedItemCnt,0), %12, %13, %14, %15, IFNULL(p.Leaf,0), IFNULL(i.Intro,0) "
              "FROM k LEFT JOIN p ON p.StaffID=k.StaffID LEFT JOIN i ON i.StaffID=k.StaffID LEFT JOIN ap ON "
              "ap.StaffID=k.StaffID LEFT JOIN r ON r.StaffID=k.StaffID WHERE k.StaffID>0 ORDER BY k.StaffID")
       .arg(Environment->Original_Melrin.LeafReasonID)
-      .arg(range, AnalysesBenchDate(returnStart), AnalysesBenchDate(returnEnd))
-      .arg(Environment->Salary.DaysOfReturnRate)
-      .arg(Environment->Salary.VisitTypeOfReturnRate > 0
-               ? QStringLiteral(" AND V.VisitTypeID=%1").arg(Environment->Salary.VisitTypeOfReturnRate)
-               : QString())
+      .arg(range)
       .arg(startShop)
       .arg(endShop)
       .arg(money.arg(QStringLiteral("IFNULL(p.Tech,0)")), money.arg(QStringLiteral("IFNULL(ap.Sales,0)")),
@@ -731,7 +729,10 @@ QString AnalysesBenchMelrinSql(int startShop, int endShop, TDateTime start, TDat
            rate.arg(QStringLiteral("IFNULL(p.NamedItemCnt,0)"), QStringLiteral("IFNULL(p.NamedCnt,0)")),
            rate.arg(QStringLiteral("IFNULL(r.R1,0)"), QStringLiteral("IFNULL(r.C1,0)")))
       .arg(rate.arg(QStringLiteral("IFNULL(r.R2,0)"), QStringLiteral("IFNULL(r.C2,0)")),
-           rate.arg(QStringLiteral("IFNULL(r.R3,0)"), QStringLiteral("IFNULL(r.C3,0)")));
+           rate.arg(QStringLiteral("IFNULL(r.R3,0)"), QStringLiteral("IFNULL(r.C3,0)")))
+      .replace(QStringLiteral("@RV@"), AnalysesBenchReturnSpans(EncodeDate(year, month, 1), Environment->Salary.VisitTypeOfReturnRate) +
+                                             QStringLiteral(", rv AS (SELECT StaffID, T, Span IS NOT NULL AND CAST(Span AS INTEGER)<=%1 AS Back FROM rs)")
+                                                 .arg(Environment->Salary.DaysOfReturnRate));
 }
 
 QStringList AnalysesBenchMelrinRows(TMemDataSet& staff) {
@@ -803,71 +804,188 @@ QStringList AnalysesBenchTamselRows(TTable& table) {
 }
 
 
-// The crew ranking of a period over every shop as one statement: per staff member the slip
-// sales (claims too), the counts and ratios of the slips that are no claim, the approach
-// sales, the introductions, the four return rates of the month 3 (or, with a window above 90
-// days, 4) months before the period's end (visit type 1, every shop; each visit's next visit
-// of the customer and visit type, within DaysOfReturnRate days) and the daily counts of the
-// configured items, for every staff ID that any of them gives. Figures "ID|主担売上|指名売上|
-// 店販売上|店販購入率|指名客数|紹介客数|動員数|次回予約数|次回予約率|単価UP|作業量|新規再来率|
-// 再来固定率|固定再来率|総再来率|客単価|リーフ配布数|リーフ戻り数|リーフ戻り率", empty values empty.
-QString AnalysesBenchCrewSql(TDateTime start, TDateTime end) {
+// The crew ranking table of a period over every shop, as the CTE "crew" of one statement: per
+// staff member the slip sales (claims too), the counts and ratios of the slips that are no
+// claim, the approach sales, the introductions, the four return rates of the month 3 (or, with
+// a window above 90 days, 4) months before the period's end (visit type 1, every shop; each
+// visit's next visit of the customer and visit type, within DaysOfReturnRate days) and the
+// daily counts of the configured items, for every staff ID that any of them gives; with the
+// name ("( ID )" for an ID the staff master lacks), the shop and the rank of the master. The
+// columns v4 to v22 are the table's fields 4 to 22 as stored (null where no step sets them).
+QString AnalysesBenchCrewTableSql(TDateTime start, TDateTime end) {
   const TRankingCrewEnv& env = Environment->RankingCrew;
   int year = 0, month = 0;
   TDModuleOriginal::CrewReturnRateMonth(end, env.DaysOfReturnRate, year, month);
   const TDateTime returnStart = EncodeDate(year, month, 1);
-  const TDateTime returnEnd = EndOfTheMonth(returnStart) + EncodeTime(23, 59, 59, 999);
   const QString period = QStringLiteral("\"Date\" BETWEEN %1 AND %2")
                              .arg(AnalysesBenchDate(DateOf(start)), AnalysesBenchDate(DateOf(end)));
-  const QString money = QStringLiteral("CASE WHEN %1 IS NULL THEN NULL ELSE printf('%.4f', %1) END");
   const auto rate = [](const QString& count, const QString& of) {
-    return QStringLiteral("CASE WHEN %2>0 THEN printf('%.4f', %1*100.0/%2) END").arg(count, of);
+    return QStringLiteral("CASE WHEN %2>0 THEN %1*1.0/%2*100 END").arg(count, of);
   };
   const auto daily = [](int item) {
     return QStringLiteral("CASE WHEN SUM(ItemID=%1)>0 THEN IFNULL(SUM(CASE WHEN ItemID=%1 THEN Value_Integer END),0) END")
         .arg(item);
   };
+  // A money value of four decimals as the table keeps it (halves to even).
+  const QString money4 = QStringLiteral(
+      "(SELECT CASE WHEN ABS(x - ROUND(x)) = 0.5 THEN 2 * ROUND(x / 2) ELSE ROUND(x) END / 10000.0 FROM (SELECT (%1) * "
+      "10000.0 AS x))");
   return QStringLiteral(
-             "WITH s AS (SELECT StaffID, IFNULL(SUM(TechSalesWithoutTax),0) AS Sales, "
-             "IFNULL(SUM(CASE WHEN NamedStaffID=StaffID THEN TechSalesWithoutTax ELSE 0 END),0) AS Named FROM Slip_R "
-             "WHERE %1 GROUP BY StaffID), "
-             "c AS (SELECT StaffID, COUNT(SlipID) AS Cnt, SUM(IFNULL(TechCount<>0,0)) AS TechCnt, "
-             "SUM(IFNULL(ItemCount<>0,0)) AS ItemCnt, SUM(IFNULL(NamedStaffID=StaffID,0)) AS NamedCnt FROM Slip_R WHERE %1 AND IFNULL(IsClaim,0)=0 GROUP BY StaffID), "
+             "WITH pr AS MATERIALIZED (SELECT StaffID, NamedStaffID, IntroducedStaffID, TechSalesWithoutTax AS TS, TechCount, "
+             "ItemCount, IFNULL(IsClaim,0)=0 AS NC FROM Slip_R WHERE %1), "
+             "s AS MATERIALIZED (SELECT StaffID, IFNULL(SUM(TS),0) AS Sales, IFNULL(SUM(CASE WHEN NamedStaffID=StaffID THEN TS "
+             "ELSE 0 END),0) AS Named, SUM(NC) AS Cnt, SUM(NC AND IFNULL(TechCount<>0,0)) AS TechCnt, SUM(NC AND "
+             "IFNULL(ItemCount<>0,0)) AS ItemCnt, SUM(NC AND IFNULL(NamedStaffID=StaffID,0)) AS NamedCnt FROM pr GROUP BY StaffID), "
+             "c AS (SELECT * FROM s WHERE Cnt>0), "
              "a AS (SELECT StaffID, CASE WHEN SUM(ItemType=0)>0 THEN IFNULL(SUM(CASE WHEN ItemType=0 THEN ApSales END),0) END AS Tech, "
              "CASE WHEN SUM(ItemType<>0)>0 THEN IFNULL(SUM(CASE WHEN ItemType<>0 THEN ApSales END),0) END AS Item "
              "FROM Slip_Ap WHERE %1 GROUP BY StaffID), "
-             "i AS (SELECT IntroducedStaffID AS StaffID, COUNT(SlipID) AS Intro FROM Slip_R WHERE %1 AND IFNULL(IsClaim,0)=0 "
-             "GROUP BY IntroducedStaffID), "
+             "i AS (SELECT IntroducedStaffID AS StaffID, COUNT(*) AS Intro FROM pr WHERE NC GROUP BY IntroducedStaffID), "
              "dv AS (SELECT StaffID, %2 AS LeafCount, %3 AS LeafReturn, %4 AS Work, %5 AS Reserve FROM D_Staff_V "
              "WHERE %1 GROUP BY StaffID), "
-             "d AS (SELECT DISTINCT CustomerShopID AS CS, CustomerID AS CI, VisitTypeID AS VT, \"Date\" AS D FROM Slip_V "
-             "WHERE \"Date\">=%6 AND +CustomerID IN (SELECT CustomerID FROM Slip_V WHERE \"Date\" BETWEEN %6 AND %7)), "
-             "n AS (SELECT CS, CI, VT, D, LEAD(D) OVER (PARTITION BY CS, CI, VT ORDER BY D) AS N FROM d), "
-             "rv AS (SELECT V.StaffID, V.CustomerTypeID AS T, n.N IS NOT NULL AND CAST(n.N-n.D AS INTEGER)<=%8 AS Back "
-             "FROM Slip_V V JOIN n ON n.CS=V.CustomerShopID AND n.CI=V.CustomerID AND n.VT=V.VisitTypeID AND n.D=V.\"Date\" "
-             "WHERE V.\"Date\" BETWEEN %6 AND %7 AND V.IsClaim=0 AND V.IsShopCustomer=0 AND V.VisitTypeID=1), "
+             "%6, rv AS (SELECT StaffID, T, Span IS NOT NULL AND CAST(Span AS INTEGER)<=%7 AS Back FROM rs), "
              "r AS (SELECT StaffID, SUM(T=1) AS C1, SUM(T=1 AND Back) AS R1, SUM(T=2) AS C2, SUM(T=2 AND Back) AS R2, "
              "SUM(T=3) AS C3, SUM(T=3 AND Back) AS R3, COUNT(*) AS C0, SUM(Back) AS R0 FROM rv GROUP BY StaffID), "
              "k AS (SELECT StaffID FROM s UNION SELECT StaffID FROM a UNION SELECT StaffID FROM i UNION SELECT StaffID FROM dv "
-             "UNION SELECT StaffID FROM r) ")
+             "UNION SELECT StaffID FROM r), ")
              .arg(period, daily(env.DailyItemID_LeafCount), daily(env.DailyItemID_LeafReturn),
-                  daily(env.DailyItemID_WorkPoint), daily(env.DailyItemID_ReserveCount), AnalysesBenchDate(returnStart),
-                  AnalysesBenchDate(returnEnd))
+                  daily(env.DailyItemID_WorkPoint), daily(env.DailyItemID_ReserveCount),
+                  AnalysesBenchReturnSpans(returnStart, 1))
              .arg(env.DaysOfReturnRate) +
          QStringLiteral(
-             "SELECT k.StaffID, %1, %2, %3, %4, c.NamedCnt, i.Intro, c.Cnt, dv.Reserve, "
-             "CASE WHEN dv.Reserve IS NULL THEN NULL WHEN IFNULL(c.Cnt,0)<1 THEN printf('%.4f', 0) "
-             "ELSE printf('%.4f', dv.Reserve*100.0/c.Cnt) END, %5, dv.Work, %6, %7, %8, %9, %10, dv.LeafCount, dv.LeafReturn, "
-             "CASE WHEN dv.LeafCount>0 THEN printf('%.4f', IFNULL(dv.LeafReturn,0)*100.0/dv.LeafCount) END "
+             "crew AS MATERIALIZED (SELECT k.StaffID AS StaffID, CASE WHEN st.StaffID IS NULL THEN '( '||k.StaffID||' )' "
+             "ELSE IFNULL(st.FamilyName COLLATE BINARY,'')||' '||IFNULL(st.FirstName COLLATE BINARY,'') END AS Name, "
+             "sh.ShopName COLLATE BINARY AS ShopName, rk.Caption COLLATE BINARY AS RankName, st.StaffID IS NOT NULL AS Known, "
+             "s.Sales AS v4, s.Named AS v5, a.Item AS v6, %1 AS v7, c.NamedCnt AS v8, i.Intro AS v9, c.Cnt AS v10, "
+             "dv.Reserve AS v11, CASE WHEN dv.Reserve IS NULL THEN NULL WHEN IFNULL(c.Cnt,0)<1 THEN 0.0 "
+             "ELSE dv.Reserve*1.0/c.Cnt*100 END AS v12, a.Tech AS v13, dv.Work AS v14, %2 AS v15, %3 AS v16, %4 AS v17, "
+             "%5 AS v18, CASE WHEN c.TechCnt>0 THEN %6 END AS v19, dv.LeafCount AS v20, dv.LeafReturn AS v21, "
+             "CASE WHEN dv.LeafCount>0 THEN IFNULL(dv.LeafReturn,0)*1.0/dv.LeafCount*100 END AS v22 "
              "FROM k LEFT JOIN s ON s.StaffID=k.StaffID LEFT JOIN c ON c.StaffID=k.StaffID LEFT JOIN a ON a.StaffID=k.StaffID "
              "LEFT JOIN i ON i.StaffID=k.StaffID LEFT JOIN dv ON dv.StaffID=k.StaffID LEFT JOIN r ON r.StaffID=k.StaffID "
-             "WHERE k.StaffID>0 ORDER BY k.StaffID")
-             .arg(money.arg(QStringLiteral("s.Sales")), money.arg(QStringLiteral("s.Named")), money.arg(QStringLiteral("a.Item")),
-                  rate(QStringLiteral("c.ItemCnt"), QStringLiteral("c.Cnt")), money.arg(QStringLiteral("a.Tech")),
-                  rate(QStringLiteral("r.R1"), QStringLiteral("r.C1")), rate(QStringLiteral("r.R2"), QStringLiteral("r.C2")),
-                  rate(QStringLiteral("r.R3"), QStringLiteral("r.C3")), rate(QStringLiteral("r.R0"), QStringLiteral("r.C0")))
-             .arg(QStringLiteral("CASE WHEN c.TechCnt>0 THEN %1 END")
-                      .arg(AnalysesBenchMoneySql(QStringLiteral("s.Sales*1.0/c.TechCnt"))));
+             "LEFT JOIN Staff st ON st.StaffID=k.StaffID LEFT JOIN Shop sh ON sh.ShopID=st.ShopID "
+             "LEFT JOIN Rank rk ON rk.RankID=st.Rank WHERE k.StaffID>0) ")
+             .arg(rate(QStringLiteral("c.ItemCnt"), QStringLiteral("c.Cnt")), rate(QStringLiteral("r.R1"), QStringLiteral("r.C1")),
+                  rate(QStringLiteral("r.R2"), QStringLiteral("r.C2")), rate(QStringLiteral("r.R3"), QStringLiteral("r.C3")),
+                  rate(QStringLiteral("r.R0"), QStringLiteral("r.C0")), money4.arg(QStringLiteral("s.Sales*1.0/c.TechCnt")));
+}
+
+// The crew ranking table's figures: "ID|主担売上|指名売上|店販売上|店販購入率|指名客数|紹介客数|動員数|
+// 次回予約数|次回予約率|単価UP|作業量|新規再来率|再来固定率|固定再来率|総再来率|客単価|リーフ配布数|
+// リーフ戻り数|リーフ戻り率", empty values empty.
+QString AnalysesBenchCrewSql(TDateTime start, TDateTime end) {
+  QStringList cells{QStringLiteral("StaffID")};
+  for (int f = 4; f <= 22; ++f) {
+    const bool count = f == 8 || f == 9 || f == 10 || f == 11 || f == 14 || f == 20 || f == 21;
+    cells << (count ? QStringLiteral("v%1").arg(f)
+                    : QStringLiteral("CASE WHEN v%1 IS NOT NULL THEN printf('%.4f', v%1) END").arg(f));
+  }
+  return AnalysesBenchCrewTableSql(start, end) +
+         QStringLiteral("SELECT %1 FROM crew ORDER BY StaffID").arg(cells.join(QStringLiteral(", ")));
+}
+
+// The staff MVP sheet of a period as one statement over the crew table: every cell its three
+// grids show. "G|item|row|NO|氏名|value|P" per group of 項目別に表示 (the items of [RankingCrew]
+// Fields, in table order; the rows by the value as stored, highest first, then StaffID; the
+// place and points from the value as shown, ties sharing them; a value of 0 or less place N
+// and no points, N the number of ranked staff), "M|row|ランキング|氏名|ポイント数" per row of
+// 総合ランキング (the points of the members the staff master knows, highest first, then
+// StaffID), and "L|ID|..." per row of 一覧で表示 (every field, by StaffID). Left-out staff
+// ([RankingCrew] IgnoreStaffs) are in the list only.
+QString AnalysesBenchCrewPageSql(TDateTime start, TDateTime end) {
+  // The items: field index, and the kind of its value ('c' currency, 'f' float, 'i' integer).
+  const char* const kinds = "cccfiiiifciffffciif";
+  const TRankingCrewEnv& env = Environment->RankingCrew;
+  const QStringList fields{"主担売上", "指名売上", "店販売上", "店販購入率", "指名客数", "紹介客数", "動員数",
+                           "次回予約数", "次回予約率", "単価UP", "作業量", "新規再来率", "再来固定率", "固定再来率",
+                           "総再来率", "客単価", "リーフ配布数", "リーフ戻り数", "リーフ戻り率"};
+  QStringList chosen;
+  for (const QString& f : env.Fields.split(u',', Qt::SkipEmptyParts))
+    if (!f.trimmed().isEmpty()) chosen << f.trimmed();
+  QStringList items, values;
+  for (int f = 4; f <= 22; ++f) {
+    values << QStringLiteral("WHEN %1 THEN v%1").arg(f);
+    if (chosen.isEmpty() || chosen.contains(fields[f - 4]))
+      items << QStringLiteral("(%1, %2, '%3')").arg(items.size()).arg(f).arg(QLatin1Char(kinds[f - 4]));
+  }
+  QStringList ignored{QStringLiteral("-1")};
+  for (const QString& id : env.IgnoreStaffs.split(u',', Qt::SkipEmptyParts))
+    if (!id.trimmed().isEmpty()) ignored << QString::number(id.trimmed().toInt());
+  // Shown as the grids show them: currency ",0" (halves up), float "0.0" (FormatFloat's
+  // rounding), others as the number; x is the shown text read back as a number.
+  const QString yen = QStringLiteral(
+      "CASE WHEN IFNULL(%1,0)<0 THEN -CAST(-IFNULL(%1,0)+0.5 AS INTEGER) ELSE CAST(IFNULL(%1,0)+0.5 AS INTEGER) END");
+  const QString tenth = QStringLiteral(
+      "(CAST(IFNULL(%1,0)*10 AS INTEGER)+(IFNULL(%1,0)>=(CAST(IFNULL(%1,0)*10 AS INTEGER)+0.5)/10.0))");
+  const QString listed = [&] {
+    QStringList cells{QStringLiteral("'L'"), QStringLiteral("StaffID"), QStringLiteral("Name"), QStringLiteral("IFNULL(ShopName,'')"),
+                      QStringLiteral("IFNULL(RankName,'')")};
+    for (int f = 4; f <= 22; ++f) {
+      const QString v = QStringLiteral("v%1").arg(f);
+      const char kind = kinds[f - 4];
+      if (kind == 'c')
+        cells << QStringLiteral("printf('%,d', %1)").arg(yen.arg(v));
+      else if (kind == 'f')
+        cells << QStringLiteral("printf('%d.%d', %1 / 10, %1 % 10)").arg(tenth.arg(v));
+      else
+        cells << QStringLiteral("IFNULL(%1,'')").arg(v);
+    }
+    return cells.join(QStringLiteral("||'|'||"));
+  }();
+  return AnalysesBenchCrewTableSql(start, end) +
+         QStringLiteral(
+             ", it(g, f, kind) AS (VALUES %1), "
+             "cv AS (SELECT it.g, c.StaffID, c.Name, c.Known, CASE it.f %2 END AS v, it.kind FROM crew c CROSS JOIN it "
+             "WHERE c.StaffID NOT IN (%3)), "
+             "sv AS (SELECT g, StaffID, Name, Known, v, CASE kind WHEN 'c' THEN printf('%,d', %4) WHEN 'f' THEN "
+             "printf('%d.%d', %5 / 10, %5 % 10) ELSE printf('%d', IFNULL(v,0)) END AS txt, CASE kind WHEN 'c' THEN %4 "
+             "WHEN 'f' THEN %5 / 10.0 ELSE IFNULL(v,0) END AS x FROM cv), "
+             "nn AS (SELECT COUNT(*) AS n FROM crew WHERE StaffID NOT IN (%3)), "
+             "rk AS (SELECT sv.*, ROW_NUMBER() OVER (PARTITION BY g ORDER BY v DESC, StaffID) AS rw, "
+             "RANK() OVER (PARTITION BY g ORDER BY x DESC) AS pl FROM sv), "
+             "pt AS (SELECT rk.*, CASE WHEN x<=0 THEN nn.n ELSE pl END AS place, CASE WHEN x<=0 THEN 0 ELSE nn.n-pl+1 END "
+             "AS points FROM rk, nn), "
+             "mv AS (SELECT StaffID, MIN(Name) AS Name, SUM(points) AS p FROM pt WHERE Known GROUP BY StaffID), "
+             "mr AS (SELECT mv.*, ROW_NUMBER() OVER (ORDER BY p DESC, StaffID) AS rw, RANK() OVER (ORDER BY p DESC) AS pl "
+             "FROM mv) "
+             "SELECT t FROM (SELECT 'G' AS k0, g AS k1, rw AS k2, 'G|'||g||'|'||rw||'|'||place||'|'||Name||'|'||txt||'|'||points "
+             "AS t FROM pt UNION ALL SELECT 'M', rw, 0, 'M|'||rw||'|'||pl||'|'||Name||'|'||p FROM mr "
+             "UNION ALL SELECT 'L', StaffID, 0, %6 FROM crew) ORDER BY k0, k1, k2")
+             .arg(items.join(u','), values.join(u' '), ignored.join(u','), yen.arg(QStringLiteral("v")),
+                  tenth.arg(QStringLiteral("v")), listed);
+}
+
+// The page's three grids as rows of the statement above.
+QStringList AnalysesBenchCrewPageRows(const TFormRankingCrew* page) {
+  std::vector<std::tuple<QString, int, int, QString>> keyed;
+  const TStringGrid* g = page->GridByItem;
+  for (int group = 0; group < g->ColCount() / 4; ++group)
+    for (int r = 1; r < g->RowCount(); ++r) {
+      const int col = group * 4;
+      if (g->Cells(col + 1, r) == QStringLiteral("-")) continue;
+      keyed.emplace_back(QStringLiteral("G"), group, r,
+                         QStringList{QStringLiteral("G"), QString::number(group), QString::number(r), g->Cells(col, r),
+                                     g->Cells(col + 1, r), g->Cells(col + 2, r), g->Cells(col + 3, r)}
+                             .join(u'|'));
+    }
+  const TStringGrid* m = page->GridMVP;
+  for (int r = 1; r < m->RowCount(); ++r)
+    keyed.emplace_back(QStringLiteral("M"), r, 0,
+                       QStringList{QStringLiteral("M"), QString::number(r), m->Cells(0, r), m->Cells(1, r), m->Cells(2, r)}
+                           .join(u'|'));
+  const TStringGrid* l = page->GridRanking;
+  for (int r = 1; r < l->RowCount(); ++r) {
+    if (l->Cells(0, r).isEmpty()) continue;
+    QStringList cells{QStringLiteral("L")};
+    for (int c = 0; c < l->ColCount(); ++c) cells << l->Cells(c, r);
+    keyed.emplace_back(QStringLiteral("L"), l->Cells(0, r).toInt(), 0, cells.join(u'|'));
+  }
+  std::sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) {
+    return std::tie(std::get<0>(a), std::get<1>(a), std::get<2>(a)) < std::tie(std::get<0>(b), std::get<1>(b), std::get<2>(b));
+  });
+  QStringList rows;
+  for (const auto& k : keyed) rows << std::get<3>(k);
+  return rows;
 }
 
 QStringList AnalysesBenchCrewRows(TTable& table) {
@@ -1688,80 +1806,227 @@ QStringList AnalysesBenchStaffDaysRows(TFormDailyTotalListStaff* page) {
   return rows;
 }
 
-// The Melrin personal result table of the whole shop (the shop range) as one statement: per
-// day with slips "yyyy-mm-dd|主担|新規|再来|固定|店舗|指名|紹介|店販|指名店販|<one count per
-// large technique category, in list order>|技術売上|店販売上" (no claims), then the totals'
-// sales by kind "合計|新規|再来|固定|指名|紹介" and the return rates of the reference month
-// "再来率|新規再来|再来固定|固定再来|総再来" (the shop's visits of the month, each back when the
-// customer's next visit of the visit type, in any shop, came within DaysOfReturnRate days).
-QString AnalysesBenchMelrinDailySql(int startShop, int endShop, TDateTime start, TDateTime end) {
-  QString categories, columns;
-  for (const TVesmarLargeCategory* category : *TechLargeCategoryList) {
-    const QString column = QStringLiteral("LargeTechCategory_%1").arg(category->ID(), 2, 10, QLatin1Char('0'));
-    categories += QStringLiteral("||'|'||SUM(IFNULL(%1,0)<>0)").arg(column);
-    columns += QStringLiteral(", ") + column;
-  }
-  int year = 0, month = 0;
-  TDModuleOriginal::StaffReturnRateMonth(end, Environment->Original_Melrin.DecMonthsForReturnRate, year, month);
-  const TDateTime returnStart = EncodeDate(year, month, 1);
-  const TDateTime returnEnd = EndOfTheMonth(returnStart) + EncodeTime(23, 59, 59, 999);
-  const QString rate = QStringLiteral("CASE WHEN %2>0 THEN printf('%.1f%%', %1*100.0/%2) ELSE '-' END");
+// The Melrin personal result table as one statement, every figure of its two grids as the page
+// shows them (amounts as stored, the tax display being the period's): staffID above 0 the
+// member's table (his slips of every shop, the slips he introduced, his retail approaches, his
+// return rates and the returning customers whose previous visit he served), 0 the shop range's.
+//   "D|day|<the day row from 主担客数 on>"   a day with slips (day: its serial)
+//   "S|合計|<the totals row>"                the sums of the day rows' shown figures
+//   "G|col|row|text"                        every filled value cell of the totals table
+// No subtotal rows (the page is set to insert none).
+QString AnalysesBenchMelrinDailySql(int staffID, int startShop, int endShop, TDateTime start, TDateTime end) {
+  const bool staff = staffID > 0;
+  const TOriginal_MelrinEnv& melrin = Environment->Original_Melrin;
+  const QString period =
+      QStringLiteral("\"Date\" BETWEEN %1 AND %2").arg(AnalysesBenchDate(start), AnalysesBenchDate(end));
+  const QString who = staff ? QStringLiteral("StaffID=%1").arg(staffID)
+                            : QStringLiteral("ShopID BETWEEN %1 AND %2").arg(startShop).arg(endShop);
+  const auto flag = [](const QString& test) { return QStringLiteral("SUM(CASE WHEN %1 THEN 1 ELSE 0 END)").arg(test); };
   const QString real = QStringLiteral("IFNULL(IsShopCustomer,0)=0");
-  return QStringLiteral(
-             "WITH s AS (SELECT \"Date\", TechCount, ItemCount, CustomerTypeID, IsShopCustomer, NamedStaffID, "
-             "IntroducedStaffID, TechSalesWithoutTax, ItemSalesWithoutTax%13 FROM Slip_R WHERE ShopID BETWEEN %2 AND %3 AND \"Date\" BETWEEN %4 AND %5 "
-             "AND IFNULL(IsClaim,0)=0), "
-             "v AS (SELECT V.CustomerTypeID AS T, (SELECT MIN(W.\"Date\") FROM Slip_V W WHERE "
-             "W.CustomerShopID=V.CustomerShopID AND W.CustomerID=V.CustomerID AND W.VisitTypeID=V.VisitTypeID AND "
-             "W.\"Date\">V.\"Date\") - V.\"Date\" AS Span FROM Slip_V V WHERE V.\"Date\" BETWEEN %6 AND %7 AND "
-             "V.IsClaim=0 AND V.IsShopCustomer=0%8), "
-             "t AS (SELECT T, COUNT(*) AS C, SUM(Span IS NOT NULL AND CAST(Span AS INTEGER)<=%9) AS R FROM v "
-             "WHERE T IN (1,2,3) GROUP BY T), "
-             "k(T) AS (VALUES (1),(2),(3)) "
-             "SELECT * FROM (SELECT strftime('%Y-%m-%d', \"Date\" + 2415018.5)||'|'||SUM(IFNULL(TechCount,0)<>0)||'|'||"
-             "SUM(CustomerTypeID=1 AND %10)||'|'||SUM(CustomerTypeID=2 AND %10)||'|'||SUM(CustomerTypeID=3 AND %10)||'|'||"
-             "SUM(IFNULL(IsShopCustomer,0)<>0)||'|'||SUM(IFNULL(NamedStaffID,0)<>0 AND IFNULL(TechCount,0)<>0)||'|'||"
-             "SUM(IFNULL(IntroducedStaffID,0)<>0)||'|'||SUM(IFNULL(ItemCount,0)<>0)||'|'||"
-             "SUM(IFNULL(NamedStaffID,0)<>0 AND IFNULL(ItemCount,0)<>0)%1||'|'||"
-             "CAST(ROUND(SUM(TechSalesWithoutTax)) AS INTEGER)||'|'||CAST(ROUND(SUM(ItemSalesWithoutTax)) AS INTEGER) "
-             "FROM s GROUP BY \"Date\" ORDER BY \"Date\") "
-             "UNION ALL SELECT '合計|'||CAST(ROUND(TOTAL(CASE WHEN CustomerTypeID=1 AND %10 THEN TechSalesWithoutTax END)) "
-             "AS INTEGER)||'|'||CAST(ROUND(TOTAL(CASE WHEN CustomerTypeID=2 AND %10 THEN TechSalesWithoutTax END)) AS "
-             "INTEGER)||'|'||CAST(ROUND(TOTAL(CASE WHEN CustomerTypeID=3 AND %10 THEN TechSalesWithoutTax END)) AS "
-             "INTEGER)||'|'||CAST(ROUND(TOTAL(CASE WHEN IFNULL(NamedStaffID,0)<>0 THEN TechSalesWithoutTax END)) AS "
-             "INTEGER)||'|'||CAST(ROUND(TOTAL(CASE WHEN IFNULL(IntroducedStaffID,0)<>0 THEN TechSalesWithoutTax END)) AS "
-             "INTEGER) FROM s "
-             "UNION ALL SELECT '再来率|'||(SELECT group_concat(X, '|') FROM (SELECT CASE WHEN t.C IS NULL THEN '--' "
-             "ELSE %11 END AS X FROM k LEFT JOIN t ON t.T=k.T ORDER BY k.T))||'|'||(SELECT %12 FROM t)")
-      .arg(categories)
-      .arg(startShop)
-      .arg(endShop)
-      .arg(AnalysesBenchDate(start), AnalysesBenchDate(end), AnalysesBenchDate(returnStart), AnalysesBenchDate(returnEnd))
-      .arg(startShop > 0 ? QStringLiteral(" AND V.ShopID=%1").arg(startShop) : QString())
-      .arg(Environment->Original_Melrin.DaysOfReturnRate)
-      .arg(real, rate.arg(QStringLiteral("t.R"), QStringLiteral("t.C")),
-           rate.arg(QStringLiteral("TOTAL(R)"), QStringLiteral("TOTAL(C)")))
-      .arg(columns);
+  // Shown as the page shows them: counts and yen ",0" (halves up), shares "0.0%" (one decimal as
+  // FormatFloat rounds it).
+  const auto yen = [](const QString& x) {
+    return QStringLiteral("printf('%,d', CASE WHEN (%1)<0 THEN -CAST(-(%1)+0.5 AS INTEGER) ELSE CAST((%1)+0.5 AS INTEGER) END)")
+        .arg(x);
+  };
+  const auto yenValue = [](const QString& x) {
+    return QStringLiteral("(CASE WHEN (%1)<0 THEN -CAST(-(%1)+0.5 AS INTEGER) ELSE CAST((%1)+0.5 AS INTEGER) END)").arg(x);
+  };
+  const auto share = [](const QString& part, const QString& whole) {
+    const QString t = QStringLiteral(
+        "(CAST(((%1)*1.0/(%2)*100)*10 AS INTEGER)+(((%1)*1.0/(%2)*100)>=(CAST(((%1)*1.0/(%2)*100)*10 AS INTEGER)+0.5)/10.0))");
+    return QStringLiteral("CASE WHEN (%1)=0 THEN '-' ELSE printf('%d.%d%%', %2 / 10, %2 % 10) END").arg(whole, t.arg(part, whole));
+  };
+  const auto quotient = [&](const QString& part, const QString& whole) {
+    return QStringLiteral("CASE WHEN (%1)=0 THEN '-' ELSE %2 END").arg(whole, yen(QStringLiteral("(%1)*1.0/(%2)").arg(part, whole)));
+  };
+  // Every large category the slips count (0 to 12); the day rows show those of the list.
+  QStringList categoryColumns, categorySums, categoryCells, categoryTotals;
+  for (int id = 0; id <= 12; ++id) {
+    const QString column = QStringLiteral("LargeTechCategory_%1").arg(id, 2, 10, QLatin1Char('0'));
+    categoryColumns << column;
+    categorySums << flag(QStringLiteral("IFNULL(%1,0)<>0").arg(column)) + QStringLiteral(" AS L%1").arg(id);
+  }
+  for (const TVesmarLargeCategory* category : *TechLargeCategoryList) {
+    categoryCells << QStringLiteral("printf('%,d', L%1)").arg(category->ID());
+    categoryTotals << QStringLiteral("printf('%,d', SUM(L%1))").arg(category->ID());
+  }
+  // The period's slips and their sums (by day, and whole).
+  // A member's slips and the slips he introduced are read in one pass.
+  QString sql = QStringLiteral(
+                    "WITH sr AS MATERIALIZED (SELECT CAST(\"Date\" AS INTEGER) AS D, StaffID, TechCount, ItemCount, "
+                    "CustomerTypeID, IsShopCustomer, NamedStaffID, IntroducedStaffID, TechSalesWithoutTax AS TS, "
+                    "ItemSalesWithoutTax AS ITS%1 FROM Slip_R WHERE %2 AND IFNULL(IsClaim,0)=0 AND %3), s AS (SELECT * FROM sr%4), ")
+                    .arg(categoryColumns.isEmpty() ? QString() : u',' + categoryColumns.join(u','), period,
+                         staff ? QStringLiteral("(StaffID=%1 OR IntroducedStaffID=%1)").arg(staffID) : who,
+                         staff ? QStringLiteral(" WHERE StaffID=%1").arg(staffID) : QString());
+  const QString sums =
+      QStringLiteral("COUNT(*) AS CNT, %1 AS TC, %2 AS IC, %3 AS NW, %4 AS RT, %5 AS FX, %6 AS SC, %7 AS NM, %8 AS NI, %9 AS IN_, ")
+          .arg(flag(QStringLiteral("IFNULL(TechCount,0)<>0")), flag(QStringLiteral("IFNULL(ItemCount,0)<>0")),
+               flag(QStringLiteral("CustomerTypeID=1 AND ") + real), flag(QStringLiteral("CustomerTypeID=2 AND ") + real),
+               flag(QStringLiteral("CustomerTypeID=3 AND ") + real), flag(QStringLiteral("IsShopCustomer=1")),
+               flag(QStringLiteral("IFNULL(NamedStaffID,0)<>0 AND IFNULL(TechCount,0)<>0")),
+               flag(QStringLiteral("IFNULL(NamedStaffID,0)<>0 AND IFNULL(ItemCount,0)<>0")),
+               flag(QStringLiteral("IFNULL(IntroducedStaffID,0)<>0"))) +
+      (categorySums.isEmpty() ? QString() : categorySums.join(u',') + QStringLiteral(", ")) +
+      QStringLiteral("IFNULL(SUM(TS),0) AS TS, IFNULL(SUM(ITS),0) AS ITS");
+  sql += QStringLiteral("dd AS MATERIALIZED (SELECT D, %1 FROM s GROUP BY D), ").arg(sums);
+  // The member's introductions (any staff member's slips of any shop) and retail approaches.
+  if (staff)
+    sql += QStringLiteral(
+               "ir AS MATERIALIZED (SELECT D, COUNT(*) AS N, IFNULL(SUM(TS),0) AS TS FROM sr WHERE IntroducedStaffID=%2 GROUP BY D), "
+               "ap AS MATERIALIZED (SELECT CAST(\"Date\" AS INTEGER) AS D, COUNT(DISTINCT SlipID) AS N, IFNULL(SUM(ApSales),0) AS S FROM Slip_Ap "
+               "WHERE ItemType=1 AND %1 AND StaffID=%2 GROUP BY D), ")
+               .arg(period)
+               .arg(staffID);
+  // A day row: the shown item customers and sales are the retail approaches' for a member.
+  const QString intro = staff ? QStringLiteral("IFNULL(ir.N,0)") : QStringLiteral("dd.IN_");
+  const QString items = staff ? QStringLiteral("IFNULL(ap.N,0)") : QStringLiteral("dd.IC");
+  const QString itemCell = staff ? QStringLiteral("CASE WHEN ap.D IS NULL THEN '' ELSE printf('%,d', ap.N) END")
+                                 : QStringLiteral("printf('%,d', dd.IC)");
+  const QString itemSalesCell = staff ? QStringLiteral("CASE WHEN ap.D IS NULL THEN '' ELSE %1 END").arg(yen(QStringLiteral("ap.S")))
+                                      : yen(QStringLiteral("dd.ITS"));
+  const QString itemSalesShown = staff ? QStringLiteral("CASE WHEN ap.D IS NULL THEN 0 ELSE %1 END").arg(yenValue(QStringLiteral("ap.S")))
+                                       : yenValue(QStringLiteral("dd.ITS"));
+  sql += QStringLiteral(
+             "dr AS MATERIALIZED (SELECT dd.*, %1 AS SIN, %2 AS SIC, %3 AS ICELL, %4 AS ISCELL, %5 AS SIS, %6 AS STS FROM dd%7), ")
+             .arg(intro, items, itemCell, itemSalesCell, itemSalesShown, yenValue(QStringLiteral("dd.TS")),
+                  staff ? QStringLiteral(" LEFT JOIN ir ON ir.D=dd.D LEFT JOIN ap ON ap.D=dd.D") : QString());
+  // The totals of the period (the totals table).
+  sql += QStringLiteral(
+             "tt AS MATERIALIZED (SELECT %1, IFNULL(SUM(CASE WHEN CustomerTypeID=1 AND %2 THEN TS END),0) AS NS, "
+             "IFNULL(SUM(CASE WHEN CustomerTypeID=2 AND %2 THEN TS END),0) AS RS, "
+             "IFNULL(SUM(CASE WHEN CustomerTypeID=3 AND %2 THEN TS END),0) AS FS, "
+             "IFNULL(SUM(CASE WHEN IFNULL(NamedStaffID,0)<>0 THEN TS END),0) AS NMS, "
+             "IFNULL(SUM(CASE WHEN IFNULL(IntroducedStaffID,0)<>0 THEN TS END),0) AS INS FROM s), ")
+             .arg(sums, real);
+  if (staff)
+    sql += QStringLiteral(
+               "ti AS MATERIALIZED (SELECT IFNULL(SUM(N),0) AS N, IFNULL(SUM(TS),0) AS TS FROM ir), "
+               "ta AS MATERIALIZED (SELECT COUNT(DISTINCT SlipID) AS N, IFNULL(SUM(ApSales),0) AS S FROM Slip_Ap WHERE ItemType=1 AND %1 AND "
+               "StaffID=%2), ")
+               .arg(period)
+               .arg(staffID);
+  // The return rates of the reference month: the member's visits (every shop), or the visits
+  // of the shop (every shop for a range from 0), each back within the days of the setting.
+  int year = 0, month = 0;
+  TDModuleOriginal::StaffReturnRateMonth(end, melrin.DecMonthsForReturnRate, year, month);
+  sql += AnalysesBenchReturnSpans(EncodeDate(year, month, 1), 0) +
+         QStringLiteral(", rk(T) AS (VALUES (1),(2),(3),(0)), "
+                        "rc AS MATERIALIZED (SELECT rk.T, COUNT(rs.ShopID) AS C, SUM(rs.Span IS NOT NULL AND CAST(rs.Span AS INTEGER)<=%1) AS R "
+                        "FROM rk LEFT JOIN rs ON (rk.T=0 OR rs.T=rk.T) AND %2 GROUP BY rk.T), ")
+             .arg(melrin.DaysOfReturnRate)
+             .arg(staff ? QStringLiteral("rs.StaffID=%1").arg(staffID)
+                        : startShop > 0 ? QStringLiteral("rs.ShopID=%1").arg(startShop)
+                                        : QStringLiteral("1"));
+  // The returning customers whose previous visit the member served: the period's visits (no
+  // claim, not the shop customer) per customer and visit type, the latest visit (no claim)
+  // before the last of them, and the visits of real customers on that day.
+  if (staff)
+    sql += QStringLiteral(
+               "pv AS (SELECT CustomerShopID AS CS, CustomerID AS CI, VisitTypeID AS VT, MAX(\"Date\") AS MD, COUNT(*) AS N "
+               "FROM Slip_V WHERE %1 AND IFNULL(IsClaim,0)=0 AND IFNULL(IsShopCustomer,0)=0 GROUP BY 1, 2, 3), "
+               "pl AS (SELECT pv.*, (SELECT MAX(V.\"Date\") FROM Slip_V V WHERE V.CustomerShopID=pv.CS AND V.CustomerID=pv.CI "
+               "AND V.VisitTypeID=pv.VT AND V.\"Date\"<pv.MD AND IFNULL(V.IsClaim,0)=0) AS LD FROM pv), "
+               "pp AS MATERIALIZED (SELECT SUM(pl.N) AS A, SUM(CASE WHEN V.CustomerTypeID=1 THEN pl.N END) AS N1 FROM pl JOIN Slip_V V ON "
+               "V.CustomerShopID=pl.CS AND V.CustomerID=pl.CI AND V.VisitTypeID=pl.VT AND V.\"Date\"=pl.LD WHERE "
+               "IFNULL(V.IsClaim,0)=0 AND IFNULL(V.IsShopCustomer,0)=0 AND V.StaffID=%2), ")
+               .arg(period)
+               .arg(staffID);
+  // The totals table's cells.
+  const QString slips = QStringLiteral("tt.CNT"), tech = QStringLiteral("tt.TS");
+  const QString item = staff ? QStringLiteral("ta.S") : QStringLiteral("tt.ITS");
+  const QString itemCustomers = staff ? QStringLiteral("ta.N") : QStringLiteral("tt.IC");
+  const auto cat = [&](int id) {
+    return QStringLiteral("CASE WHEN tt.TC=0 THEN '-' ELSE %1 END").arg(share(QStringLiteral("tt.L%1").arg(id), QStringLiteral("tt.TC")));
+  };
+  const auto rate = [](int type) {
+    return QStringLiteral("(SELECT CASE WHEN C=0 THEN '--' ELSE %1 END FROM rc WHERE T=%2)")
+        .arg(QStringLiteral("printf('%d.%d%%', (CAST((R*1.0/C*100)*10 AS INTEGER)+((R*1.0/C*100)>=(CAST((R*1.0/C*100)*10 AS INTEGER)+0.5)/10.0)) / 10, "
+                            "(CAST((R*1.0/C*100)*10 AS INTEGER)+((R*1.0/C*100)>=(CAST((R*1.0/C*100)*10 AS INTEGER)+0.5)/10.0)) % 10)"))
+        .arg(type);
+  };
+  QStringList cells{
+      QStringLiteral("(1,0,printf('%,d', tt.TC))"), QStringLiteral("(1,1,printf('%,d', tt.NM))"),
+      QStringLiteral("(1,2,printf('%,d', tt.NW))"), QStringLiteral("(1,3,printf('%,d', tt.RT))"),
+      QStringLiteral("(1,4,printf('%,d', tt.FX))"),
+      QStringLiteral("(1,5,printf('%,d', %1))").arg(staff ? QStringLiteral("ti.N") : QStringLiteral("tt.IN_")),
+      QStringLiteral("(3,0,%1)").arg(yen(tech)), QStringLiteral("(3,1,%1)").arg(yen(QStringLiteral("tt.NMS"))),
+      QStringLiteral("(3,2,%1)").arg(yen(QStringLiteral("tt.NS"))), QStringLiteral("(3,3,%1)").arg(yen(QStringLiteral("tt.RS"))),
+      QStringLiteral("(3,4,%1)").arg(yen(QStringLiteral("tt.FS"))),
+      QStringLiteral("(3,5,%1)").arg(yen(staff ? QStringLiteral("ti.TS") : QStringLiteral("tt.INS"))),
+      QStringLiteral("(5,0,%1)").arg(yen(item)), QStringLiteral("(5,1,%1)").arg(quotient(tech, QStringLiteral("tt.TC"))),
+      QStringLiteral("(5,2,%1)").arg(quotient(tech + u'+' + item, slips)),
+      QStringLiteral("(5,3,%1)").arg(cat(melrin.LargeCategoryID_Perma)),
+      QStringLiteral("(5,4,%1)").arg(cat(melrin.LargeCategoryID_Color)),
+      QStringLiteral("(5,5,%1)").arg(cat(melrin.LargeCategoryID_Treatment)),
+      QStringLiteral("(7,0,%1)").arg(yen(tech + u'+' + item)),
+      QStringLiteral("(7,5,CASE WHEN (%2)>0 THEN %1 ELSE '-' END)").arg(share(item, tech + u'+' + item), tech + u'+' + item),
+      QStringLiteral("(9,0,printf('%,d', %1))").arg(itemCustomers),
+      QStringLiteral("(9,1,%1)").arg(share(itemCustomers, slips)), QStringLiteral("(9,2,printf('%,d', tt.NI))"),
+      QStringLiteral("(9,3,%1)").arg(share(QStringLiteral("tt.NI"), QStringLiteral("tt.NM")))};
+  if (staff) {
+    for (int type : {1, 2, 3, 0}) cells << QStringLiteral("(7,%1,%2)").arg(type == 0 ? 4 : type).arg(rate(type));
+    cells << QStringLiteral("(9,4,printf('%,d', IFNULL(pp.N1,0)))") << QStringLiteral("(9,5,printf('%,d', IFNULL(pp.A,0)))");
+  } else {
+    for (int type : {1, 2, 3}) cells << QStringLiteral("(7,%1,%2)").arg(type).arg(rate(type));
+    cells << QStringLiteral(
+        "(7,4,(SELECT CASE WHEN SUM(C)=0 THEN '-' ELSE printf('%d.%d%%', (CAST((SUM(R)*1.0/SUM(C)*100)*10 AS INTEGER)+"
+        "((SUM(R)*1.0/SUM(C)*100)>=(CAST((SUM(R)*1.0/SUM(C)*100)*10 AS INTEGER)+0.5)/10.0)) / 10, (CAST((SUM(R)*1.0/SUM(C)*100)*10 AS "
+        "INTEGER)+((SUM(R)*1.0/SUM(C)*100)>=(CAST((SUM(R)*1.0/SUM(C)*100)*10 AS INTEGER)+0.5)/10.0)) % 10) END FROM rc WHERE T>0))");
+  }
+  const QString from = staff ? QStringLiteral(" FROM tt, ti, ta, pp") : QStringLiteral(" FROM tt");
+  QStringList cellSelects;
+  for (const QString& cell : cells) {
+    // "(c,r,text)": the text may hold commas of its own.
+    const int first = static_cast<int>(cell.indexOf(u',')), second = static_cast<int>(cell.indexOf(u',', first + 1));
+    cellSelects << QStringLiteral("SELECT %1 AS c, %2 AS r, %3 AS t%4")
+                       .arg(cell.mid(1, first - 1), cell.mid(first + 1, second - first - 1), cell.mid(second + 1, cell.size() - second - 2), from);
+  }
+  sql += QStringLiteral("gc AS (%1) ").arg(cellSelects.join(QStringLiteral(" UNION ALL ")));
+  // The rows: each day, the totals row (sums of what the days show), the totals table.
+  const QString dayCells =
+      QStringLiteral("printf('%,d', TC)||'|'||printf('%,d', NW)||'|'||printf('%,d', RT)||'|'||printf('%,d', FX)||'|'||"
+                     "printf('%,d', SC)||'|'||printf('%,d', NM)||'|'||printf('%,d', SIN)||'|'||ICELL||'|'||printf('%,d', NI)") +
+      (categoryCells.isEmpty() ? QString() : QStringLiteral("||'|'||") + categoryCells.join(QStringLiteral("||'|'||"))) +
+      QStringLiteral("||'|'||printf('%,d', STS)||'|'||ISCELL||'|'||%1||'|'||%2||'|'||%3||'|'||%4")
+          .arg(quotient(QStringLiteral("TS"), QStringLiteral("TC")), quotient(QStringLiteral("TS+ITS"), QStringLiteral("CNT")),
+               share(QStringLiteral("SIC"), QStringLiteral("CNT")), share(QStringLiteral("NI"), QStringLiteral("NM")));
+  const QString totalCells =
+      QStringLiteral("printf('%,d', SUM(TC))||'|'||printf('%,d', SUM(NW))||'|'||printf('%,d', SUM(RT))||'|'||"
+                     "printf('%,d', SUM(FX))||'|'||printf('%,d', SUM(SC))||'|'||printf('%,d', SUM(NM))||'|'||printf('%,d', SUM(SIN))||"
+                     "'|'||printf('%,d', SUM(CASE WHEN ICELL='' THEN 0 ELSE SIC END))||'|'||printf('%,d', SUM(NI))") +
+      (categoryTotals.isEmpty() ? QString() : QStringLiteral("||'|'||") + categoryTotals.join(QStringLiteral("||'|'||"))) +
+      QStringLiteral("||'|'||printf('%,d', SUM(STS))||'|'||printf('%,d', SUM(SIS))||'|'||%1||'|'||%2||'|'||%3||'|'||%4")
+          .arg(quotient(QStringLiteral("SUM(STS)"), QStringLiteral("SUM(TC)")),
+               quotient(QStringLiteral("SUM(STS)+SUM(SIS)"), QStringLiteral("SUM(CNT)")),
+               share(QStringLiteral("SUM(CASE WHEN ICELL='' THEN 0 ELSE SIC END)"), QStringLiteral("SUM(CNT)")),
+               share(QStringLiteral("SUM(NI)"), QStringLiteral("SUM(NM)")));
+  sql += QStringLiteral(
+             "SELECT t FROM (SELECT 0 AS k, D AS o, 'D|'||D||'|'||%1 AS t FROM dr UNION ALL SELECT 1, 0, 'S|合計|'||%2 FROM dr "
+             "UNION ALL SELECT 2, c*10+r, 'G|'||c||'|'||r||'|'||t FROM gc WHERE t<>'') ORDER BY k, o")
+             .arg(dayCells, totalCells);
+  return sql;
 }
 
-// The page's day rows with slips (no subtotal rows: the page inserts none here), the totals'
-// sales by kind and the return rates as the totals table shows them.
+// The page's rows as the statement above gives them: the day rows with slips (no subtotal rows
+// are inserted), the totals row, every filled value cell of the totals table.
 QStringList AnalysesBenchMelrinDailyRows(const TFormStaffDaily_Melrin* page) {
   const TStringGrid* g = page->GridData;
-  QStringList rows;
-  for (int row = 1; row < g->RowCount() && !page->IsTotalRow(row); ++row) {
-    if (g->Cells(2, row).isEmpty()) continue;
-    QStringList fields{FormatDateTime(QStringLiteral("yyyy-mm-dd"), std::floor(page->StartDate) + (row - 1))};
-    for (int col = 2; col <= page->TotalColumn() + 1; ++col) fields << AnalysesBenchNumber(g->Cells(col, row));
-    rows << fields.join(u'|');
+  QStringList rows, total;
+  for (int row = 1; row < g->RowCount(); ++row) {
+    const bool isTotal = page->IsTotalRow(row);
+    if (!isTotal && g->Cells(2, row).isEmpty()) continue;
+    QStringList fields{isTotal ? QStringLiteral("S") : QStringLiteral("D"),
+                       isTotal ? g->Cells(0, row) : QString::number(static_cast<int>(std::floor(page->StartDate)) + row - 1)};
+    for (int col = 2; col <= page->TotalColumn() + 5; ++col) fields << g->Cells(col, row);
+    (isTotal ? total : rows) << fields.join(u'|');
   }
+  rows << total;
   const TStringGrid* t = page->GridTotal;
-  QStringList sales{QStringLiteral("合計")};
-  for (int row : {2, 3, 4, 1, 5}) sales << AnalysesBenchNumber(t->Cells(3, row));
-  rows << sales.join(u'|');
-  QStringList rates{QStringLiteral("再来率")};
-  for (int row = 1; row <= 4; ++row) rates << t->Cells(7, row);
-  rows << rates.join(u'|');
+  for (int col = 1; col < t->ColCount(); col += 2)
+    for (int row = 0; row < t->RowCount(); ++row)
+      if (!t->Cells(col, row).isEmpty()) rows << QStringLiteral("G|%1|%2|%3").arg(col).arg(row).arg(t->Cells(col, row));
   return rows;
 }
 
@@ -2947,13 +3212,21 @@ int main(int argc, char** argv) {
                    },
                    AnalysesBenchNelvaSql(monthStart, EndOfTheMonth(monthStart))});
   // The Melrin staff totals and the Tamsel staff sales split of a month over every shop.
-  cases.push_back({QStringLiteral("Melrinスタッフ集計 1ヶ月 全店"),
-                   [=] {
-                     TDModuleOriginal* dm = GetDModuleOriginal();
-                     dm->BuildStaffTotals(0, 9999, monthStart, monthEnd);
-                     return AnalysesBenchMelrinRows(dm->CDSStaff_Melrin);
-                   },
-                   AnalysesBenchMelrinSql(0, 9999, monthStart, monthEnd)});
+  // Of the last whole months of every --months length.
+  const auto monthsBack = [&](int months) { return IncMonth(monthStart, -(months - 1)); };
+  const auto monthsName = [](const char* name, int months, const char* more) {
+    return QStringLiteral("%1 %2ヶ月%3").arg(QString::fromUtf8(name)).arg(months).arg(QString::fromUtf8(more));
+  };
+  for (const int months : args.Months) {
+    const TDateTime first = monthsBack(months);
+    cases.push_back({monthsName("Melrinスタッフ集計", months, " 全店"),
+                     [=] {
+                       TDModuleOriginal* dm = GetDModuleOriginal();
+                       dm->BuildStaffTotals(0, 9999, first, monthEnd);
+                       return AnalysesBenchMelrinRows(dm->CDSStaff_Melrin);
+                     },
+                     AnalysesBenchMelrinSql(0, 9999, first, monthEnd)});
+  }
   cases.push_back({QStringLiteral("Tamsel成績集計 1ヶ月 全店"),
                    [=] {
                      TDModuleOriginal* dm = GetDModuleOriginal();
@@ -2961,14 +3234,42 @@ int main(int argc, char** argv) {
                      return AnalysesBenchTamselRows(dm->TableTool);
                    },
                    AnalysesBenchTamselSql(monthStart, monthEnd)});
-  // The crew ranking of a month over every shop.
-  cases.push_back({QStringLiteral("スタッフMVP集計 1ヶ月 全店"),
-                   [=] {
-                     TDModuleOriginal* dm = GetDModuleOriginal();
-                     dm->BuildCrewRanking(monthStart, monthEnd);
-                     return AnalysesBenchCrewRows(dm->TableRanking_Crew);
-                   },
-                   AnalysesBenchCrewSql(monthStart, monthEnd)});
+  // The crew ranking table over every shop, and the staff MVP sheet's load (the table built and
+  // the three grids filled from it), of every --months length.
+  auto* crewPage = CreateChildPage<TAnalysesBenchSheet<TFormRankingCrew>>();
+  struct TCrewWaitCount {
+    int Calls = 0, Slow = 0, SlowWithWait = 0;
+  };
+  auto crewWaits = std::make_shared<TCrewWaitCount>();
+  for (const int months : args.Months) {
+    const TDateTime first = monthsBack(months);
+    cases.push_back({monthsName("スタッフMVP集計", months, " 全店"),
+                     [=] {
+                       TDModuleOriginal* dm = GetDModuleOriginal();
+                       dm->BuildCrewRanking(first, monthEnd);
+                       return AnalysesBenchCrewRows(dm->TableRanking_Crew);
+                     },
+                     AnalysesBenchCrewSql(first, monthEnd)});
+    cases.push_back({monthsName("スタッフMVP画面", months, " 全店"),
+                     [=] {
+                       crewPage->WaitSeen = false;
+                       crewPage->SetTerm(first, monthEnd);
+                       ++crewWaits->Calls;
+                       if (crewPage->LastLoadSeconds() > 1.0) {
+                         ++crewWaits->Slow;
+                         if (crewPage->WaitSeen) ++crewWaits->SlowWithWait;
+                       }
+                       return AnalysesBenchCrewPageRows(crewPage);
+                     },
+                     AnalysesBenchCrewPageSql(first, monthEnd), {}, [=] {
+                       const QString note = QStringLiteral("  wait window: in %1 of %2 loads past a second (%3 loads)")
+                                                .arg(crewWaits->SlowWithWait)
+                                                .arg(crewWaits->Slow)
+                                                .arg(crewWaits->Calls);
+                       *crewWaits = {};
+                       return note;
+                     }});
+  }
   // The Kelvo sheet's previous visits of a month over every shop and the returning and regular
   // customers counted from them; the Pelmora sheet's work-sales tables of the month.
   cases.push_back({QStringLiteral("Kelvo再来・固定客数 1ヶ月 全店"),
@@ -3277,24 +3578,35 @@ int main(int argc, char** argv) {
                        return AnalysesBenchQuenoRows(queno->GridData, yearStart, 12);
                      },
                      AnalysesBenchShopMonthSql(yearStart, monthEnd), {}, waitNote});
-    // The Melrin personal result table of a month, the whole shop of one shop and of every
-    // shop: the day table and its totals (with the return rates of the reference month) as the
-    // staff start them, by a change of period.
+    // The Melrin personal result table of every --months length: of the member with the most
+    // slips of the twelve months (his slips of every shop, with his previous-visit returns),
+    // and the whole shop of one shop and of every shop; the day table and its totals (with the
+    // return rates of the reference month) as the staff start them, by a change of period.
     TFormStaffDaily_Melrin* melrin = GetFormStaffDaily_Melrin();
     melrin->ComboInsertTotalRow->setCurrentIndex(0);
-    for (const bool all : {false, true}) {
-      uint8_t type = 1;
-      double rate = 0;
-      LookUpPeriodTax(all ? 0 : oneShop, all ? 9999 : oneShop, monthStart, monthEnd, 0, type, rate);
-      cases.push_back({QStringLiteral("Melrin個人別実績表 1ヶ月 %1").arg(all ? QStringLiteral("全店") : QStringLiteral("1店")),
-                       [=] {
-                         melrin->SetTaxType(type == 2 ? 2 : 1);
-                         melrin->SetShop(all ? nullptr : ShopList->FindByID(oneShop));
-                         timed([=] { melrin->SetTerm(monthStart, monthEnd); });
-                         return AnalysesBenchMelrinDailyRows(melrin);
-                       },
-                       AnalysesBenchMelrinDailySql(all ? 0 : oneShop, all ? 9999 : oneShop, monthStart, monthEnd), {},
-                       waitNote});
+    for (const int months : args.Months) {
+      const TDateTime first = monthsBack(months);
+      for (const int form : {2, 0, 1}) {  // 2 the member, 0 one shop, 1 every shop
+        const bool all = form == 1;
+        const int member = form == 2 ? busyStaff : 0;
+        uint8_t type = 1;
+        double rate = 0;
+        LookUpPeriodTax(all ? 0 : oneShop, all ? 9999 : oneShop, first, monthEnd, 0, type, rate);
+        cases.push_back({monthsName("Melrin個人別実績表", months,
+                                    form == 2 ? " 1人" : all ? " 全店" : " 1店"),
+                         [=] {
+                           melrin->SetTaxType(type == 2 ? 2 : 1);
+                           melrin->SetShop(all || member > 0 ? nullptr : ShopList->FindByID(oneShop));
+                           // A change of shop shows the whole shop; the member is chosen after it.
+                           TStaff* shown = member > 0 ? AllStaffList->FindByID(member) : nullptr;
+                           if (melrin->Staff() != shown) melrin->SetStaff(shown);
+                           timed([=] { melrin->SetTerm(first, monthEnd); });
+                           return AnalysesBenchMelrinDailyRows(melrin);
+                         },
+                         AnalysesBenchMelrinDailySql(member, all || member > 0 ? 0 : oneShop, all || member > 0 ? 9999 : oneShop,
+                                                     first, monthEnd),
+                         {}, waitNote});
+      }
     }
     // The Ambrel sales trend of twelve months over every shop: its work table from 18 months
     // before the first month rebuilt (a change of the month range).
@@ -3782,17 +4094,23 @@ int main(int argc, char** argv) {
               static_cast<long long>(slips), rounds, repeats, BenchLoadAverage().toUtf8().constData());
   std::printf("%-34s %12s %12s %7s  %s\n", "case", "module ms", "sqlite3 ms", "ratio", "figures");
   int differ = 0;
+  // VESMAR_BENCH_SQL_DIR: each case's statement is written there as "<case>.sql" (to run it by hand).
+  const QString sqlDir = qEnvironmentVariable("VESMAR_BENCH_SQL_DIR");
   for (const TAnalysesBenchCase& c : cases) {
     if (!wanted(c.Name)) continue;
+    if (!sqlDir.isEmpty()) {
+      QFile f(QDir(sqlDir).filePath(QString(c.Name).replace(u' ', u'_') + QStringLiteral(".sql")));
+      if (f.open(QIODevice::WriteOnly)) f.write(c.Sql.toUtf8() + ";\n");
+    }
     QStringList ours;
     const TBenchComparison r = BenchCompareWithShell(
         file, c.Sql, rounds, repeats, [&] { ours = c.Call(); }, [&] { return c.Figures ? c.Figures() : ours; });
     const bool same = r.Same;
     const double m = r.ModuleMs, s = r.ShellMs;
     std::printf("%-34s %12.3f %12.3f %7.2f  %s\n", c.Name.toUtf8().constData(), m, s, s > 0 ? m / s : 0.0,
-                same ? qPrintable(QStringLiteral("same (") + r.Ours.join(u' ') + u')')
-                     : qPrintable(QStringLiteral("DIFFER: ") + r.Ours.join(u' ') + QStringLiteral(" / ") +
-                                  r.First.Rows.join(u' ') + u' ' + r.First.Error));
+                qPrintable(same ? QStringLiteral("same (%1 rows, %2 cells)").arg(r.Ours.size()).arg(BenchCellCount(r.Ours))
+                                : QStringLiteral("DIFFER: ") + BenchFirstDifference(r.Ours, r.First.Rows) + u' ' +
+                                      r.First.Error));
     if (c.Note) std::printf("%s\n", c.Note().toUtf8().constData());
     std::fflush(stdout);
     if (!same) ++differ;
@@ -3819,8 +4137,6 @@ int main(int argc, char** argv) {
        [=](const char* n) { return AnalysesBenchSheetLoad<TFormAnalyzeForSolvane>(n, monthStart, monthEnd); }},
       {"Tarvik画面の読込 1ヶ月",
        [=](const char* n) { return AnalysesBenchSheetLoad<TFormAnalyzeForTarvik>(n, monthStart, monthEnd); }},
-      {"スタッフMVP画面の読込 1ヶ月 全店",
-       [=](const char* n) { return AnalysesBenchSheetLoad<TFormRankingCrew>(n, monthStart, monthEnd); }},
       {"Druvan画面の読込 1ヶ月 全店",
        [=](const char* n) { return AnalysesBenchSheetLoad<TFormAnalyzeForDruvan1>(n, monthStart, monthEnd); }},
       {"Lumeri画面の読込 1ヶ月 全店",
@@ -3848,6 +4164,7 @@ int main(int argc, char** argv) {
   delete GetFormRankingShopGlobal();
   delete GetFormRankingStaffGlobal();
   delete vivelo;
+  delete crewPage;
   delete GetFormAnalyzeForLumeri();
   ResetDataModules();
   FinalizeSalaryGlobals();

@@ -17,6 +17,11 @@ bool ParseBenchArgs(const QStringList& arguments, TBenchArgs& args, const char* 
       args.Repeats = std::max(1, arguments[++i].toInt());
     else if (caseOption && word == QLatin1String("--case") && more)
       args.Only = arguments[++i];
+    else if (caseOption && word == QLatin1String("--months") && more) {
+      args.Months.clear();
+      for (const QString& n : arguments[++i].split(u',', Qt::SkipEmptyParts)) args.Months << std::max(1, n.toInt());
+      if (args.Months.isEmpty()) args.Months << 1;
+    }
     else {
       std::fprintf(stderr, "%s\n", usage);
       return false;

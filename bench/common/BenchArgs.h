@@ -1,8 +1,9 @@
 // The command line of the benchmarks on a large salon:
-//   [--large DIR | --root DIR] [--rounds N] [--repeats N] [--case TEXT]
+//   [--large DIR | --root DIR] [--rounds N] [--repeats N] [--case TEXT] [--months N,N...]
 #pragma once
 
 #include <QString>
+#include <QList>
 #include <QStringList>
 
 struct TBenchArgs {
@@ -11,6 +12,9 @@ struct TBenchArgs {
   QString Only;   // --case: only the cases whose name holds this text
   int Rounds = 5;
   int Repeats = 5;
+  // --months: the lengths of the periods, in months ending with the last whole month, of the
+  // cases that are timed at several lengths (each at least 1).
+  QList<int> Months{1};
 };
 
 // Reads the words after the program's name into args (the counts at least 1; what is not

@@ -50,7 +50,9 @@ TBenchShellRun RunShellStatement(const QString& file, const QString& sql, int re
   QByteArray statement = sql.trimmed().toUtf8();
   if (!statement.endsWith(';')) statement += ';';
   statement += '\n';
-  QByteArray input = statement;
+  // The shell keeps as many of the file's pages as the program's connection keeps (the data
+  // layer's page cache of 128 MiB), so that both read the same file the same way.
+  QByteArray input = "PRAGMA cache_size=-131072;\n" + statement;
   if (repeats > 0) {
     // The repeats are timed by the shell itself; its timer lines go to the standard output
     // even while the rows go to /dev/null, after the first run's rows.
@@ -120,6 +122,23 @@ bool BenchSameRows(const QStringList& ours, const QStringList& shell, double tol
     }
   }
   return true;
+}
+
+int BenchCellCount(const QStringList& rows) {
+  int cells = 0;
+  for (const QString& row : rows) cells += static_cast<int>(row.count(u'|')) + 1;
+  return cells;
+}
+
+QString BenchFirstDifference(const QStringList& ours, const QStringList& shell, double tolerance) {
+  const qsizetype n = std::max(ours.size(), shell.size());
+  for (qsizetype r = 0; r < n; ++r) {
+    const QString a = r < ours.size() ? ours[r] : QStringLiteral("(none)");
+    const QString b = r < shell.size() ? shell[r] : QStringLiteral("(none)");
+    if (r >= ours.size() || r >= shell.size() || !BenchSameRows({a}, {b}, tolerance))
+      return QStringLiteral("row %1 of %2/%3: %4 / %5").arg(r + 1).arg(ours.size()).arg(shell.size()).arg(a, b);
+  }
+  return QStringLiteral("(no row differs)");
 }
 
 TBenchComparison BenchCompareWithShell(const QString& file, const QString& sql, int rounds, int repeats,

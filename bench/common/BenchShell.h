@@ -6,6 +6,8 @@
 // Text columns of the program's tables sort with its CP932 collation, which the shell does
 // not know: a hand statement compares or groups text with COLLATE BINARY.
 //
+// The shell's page cache is the program's connection's (128 MiB).
+//
 // Two figures: the whole shell process (its start included, as a user running the statement
 // would wait for it), and one run of the statement alone: the shell runs it 1 + repeats
 // times (the first printed, the others into /dev/null, timed by the shell's own timer; a
@@ -42,6 +44,11 @@ double BenchMedian(std::vector<double> values);
 // Numbers agree within tolerance when it is above 0 (a figure rounded to a few decimals
 // against the statement's unrounded one), else within a relative 1e-9.
 bool BenchSameRows(const QStringList& ours, const QStringList& shell, double tolerance = 0);
+
+// The cells of "|"-joined rows.
+int BenchCellCount(const QStringList& rows);
+// The first row where two lists differ, "ours / statement's" (with their numbers of rows).
+QString BenchFirstDifference(const QStringList& ours, const QStringList& shell, double tolerance = 0);
 
 // A program call beside the statement: the call runs once and its figures are taken, the
 // statement runs once and the two are compared; then rounds of repeats calls and of

@@ -79,10 +79,9 @@ class TDModuleSalary : public TDModuleCustom {
   void CollectApproachValues(TVesmarSalaryProject* Project);
   void CollectWorkValues(TVesmarSalaryProject* Project);
   void CollectReturnRates(TVesmarSalaryProject* Project);
-  // One kind of customer (0 all) of the base month into the item and its "母数"; log lines
-  // are added to log. gathered: the base month's visits were gathered by the kind before.
-  void CollectReturnRate(TVesmarSalaryProject* Project, int kind, const QString& item, int year, int month,
-                         QStringList& log, bool gathered);
+  // The return-rate result of one kind of customer (open) into the item and its "母数"; log
+  // lines are added to log.
+  void CollectReturnRate(TVesmarSalaryProject* Project, TQuery& result, const QString& item, QStringList& log);
   void CollectReturnSales(TVesmarSalaryProject* Project);
   void CollectDailyValues(TVesmarSalaryProject* Project);
   void CollectPreviousStaffSales(TVesmarSalaryProject* Project);

@@ -455,19 +455,16 @@ void TDModuleSalary::CollectReturnRates(TVesmarSalaryProject* Project) {
              m, d);
   QStringList log;
   log << QString::asprintf("yy=%d mm=%d", y, m);
-  const struct {
-    int Kind;
-    const char* Item;
-  } kinds[] = {{1, "新規再来率"}, {2, "再来固定率"}, {3, "固定再来率"}, {0, "総再来率"}};
-  // The month's visits with their next visits are gathered once, for the first kind; the
-  // others count them again.
-  bool gathered = false;
-  for (const auto& k : kinds) {
-    const QString item = QString::fromUtf8(k.Item);
-    log << QStringLiteral("--") + item + QStringLiteral("--");
-    CollectReturnRate(Project, k.Kind, item, y, m, log, gathered);
-    gathered = true;
-  }
+  const char* const items[] = {"総再来率", "新規再来率", "再来固定率", "固定再来率"};  // by customer type
+  // The month's visits with their next visits are gathered once for the four kinds.
+  const TSalaryEnv& s = Settings();
+  GetDModuleReturnRate()->ReadReturnRatesByStaff(
+      static_cast<uint16_t>(y), static_cast<uint16_t>(m), {1, 2, 3, 0}, s.DaysOfReturnRate, s.VisitTypeOfReturnRate, 0,
+      s.ReturnRateAvgMonths, [&](int kind, TQuery& q) {
+        const QString item = QString::fromUtf8(items[kind]);
+        log << QStringLiteral("--") + item + QStringLiteral("--");
+        CollectReturnRate(Project, q, item, log);
+      });
   TStringList lines;
   for (const QString& line : log) lines.Add(line);
   lines.SaveToFile(IncludeTrailingPathDelimiter(Environment ? Environment->LogDir : QString()) +
@@ -475,16 +472,7 @@ void TDModuleSalary::CollectReturnRates(TVesmarSalaryProject* Project) {
                    TSharedFileKind::Plain);
 }
 
-void TDModuleSalary::CollectReturnRate(TVesmarSalaryProject* Project, int kind, const QString& item, int year,
-                                       int month, QStringList& log, bool gathered) {
-  const TSalaryEnv& s = Settings();
-  TDModuleReturnRate* rates = GetDModuleReturnRate();
-  TQuery& q = gathered ? rates->GetReturnRateByStaffOfLastChain(kind, s.DaysOfReturnRate, s.VisitTypeOfReturnRate, 0)
-                       : rates->GetReturnRateByStaff(static_cast<uint16_t>(year), static_cast<uint16_t>(month), kind,
-                                                     s.DaysOfReturnRate, s.VisitTypeOfReturnRate, 0,
-                                                     s.ReturnRateAvgMonths);
-  TDataSetCloser closer(q);
-  q.Open();
+void TDModuleSalary::CollectReturnRate(TVesmarSalaryProject* Project, TQuery& q, const QString& item, QStringList& log) {
   for (; !q.Eof(); q.Next()) {
     const int staffID = q.FieldByName(Fld("StaffID")).AsInteger();
     TSalaryStaff* member = ActiveSalaryStaff(staffID);

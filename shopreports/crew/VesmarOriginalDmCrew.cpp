@@ -8,6 +8,7 @@
 // A row is made by the first step that meets its staff ID (named from the staff master, or
 // "( ID )" when the master does not know it); a field no step fills stays empty.
 //
+// The slips are read once for their sales, counts and introductions.
 //   slips ("Slip_R.db", claims too)   主担売上 = technique sales; 指名売上 = those of the slips
 //                                     that name their own staff member (a slip naming
 //                                     someone else, or nobody, adds nothing)
@@ -33,6 +34,7 @@
 #include "reports/VesmarReturnRateDm.h"
 #include "core/model/ShopClasses.h"
 #include "core/settings/VesmarEnvironments.h"
+#include "platform/db/DbSession.h"
 #include "reports/VesmarOriginalSheet.h"
 #include "shopreports/original/VesmarOriginalDm.h"
 
@@ -61,9 +63,6 @@ const QString kCrewUnitPrice = QStringLiteral("客単価");
 const QString kCrewLeafCount = QStringLiteral("リーフ配布数");
 const QString kCrewLeafReturn = QStringLiteral("リーフ戻り数");
 const QString kCrewLeafRatio = QStringLiteral("リーフ戻り率");
-
-const QString kCrewPeriod = QStringLiteral("(R.\"Date\" BETWEEN :START AND :END)");
-const QString kCrewNoClaim = QStringLiteral("(R.IsClaim IS NULL OR R.IsClaim = FALSE)");
 
 }  // namespace
 
@@ -151,31 +150,40 @@ void TDModuleOriginal::BuildCrewRanking(TDateTime startDate, TDateTime endDate) 
   TDataSetCloser closeCrew(crew);
   crew.Open();
 
-  // Sales of every slip, claims included.
-  eachRow(QStringLiteral("SELECT R.StaffID, SUM(R.TechSalesWithoutTax) AS Sales, "
-                         "SUM(CASE WHEN R.NamedStaffID = R.StaffID THEN R.TechSalesWithoutTax ELSE 0 END) AS NamedSales "
-                         "FROM \"Slip_R.db\" R WHERE %1 GROUP BY R.StaffID")
-              .arg(kCrewPeriod),
-          [&](TQuery& q) {
-            field(kCrewSales).SetAsCurrency(value(q, "Sales").AsCurrency());
-            field(kCrewNamedSales).SetAsCurrency(value(q, "NamedSales").AsCurrency());
-          });
-
-  // Counts of the slips that are no claim.
-  eachRow(QStringLiteral("SELECT R.StaffID, COUNT(R.SlipID) AS CNT, "
-                         "SUM(CASE WHEN R.TechCount <> 0 THEN 1 ELSE 0 END) AS TechCNT, "
-                         "SUM(CASE WHEN R.ItemCount <> 0 THEN 1 ELSE 0 END) AS ItemCnt, "
-                         "SUM(CASE WHEN R.NamedStaffID = R.StaffID THEN 1 ELSE 0 END) AS NamedCnt "
-                         "FROM \"Slip_R.db\" R WHERE %1 AND %2 GROUP BY R.StaffID")
-              .arg(kCrewPeriod, kCrewNoClaim),
-          [&](TQuery& q) {
-            const int count = value(q, "CNT").AsInteger();
-            const int techCount = value(q, "TechCNT").AsInteger();
-            field(kCrewCount).SetAsInteger(count);
-            field(kCrewNamedCount).SetAsInteger(value(q, "NamedCnt").AsInteger());
-            if (count > 0) field(kCrewItemRatio).SetAsFloat(double(value(q, "ItemCnt").AsInteger()) / count * 100);
-            if (techCount > 0) field(kCrewUnitPrice).SetAsCurrency(field(kCrewSales).AsCurrency() / double(techCount));
-          });
+  // The slips of the period in one pass (the slip table is read once; it is the build's
+  // largest read): per staff member the sales of every slip, claims included, and the counts
+  // of the slips that are no claim; then the introductions of those slips by introducer
+  // (slips without one give staff ID 0).
+  const auto slips = Session()->SelectRows(
+      QStringLiteral(
+          "WITH P AS MATERIALIZED (SELECT R.StaffID, R.NamedStaffID, R.IntroducedStaffID, R.TechSalesWithoutTax AS TS, "
+          "R.TechCount, R.ItemCount, (R.IsClaim IS NULL OR R.IsClaim = 0) AS NC FROM Slip_R R "
+          "WHERE R.\"Date\" BETWEEN ?1 AND ?2) "
+          "SELECT 0, StaffID, SUM(TS), SUM(CASE WHEN NamedStaffID = StaffID THEN TS ELSE 0 END), SUM(NC), "
+          "SUM(NC AND TechCount <> 0), SUM(NC AND ItemCount <> 0), SUM(NC AND NamedStaffID = StaffID) "
+          "FROM P GROUP BY StaffID "
+          "UNION ALL SELECT 1, IntroducedStaffID, COUNT(*), 0, 0, 0, 0, 0 FROM P WHERE NC GROUP BY IntroducedStaffID "
+          "ORDER BY 1, 2"),
+      {first, last});
+  for (const auto& row : slips) {
+    if (!LocateOrAppendCrew(row[1].toInt())) continue;
+    if (row[0].toInt() == 1) {
+      field(kCrewIntroCount).SetAsInteger(row[2].toInt());
+      post();
+      continue;
+    }
+    field(kCrewSales).SetAsCurrency(Currency(row[2].toDouble()));
+    field(kCrewNamedSales).SetAsCurrency(Currency(row[3].toDouble()));
+    // The counts only where the member has slips that are no claim.
+    if (const int count = row[4].toInt(); count > 0) {
+      const int techCount = row[5].toInt();
+      field(kCrewCount).SetAsInteger(count);
+      field(kCrewNamedCount).SetAsInteger(row[7].toInt());
+      field(kCrewItemRatio).SetAsFloat(double(row[6].toInt()) / count * 100);
+      if (techCount > 0) field(kCrewUnitPrice).SetAsCurrency(field(kCrewSales).AsCurrency() / double(techCount));
+    }
+    post();
+  }
 
   // Approach sales: technique (type 0) and the rest together.
   eachRow(QStringLiteral("SELECT A.StaffID, CASE WHEN A.ItemType = 0 THEN 0 ELSE 1 END AS Kind, "
@@ -186,33 +194,24 @@ void TDModuleOriginal::BuildCrewRanking(TDateTime startDate, TDateTime endDate) 
                 .SetAsCurrency(value(q, "Sales").AsCurrency());
           });
 
-  // Introductions; slips without an introducer give staff ID 0.
-  eachRow(QStringLiteral("SELECT R.IntroducedStaffID AS StaffID, COUNT(R.SlipID) AS CNT FROM \"Slip_R.db\" R "
-                         "WHERE %1 AND %2 GROUP BY R.IntroducedStaffID")
-              .arg(kCrewNoClaim, kCrewPeriod),
-          [&](TQuery& q) { field(kCrewIntroCount).SetAsInteger(value(q, "CNT").AsInteger()); });
-
   // Return rates of the month whose customers had time to come back, over every shop.
   const TRankingCrewEnv& env = Environment->RankingCrew;
   int year = 0, month = 0;
   CrewReturnRateMonth(last, env.DaysOfReturnRate, year, month);
-  const std::pair<int, const QString*> rates[] = {
-      {1, &kCrewNewReturn}, {2, &kCrewReturnFixed}, {3, &kCrewFixedReturn}, {0, &kCrewAllReturn}};
-  for (const auto& [customerType, name] : rates) {
-    TQuery& q = GetDModuleReturnRate()->GetReturnRateByStaff(uint16_t(year), uint16_t(month), customerType,
-                                                             env.DaysOfReturnRate, 1, 0, 1);
-    TDataSetCloser closer(q);
-    q.Open();
-    TField& staff = q.FieldByName(kCrewStaffID);
-    TField& visits = q.FieldByName(QStringLiteral("CustomerCount"));
-    TField& returns = q.FieldByName(QStringLiteral("ReturnCount"));
-    for (; !q.Eof(); q.Next()) {
-      if (!LocateOrAppendCrew(staff.AsInteger())) continue;
-      const int customers = visits.AsInteger();
-      if (customers > 0) field(*name).SetAsFloat(double(returns.AsInteger()) / customers * 100);
-      post();
-    }
-  }
+  // The month's visits are gathered once for the four customer types (by type: 0 all).
+  const QString* const rateFields[] = {&kCrewAllReturn, &kCrewNewReturn, &kCrewReturnFixed, &kCrewFixedReturn};
+  GetDModuleReturnRate()->ReadReturnRatesByStaff(
+      uint16_t(year), uint16_t(month), {1, 2, 3, 0}, env.DaysOfReturnRate, 1, 0, 1, [&](int customerType, TQuery& q) {
+        TField& staff = q.FieldByName(kCrewStaffID);
+        TField& visits = q.FieldByName(QStringLiteral("CustomerCount"));
+        TField& returns = q.FieldByName(QStringLiteral("ReturnCount"));
+        for (; !q.Eof(); q.Next()) {
+          if (!LocateOrAppendCrew(staff.AsInteger())) continue;
+          const int customers = visits.AsInteger();
+          if (customers > 0) field(*rateFields[customerType]).SetAsFloat(double(returns.AsInteger()) / customers * 100);
+          post();
+        }
+      });
 
   // Daily values of the configured items.
   eachRow(QStringLiteral("SELECT D.StaffID, D.ItemID, SUM(D.Value_Integer) AS V_Int, SUM(D.Value_Float) AS V_Float "

@@ -99,10 +99,7 @@ void TFormStaffTotal_ForDorvel::LoadData() {
     const TDateTime last = EndOfTheDay(EndOfTheMonth(first));
     FillTechSales(4 - back, first, last);
     FillItemSales(8 - back, first, last);
-    const int y = YearOf(first), m = MonthOf(first);
-    FillReturnRate(y, m, 12 - back, 1);
-    FillReturnRate(y, m, 16 - back, 3);
-    FillReturnRate(y, m, 20 - back, 0);
+    FillReturnRates(YearOf(first), MonthOf(first), back);
   }
   FillAverages();
 }
@@ -171,23 +168,24 @@ void TFormStaffTotal_ForDorvel::FillItemSales(int col, TDateTime first, TDateTim
   FillSales(GetDModuleAnalyze()->QueryTool2, QStringLiteral("ApSales"), col, first, last);
 }
 
-void TFormStaffTotal_ForDorvel::FillReturnRate(int year, int month, int col, int customerType) {
+void TFormStaffTotal_ForDorvel::FillReturnRates(int year, int month, int back) {
   const TTotalForDorvelEnv& env = Environment->TotalForDorvel;
   const TDateTime d = IncMonth(EncodeDate(year, month, 1), -env.DecMonthsForReturnRate);
-  TQuery& q = GetDModuleReturnRate()->GetReturnRateByStaff(static_cast<uint16_t>(YearOf(d)),
-                                                           static_cast<uint16_t>(MonthOf(d)), customerType,
-                                                           env.ReturnRateSpan, 1, 0, 1);
-  TDataSetCloser closer(q);
-  q.Open();
-  for (int r = kDorvelFirstRow; r < GridData->RowCount(); ++r) {
-    const TStaff* staff = DorvelRowStaff(GridData, r);
-    if (!staff || !q.Locate(QStringLiteral("StaffID"), staff->ID())) continue;
-    const int customers = q.FieldByName(QStringLiteral("CustomerCount")).AsInteger();
-    if (customers <= 0) continue;
-    const int returns = q.FieldByName(QStringLiteral("ReturnCount")).AsInteger();
-    GridData->SetCells(col, r, FormatFloat(QStringLiteral("0.0"), double(returns) / customers * 100));
-    SetDorvelCellNumber(GridData, col, r, customers);
-  }
+  // Customer types 1, 3 and every type, over one gathering of the month's visits.
+  GetDModuleReturnRate()->ReadReturnRatesByStaff(
+      static_cast<uint16_t>(YearOf(d)), static_cast<uint16_t>(MonthOf(d)), {1, 3, 0}, env.ReturnRateSpan, 1, 0, 1,
+      [&](int customerType, TQuery& q) {
+        const int col = (customerType == 1 ? 12 : customerType == 3 ? 16 : 20) - back;
+        for (int r = kDorvelFirstRow; r < GridData->RowCount(); ++r) {
+          const TStaff* staff = DorvelRowStaff(GridData, r);
+          if (!staff || !q.Locate(QStringLiteral("StaffID"), staff->ID())) continue;
+          const int customers = q.FieldByName(QStringLiteral("CustomerCount")).AsInteger();
+          if (customers <= 0) continue;
+          const int returns = q.FieldByName(QStringLiteral("ReturnCount")).AsInteger();
+          GridData->SetCells(col, r, FormatFloat(QStringLiteral("0.0"), double(returns) / customers * 100));
+          SetDorvelCellNumber(GridData, col, r, customers);
+        }
+      });
 }
 
 void TFormStaffTotal_ForDorvel::FillAverages() {

@@ -39,8 +39,9 @@ class TFormStaffTotal_ForDorvel : public TFormCustomTermAnalyze {
   // Column col from the first to the last day of one month.
   void FillTechSales(int col, TDateTime first, TDateTime last);
   void FillItemSales(int col, TDateTime first, TDateTime last);
-  // Column col with the return rate of customer type customerType (0 all) for the month.
-  void FillReturnRate(int year, int month, int col, int customerType);
+  // The return rates of customer types 1 and 3 and of all of them for the month, the month
+  // back months before the last one: columns 12, 16 and 20 less back.
+  void FillReturnRates(int year, int month, int back);
   void FillAverages();
 
   void GridDataDrawCell(QPainter& canvas, int col, int row, const QRect& rect);

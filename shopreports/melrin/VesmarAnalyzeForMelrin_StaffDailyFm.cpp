@@ -6,6 +6,7 @@
 #include "core/model/ShopClasses.h"
 #include "core/model/TaxRules.h"
 #include "core/settings/VesmarEnvironments.h"
+#include "platform/db/DbSession.h"
 #include "platform/rtl/Formats.h"
 #include "platform/rtl/StringList.h"
 #include "reports/VesmarAnalyzeBaseTools.h"
@@ -70,68 +71,12 @@ const char* const kMdInsertTotalRowItems[] = {
 constexpr TColor kMdPanelStaffColor = 0x77FAFD;
 constexpr TColor kMdTotalCaptionColor = 0xFFB9B9;
 
-const QString kMdNoClaim = QStringLiteral("(R.IsClaim IS NULL OR R.IsClaim = FALSE)");
-const QString kMdRealCustomer = QStringLiteral("(R.IsShopCustomer IS NULL OR R.IsShopCustomer = FALSE)");
-
-// The counts the day query and the totals query share; introductions by the form.
-QString MdSlipCountFields(bool staffForm) {
-  QString sql = QStringLiteral(
-      "COUNT(R.SlipID) AS CNT, "
-      "SUM(CASE WHEN R.TechCount <> 0 THEN 1 ELSE 0 END) AS TechCNT, "
-      "SUM(CASE WHEN R.ItemCount <> 0 THEN 1 ELSE 0 END) AS ItemCNT, "
-      "SUM(CASE WHEN R.CustomerTypeID = 1 AND %1 THEN 1 ELSE 0 END) AS NewCnt, "
-      "SUM(CASE WHEN R.CustomerTypeID = 2 AND %1 THEN 1 ELSE 0 END) AS RetCnt, "
-      "SUM(CASE WHEN R.CustomerTypeID = 3 AND %1 THEN 1 ELSE 0 END) AS FixCnt, "
-      "SUM(CASE WHEN R.IsShopCustomer = TRUE THEN 1 ELSE 0 END) AS SCCnt, "
-      "SUM(CASE WHEN R.NamedStaffID <> 0 AND R.TechCount <> 0 THEN 1 ELSE 0 END) AS NamedCnt, "
-      "SUM(CASE WHEN R.NamedStaffID <> 0 AND R.ItemCount <> 0 THEN 1 ELSE 0 END) AS NamedItemCnt, ")
-                    .arg(kMdRealCustomer);
-  sql += staffForm ? QStringLiteral("SUM(CASE WHEN R.IntroducedStaffID = R.StaffID THEN 1 ELSE 0 END) AS IntroCnt, ")
-                   : QStringLiteral("SUM(CASE WHEN R.IntroducedStaffID <> 0 THEN 1 ELSE 0 END) AS IntroCnt, ");
-  for (int id = 0; id <= kMdLastCategoryID; ++id)
-    sql += QStringLiteral("SUM(CASE WHEN R.LargeTechCategory_%1 <> 0 THEN 1 ELSE 0 END) AS LT_%1, ")
-               .arg(id, 2, 10, QLatin1Char('0'));
-  sql += QStringLiteral("SUM(R.TechSalesWithoutTax) AS TechSales, SUM(R.ItemSalesWithoutTax) AS ItemSales");
-  return sql;
-}
-
-// The slips of the staff member (every shop) or of the page's shop range, in the period.
-QString MdSlipRows(bool staffForm) {
-  return QStringLiteral("FROM \"Slip_R.db\" R WHERE %1 AND (R.\"Date\" BETWEEN :START AND :END) AND %2")
-      .arg(kMdNoClaim, staffForm ? QStringLiteral("(R.StaffID = :STAFFID)")
-                               : QStringLiteral("(R.ShopID BETWEEN :STARTSHOPID AND :ENDSHOPID)"));
-}
-
-QString MdDaySql(bool staffForm) {
-  return QStringLiteral("SELECT R.\"Date\", %1 %2 GROUP BY R.\"Date\"").arg(MdSlipCountFields(staffForm), MdSlipRows(staffForm));
-}
-
-QString MdTotalsSql(bool staffForm) {
-  return QStringLiteral(
-             "SELECT %1, "
-             "SUM(CASE WHEN R.CustomerTypeID = 1 AND %3 THEN R.TechSalesWithoutTax ELSE 0 END) AS NewSales, "
-             "SUM(CASE WHEN R.CustomerTypeID = 2 AND %3 THEN R.TechSalesWithoutTax ELSE 0 END) AS RetSales, "
-             "SUM(CASE WHEN R.CustomerTypeID = 3 AND %3 THEN R.TechSalesWithoutTax ELSE 0 END) AS FixSales, "
-             "SUM(CASE WHEN R.NamedStaffID <> 0 THEN R.TechSalesWithoutTax ELSE 0 END) AS NamedSales, "
-             "SUM(CASE WHEN R.IntroducedStaffID <> 0 THEN R.TechSalesWithoutTax ELSE 0 END) AS IntroSales %2")
-      .arg(MdSlipCountFields(staffForm), MdSlipRows(staffForm), kMdRealCustomer);
-}
-
 // The staff member's retail lines ("Slip_AP.db", item type 1), by day or for the period.
 QString MdRetailSql(bool byDay) {
   return QStringLiteral("SELECT %1SUM(A.ApCount) AS CNT, COUNT(DISTINCT A.SlipID) AS CustCNT, SUM(A.ApSales) AS Sales "
                         "FROM \"Slip_AP.db\" A WHERE (A.ItemType = 1) AND (A.\"Date\" BETWEEN :START AND :END) "
                         "AND (A.StaffID = :STAFFID)%2")
       .arg(byDay ? QStringLiteral("A.\"Date\", ") : QString(), byDay ? QStringLiteral(" GROUP BY A.\"Date\"") : QString());
-}
-
-// The slips of any staff member that name the staff member as introducer.
-QString MdIntroSql(bool byDay) {
-  return QStringLiteral("SELECT %1COUNT(R.SlipID) AS IntroCnt, SUM(R.TechSalesWithoutTax) AS TechSales, "
-                        "SUM(R.ItemSalesWithoutTax) AS ItemSales FROM \"Slip_R.db\" R WHERE %2 "
-                        "AND (R.\"Date\" BETWEEN :START AND :END) AND (R.IntroducedStaffID = :STAFFID)%3")
-      .arg(byDay ? QStringLiteral("R.\"Date\", ") : QString(), kMdNoClaim,
-           byDay ? QStringLiteral(" GROUP BY R.\"Date\"") : QString());
 }
 
 void MdOpenQuery(TQuery& query, const QString& sql, const TFormStaffDaily_Melrin* page, const TStaff* staff) {
@@ -149,7 +94,6 @@ QString MdMoneyText(Currency value) { return FormatFloat(QStringLiteral(",0"), v
 QString MdPercentText(const QString& format, double part, double whole) {
   return FormatFloat(format, part / whole * 100);
 }
-QString MdCategoryField(int id) { return QStringLiteral("LT_%1").arg(id, 2, 10, QLatin1Char('0')); }
 
 // Where each day's row of a query lies (a query of one row per day).
 QHash<int, QVariant> MdRowsByDay(TQuery& query) {
@@ -346,11 +290,107 @@ QString TFormStaffDaily_Melrin::UncountedCategory() const {
   return {};
 }
 
+void TFormStaffDaily_Melrin::TSlipSums::Add(const TSlipSums& day) {
+  Slips += day.Slips;
+  TechCnt += day.TechCnt;
+  ItemCnt += day.ItemCnt;
+  NewCnt += day.NewCnt;
+  RetCnt += day.RetCnt;
+  FixCnt += day.FixCnt;
+  ShopCustomerCnt += day.ShopCustomerCnt;
+  NamedCnt += day.NamedCnt;
+  NamedItemCnt += day.NamedItemCnt;
+  IntroCnt += day.IntroCnt;
+  for (int i = 0; i <= kMdLastCategoryID; ++i) Categories[i] += day.Categories[i];
+  TechSales += day.TechSales;
+  ItemSales += day.ItemSales;
+  NewSales += day.NewSales;
+  RetSales += day.RetSales;
+  FixSales += day.FixSales;
+  NamedSales += day.NamedSales;
+  IntroSales += day.IntroSales;
+}
+
+void TFormStaffDaily_Melrin::SumSlips() {
+  FDaySums.clear();
+  FTotalSums = {};
+  FIntroDays.clear();
+  FIntroTotal = {};
+  const bool staffForm = FStaff != nullptr;
+  // The slips that are no claim of the member (every shop) or of the shop range in the period,
+  // read once: per day the counts (new, returning and fixed customers without the shop
+  // customer), the slips with a line of each large category and the sales; for a member also
+  // the slips of any staff member he introduced, per day.
+  const QString count = QStringLiteral("SUM(CASE WHEN %1 THEN 1 ELSE 0 END)");
+  const QString money = QStringLiteral("SUM(CASE WHEN %1 THEN TS ELSE 0 END)");
+  const QString real = QStringLiteral("(IsShopCustomer IS NULL OR IsShopCustomer = 0)");
+  QString columns, categories;
+  for (int id = 0; id <= kMdLastCategoryID; ++id) {
+    const QString column = QStringLiteral("LargeTechCategory_%1").arg(id, 2, 10, QLatin1Char('0'));
+    columns += QStringLiteral(", R.") + column;
+    categories += QStringLiteral(", ") + count.arg(column + QStringLiteral(" <> 0"));
+  }
+  QString sql =
+      QStringLiteral(
+          "WITH P AS MATERIALIZED (SELECT R.\"Date\" AS D, R.StaffID, R.TechCount, R.ItemCount, R.CustomerTypeID, "
+          "R.IsShopCustomer, R.NamedStaffID, R.IntroducedStaffID, R.TechSalesWithoutTax AS TS, "
+          "R.ItemSalesWithoutTax AS ITS%1 FROM Slip_R R WHERE (R.IsClaim IS NULL OR R.IsClaim = 0) "
+          "AND R.\"Date\" BETWEEN ?1 AND ?2 AND %2) "
+          "SELECT 0, D, COUNT(*), %3, %4, %5, %6, %7, %8, %9")
+          .arg(columns,
+               staffForm ? QStringLiteral("(R.StaffID = ?3 OR R.IntroducedStaffID = ?3)")
+                         : QStringLiteral("R.ShopID BETWEEN ?3 AND ?4"),
+               count.arg(QStringLiteral("TechCount <> 0")), count.arg(QStringLiteral("ItemCount <> 0")),
+               count.arg(QStringLiteral("CustomerTypeID = 1 AND ") + real),
+               count.arg(QStringLiteral("CustomerTypeID = 2 AND ") + real),
+               count.arg(QStringLiteral("CustomerTypeID = 3 AND ") + real), count.arg(QStringLiteral("IsShopCustomer = 1")),
+               count.arg(QStringLiteral("NamedStaffID <> 0 AND TechCount <> 0")));
+  sql += QStringLiteral(", %1, %2%3, SUM(TS), SUM(ITS), %4, %5, %6, %7, %8 FROM P%9 GROUP BY D")
+             .arg(count.arg(QStringLiteral("NamedStaffID <> 0 AND ItemCount <> 0")),
+                  count.arg(QStringLiteral("IntroducedStaffID <> 0")), categories,
+                  money.arg(QStringLiteral("CustomerTypeID = 1 AND ") + real),
+                  money.arg(QStringLiteral("CustomerTypeID = 2 AND ") + real),
+                  money.arg(QStringLiteral("CustomerTypeID = 3 AND ") + real), money.arg(QStringLiteral("NamedStaffID <> 0")),
+                  money.arg(QStringLiteral("IntroducedStaffID <> 0")),
+                  staffForm ? QStringLiteral(" WHERE StaffID = ?3") : QString());
+  const int width = 12 + kMdLastCategoryID + 1 + 7;  // kind, day, ten counts, the categories, seven sums
+  if (staffForm)
+    sql += QStringLiteral(" UNION ALL SELECT 1, D, COUNT(*), SUM(TS), SUM(ITS)%1 FROM P WHERE IntroducedStaffID = ?3 GROUP BY D")
+               .arg(QString(QStringLiteral(", 0")).repeated(width - 5));
+  const QVariantList params = staffForm ? QVariantList{StartDate, EndDate, FStaff->ID()}
+                                        : QVariantList{StartDate, EndDate, StartShopID, EndShopID};
+  const auto money4 = [](const QVariant& v) { return Currency(v.toDouble()); };
+  for (const auto& row : GetDModuleOriginal()->Session()->SelectRows(sql, params)) {
+    const int day = MdDayKey(row[1].toDouble());
+    if (row[0].toInt() == 1) {
+      TIntroSums& intro = FIntroDays[day];
+      intro.Slips += row[2].toInt();
+      intro.TechSales += money4(row[3]);
+      intro.ItemSales += money4(row[4]);
+      FIntroTotal.Slips += row[2].toInt();
+      FIntroTotal.TechSales += money4(row[3]);
+      FIntroTotal.ItemSales += money4(row[4]);
+      continue;
+    }
+    TSlipSums sums;
+    int* const counts[] = {&sums.Slips,  &sums.TechCnt,         &sums.ItemCnt,  &sums.NewCnt,       &sums.RetCnt,
+                           &sums.FixCnt, &sums.ShopCustomerCnt, &sums.NamedCnt, &sums.NamedItemCnt, &sums.IntroCnt};
+    int c = 2;
+    for (int* n : counts) *n = row[c++].toInt();
+    for (int& n : sums.Categories) n = row[c++].toInt();
+    for (Currency* m : {&sums.TechSales, &sums.ItemSales, &sums.NewSales, &sums.RetSales, &sums.FixSales, &sums.NamedSales,
+                        &sums.IntroSales})
+      *m = money4(row[c++]);
+    FDaySums[day].Add(sums);
+    FTotalSums.Add(sums);
+  }
+}
+
 void TFormStaffDaily_Melrin::LoadData() {
   TAnalyzeWaitCursor cursor;
   TFormCustomTermAnalyze::LoadData();
   TDModuleOriginal* dm = GetDModuleOriginal();
-  TDataSetCloser closeDays(dm->QueryAnalyze), closeRetail(dm->QueryAnalyze2), closeIntro(dm->QueryAnalyze3);
+  TDataSetCloser closeRetail(dm->QueryAnalyze2);
   const QString uncounted = UncountedCategory();
   if (!uncounted.isEmpty()) {
     ClearAnalyzeGrid(GridData);
@@ -360,10 +400,9 @@ void TFormStaffDaily_Melrin::LoadData() {
     ShowError(uncounted);
     return;
   }
+  SumSlips();
   BuildDayTable();
-  dm->QueryAnalyze.Close();
   dm->QueryAnalyze2.Close();
-  dm->QueryAnalyze3.Close();
   FillTotals();
   QString basis = QStringLiteral("客数と売上はクレーム来店を除く来店の集計です（店舗日集計・期間集計などの技術売上はクレーム来店を"
                                  "含みます）。");
@@ -414,27 +453,18 @@ void TFormStaffDaily_Melrin::BuildDayTable() {
   }
   for (int i = 0; i < 6; ++i) g->SetCells(T + i, 0, VerticalText(QString::fromUtf8(kMdTailHeadings[i])));
 
-  // The queries.
+  // The slips' sums by day (SumSlips) and the member's retail lines by day.
   TDModuleOriginal* dm = GetDModuleOriginal();
-  TQuery& days = dm->QueryAnalyze;
   TQuery& retail = dm->QueryAnalyze2;
-  TQuery& intro = dm->QueryAnalyze3;
-  days.Close();
   retail.Close();
-  intro.Close();
   const bool staffForm = FStaff != nullptr;
-  QHash<int, QVariant> retailDays, introDays;
+  QHash<int, QVariant> retailDays;
   if (staffForm) {
     MdOpenQuery(retail, MdRetailSql(true), this, FStaff);
-    MdOpenQuery(intro, MdIntroSql(true), this, FStaff);
     retailDays = MdRowsByDay(retail);
-    introDays = MdRowsByDay(intro);
   }
-  MdOpenQuery(days, MdDaySql(staffForm), this, FStaff);
-  const QHash<int, QVariant> dayRows = MdRowsByDay(days);
-  const auto field = [](TQuery& q, const QString& name) -> TField& { return q.FieldByName(name); };
-  const auto count = [&](TQuery& q, const char* name) { return field(q, QString::fromLatin1(name)).AsInteger(); };
-  const auto money = [&](TQuery& q, const char* name) { return field(q, QString::fromLatin1(name)).AsCurrency(); };
+  const auto count = [&](TQuery& q, const char* name) { return q.FieldByName(QString::fromLatin1(name)).AsInteger(); };
+  const auto money = [&](TQuery& q, const char* name) { return q.FieldByName(QString::fromLatin1(name)).AsCurrency(); };
 
   // The running sums of the columns 2 to T+5 and of the hidden count.
   QVector<int64_t> subtotal(columns + 1, 0), total(columns + 1, 0);
@@ -477,37 +507,37 @@ void TFormStaffDaily_Melrin::BuildDayTable() {
                 FormatDateTime(MonthOf(date) != shownMonth ? QStringLiteral("m\"月\"dd") : QStringLiteral("dd"), date));
     shownMonth = MonthOf(date);
     g->SetCells(mdWeekday, row, FormatDateTime(QStringLiteral("ddd"), date));
-    if (MdGoToDay(days, dayRows, day)) {
-      const int slips = count(days, "CNT");
-      const int techCnt = count(days, "TechCNT");
-      const int named = count(days, "NamedCnt");
-      const int namedItems = count(days, "NamedItemCnt");
+    if (const auto found = FDaySums.constFind(day); found != FDaySums.constEnd()) {
+      const TSlipSums& sums = found.value();
+      const int slips = sums.Slips;
+      const int techCnt = sums.TechCnt;
+      const int named = sums.NamedCnt;
+      const int namedItems = sums.NamedItemCnt;
       g->SetCells(mdTechCnt, row, MdCountText(techCnt));
-      g->SetCells(mdNew, row, MdCountText(count(days, "NewCnt")));
-      g->SetCells(mdReturn, row, MdCountText(count(days, "RetCnt")));
-      g->SetCells(mdFixed, row, MdCountText(count(days, "FixCnt")));
-      g->SetCells(mdShopCustomer, row, MdCountText(count(days, "SCCnt")));
+      g->SetCells(mdNew, row, MdCountText(sums.NewCnt));
+      g->SetCells(mdReturn, row, MdCountText(sums.RetCnt));
+      g->SetCells(mdFixed, row, MdCountText(sums.FixCnt));
+      g->SetCells(mdShopCustomer, row, MdCountText(sums.ShopCustomerCnt));
       g->SetCells(mdNamed, row, MdCountText(named));
       g->SetCells(mdNamedItem, row, MdCountText(namedItems));
       int itemCustomers = 0;
       QString itemSales;
       if (staffForm) {
-        g->SetCells(mdIntro, row, MdGoToDay(intro, introDays, day) ? MdCountText(count(intro, "IntroCnt")) : QStringLiteral("0"));
+        g->SetCells(mdIntro, row, MdCountText(FIntroDays.value(day).Slips));
         if (MdGoToDay(retail, retailDays, day)) {
           itemCustomers = count(retail, "CustCNT");
           g->SetCells(mdItemCnt, row, MdCountText(itemCustomers));
           itemSales = MdMoneyText(ToDisplayAmount(money(retail, "Sales")));
         }
       } else {
-        g->SetCells(mdIntro, row, MdCountText(count(days, "IntroCnt")));
-        itemCustomers = count(days, "ItemCNT");
+        g->SetCells(mdIntro, row, MdCountText(sums.IntroCnt));
+        itemCustomers = sums.ItemCnt;
         g->SetCells(mdItemCnt, row, MdCountText(itemCustomers));
-        itemSales = MdMoneyText(ToDisplayAmount(money(days, "ItemSales")));
+        itemSales = MdMoneyText(ToDisplayAmount(sums.ItemSales));
       }
       for (int i = 0; i < categories; ++i)
-        g->SetCells(mdFirstCategory + i, row,
-                    MdCountText(field(days, MdCategoryField(TechLargeCategoryList->GetItem(i)->ID())).AsInteger()));
-      const Currency techSales = ToDisplayAmount(money(days, "TechSales"));
+        g->SetCells(mdFirstCategory + i, row, MdCountText(sums.Categories[TechLargeCategoryList->GetItem(i)->ID()]));
+      const Currency techSales = ToDisplayAmount(sums.TechSales);
       g->SetCells(T + mdTechSales, row, MdMoneyText(techSales));
       g->SetCells(T + mdItemSales, row, itemSales);
       g->SetCells(T + mdTechUnit, row,
@@ -516,8 +546,7 @@ void TFormStaffDaily_Melrin::BuildDayTable() {
       g->SetCells(T + mdTotalUnit, row,
                   slips == 0 ? QStringLiteral("-")
                              : FormatFloat(QStringLiteral(",0"),
-                                           ToDisplayAmount(money(days, "TechSales") + money(days, "ItemSales")).ToExtended() /
-                                               slips));
+                                           ToDisplayAmount(sums.TechSales + sums.ItemSales).ToExtended() / slips));
       g->SetCells(T + mdItemRatio, row,
                   slips == 0 ? QStringLiteral("-") : MdPercentText(QStringLiteral("0.0%"), itemCustomers, slips));
       g->SetCells(T + mdNamedItemRatio, row,
@@ -669,49 +698,41 @@ void TFormStaffDaily_Melrin::FillTotals() {
     }
 
   TDModuleOriginal* dm = GetDModuleOriginal();
-  TQuery& totals = dm->QueryAnalyze;
   TQuery& retail = dm->QueryAnalyze2;
-  TQuery& intro = dm->QueryAnalyze3;
-  TDataSetCloser closeTotals(totals), closeRetail(retail), closeIntro(intro);
-  totals.Close();
+  TDataSetCloser closeRetail(retail);
   retail.Close();
-  intro.Close();
   const bool staffForm = FStaff != nullptr;
-  if (staffForm) {
-    MdOpenQuery(retail, MdRetailSql(false), this, FStaff);
-    MdOpenQuery(intro, MdIntroSql(false), this, FStaff);
-  }
-  MdOpenQuery(totals, MdTotalsSql(staffForm), this, FStaff);
+  if (staffForm) MdOpenQuery(retail, MdRetailSql(false), this, FStaff);
   const auto count = [](TQuery& q, const char* name) { return q.FieldByName(QString::fromLatin1(name)).AsInteger(); };
   const auto money = [](TQuery& q, const char* name) { return q.FieldByName(QString::fromLatin1(name)).AsCurrency(); };
   const auto shown = [this](Currency amount) { return MdMoneyText(ToDisplayAmount(amount)); };
 
-  const int slips = count(totals, "CNT");
-  const int techCnt = count(totals, "TechCNT");
-  const int named = count(totals, "NamedCnt");
-  const int namedItems = count(totals, "NamedItemCnt");
-  const Currency techSales = money(totals, "TechSales");
-  const Currency itemSales = staffForm ? money(retail, "Sales") : money(totals, "ItemSales");
-  const int itemCustomers = staffForm ? count(retail, "CustCNT") : count(totals, "ItemCNT");
+  // The period's sums (SumSlips): the days' sums added up.
+  const TSlipSums& totals = FTotalSums;
+  const int slips = totals.Slips;
+  const int techCnt = totals.TechCnt;
+  const int named = totals.NamedCnt;
+  const int namedItems = totals.NamedItemCnt;
+  const Currency techSales = totals.TechSales;
+  const Currency itemSales = staffForm ? money(retail, "Sales") : totals.ItemSales;
+  const int itemCustomers = staffForm ? count(retail, "CustCNT") : totals.ItemCnt;
   const QString dash = QStringLiteral("-");
   const auto share = [&](int categoryID) {
-    return techCnt == 0 ? dash
-                        : MdPercentText(QStringLiteral(",0.0%"), totals.FieldByName(MdCategoryField(categoryID)).AsInteger(),
-                                      techCnt);
+    return techCnt == 0 ? dash : MdPercentText(QStringLiteral(",0.0%"), totals.Categories[categoryID], techCnt);
   };
 
   g->SetCells(1, 0, MdCountText(techCnt));
   g->SetCells(1, 1, MdCountText(named));
-  g->SetCells(1, 2, MdCountText(count(totals, "NewCnt")));
-  g->SetCells(1, 3, MdCountText(count(totals, "RetCnt")));
-  g->SetCells(1, 4, MdCountText(count(totals, "FixCnt")));
-  g->SetCells(1, 5, MdCountText(staffForm ? count(intro, "IntroCnt") : count(totals, "IntroCnt")));
+  g->SetCells(1, 2, MdCountText(totals.NewCnt));
+  g->SetCells(1, 3, MdCountText(totals.RetCnt));
+  g->SetCells(1, 4, MdCountText(totals.FixCnt));
+  g->SetCells(1, 5, MdCountText(staffForm ? FIntroTotal.Slips : totals.IntroCnt));
   g->SetCells(3, 0, shown(techSales));
-  g->SetCells(3, 1, shown(money(totals, "NamedSales")));
-  g->SetCells(3, 2, shown(money(totals, "NewSales")));
-  g->SetCells(3, 3, shown(money(totals, "RetSales")));
-  g->SetCells(3, 4, shown(money(totals, "FixSales")));
-  g->SetCells(3, 5, shown(staffForm ? money(intro, "TechSales") : money(totals, "IntroSales")));
+  g->SetCells(3, 1, shown(totals.NamedSales));
+  g->SetCells(3, 2, shown(totals.NewSales));
+  g->SetCells(3, 3, shown(totals.RetSales));
+  g->SetCells(3, 4, shown(totals.FixSales));
+  g->SetCells(3, 5, shown(staffForm ? FIntroTotal.TechSales : totals.IntroSales));
   g->SetCells(5, 0, shown(itemSales));
   g->SetCells(5, 1, techCnt == 0 ? dash : FormatFloat(QStringLiteral(",0"), ToDisplayAmount(techSales).ToExtended() / techCnt));
   g->SetCells(5, 2,
@@ -735,16 +756,14 @@ void TFormStaffDaily_Melrin::FillTotals() {
   };
   TDModuleReturnRate* rates = GetDModuleReturnRate();
   if (staffForm) {
-    const int types[] = {1, 2, 3, 0};
-    for (int i = 0; i < 4; ++i) {
-      TQuery& rate = rates->GetReturnRateByStaff(uint16_t(year), uint16_t(month), types[i], melrin.DaysOfReturnRate, 0, 0, 1);
-      TDataSetCloser closeRate(rate);
-      rate.Open();
-      g->SetCells(7, i + 1,
-                  rate.Locate(QStringLiteral("StaffID"), FStaff->ID())
-                      ? rateText(count(rate, "CustomerCount"), count(rate, "ReturnCount"))
-                      : QStringLiteral("--"));
-    }
+    // Rows 1 to 4: customer types 1, 2, 3 and every type, over one gathering of the month.
+    rates->ReadReturnRatesByStaff(uint16_t(year), uint16_t(month), {1, 2, 3, 0}, melrin.DaysOfReturnRate, 0, 0, 1,
+                                  [&](int type, TQuery& rate) {
+                                    g->SetCells(7, type == 0 ? 4 : type,
+                                                rate.Locate(QStringLiteral("StaffID"), FStaff->ID())
+                                                    ? rateText(count(rate, "CustomerCount"), count(rate, "ReturnCount"))
+                                                    : QStringLiteral("--"));
+                                  });
   } else {
     TQuery& rate = rates->GetReturnRateByCustomerType(uint16_t(year), uint16_t(month), melrin.DaysOfReturnRate, 0, StartShopID);
     TDataSetCloser closeRate(rate);
@@ -765,19 +784,9 @@ void TFormStaffDaily_Melrin::FillTotals() {
 
   // Returning customers whose previous visit the staff member served.
   if (staffForm) {
-    dm->MakeLastStaffTables(StartDate, EndDate);
-    for (const bool newOnly : {true, false}) {
-      TQuery& q = dm->QueryTool;
-      TDataSetCloser closeTool(q);
-      q.Close();
-      q.SetSQLText(QStringLiteral("SELECT COUNT(R4.SlipID) AS CNT, SUM(R4.TechSales) AS TechSales, "
-                                  "SUM(R4.ItemSales) AS ItemSales, SUM(R4.TotalSales) AS TotalSales "
-                                  "FROM \"~Melrin_LastStaff_04.db\" R4 WHERE R4.LastStaffID = :STAFFID%1")
-                       .arg(newOnly ? QStringLiteral(" AND R4.LastCustomerTypeID = 1") : QString()));
-      q.Params().ParamByName(QStringLiteral("STAFFID")).SetAsInteger(FStaff->ID());
-      q.Open();
-      g->SetCells(9, newOnly ? 4 : 5, MdCountText(count(q, "CNT")));
-    }
+    const TDModuleOriginal::TPreviousStaffReturns returned = dm->CountPreviousStaffReturns(FStaff->ID(), StartDate, EndDate);
+    g->SetCells(9, 4, MdCountText(returned.NewCustomers));
+    g->SetCells(9, 5, MdCountText(returned.All));
   }
   MdWidenToFit(g, 0);
   g->SetFixedCols(0);

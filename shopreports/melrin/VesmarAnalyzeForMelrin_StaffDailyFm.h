@@ -20,7 +20,7 @@
 // _Treatment), the retail figures, the return rates of the customers of the reference month
 // (the period's last month moved back [Original_Melrin] DecMonthsForReturnRate months,
 // returns within DaysOfReturnRate days) and, for a staff member, the returning customers
-// whose previous visit that staff member served (TDModuleOriginal::MakeLastStaffTables). A line
+// whose previous visit that staff member served (TDModuleOriginal::CountPreviousStaffReturns). A line
 // under them says that the claim visits are left out (the shop daily total's technique sales
 // count them).
 //
@@ -41,6 +41,7 @@
 
 #include "reports/VesmarCustomTermAnalyzeFm.h"
 
+#include <QHash>
 #include <QVector>
 
 class QComboBox;
@@ -100,6 +101,26 @@ class TFormStaffDaily_Melrin : public TFormCustomTermAnalyze {
   void BuildDayTable();
   // The message naming a category the queries cannot count; empty when all can be.
   QString UncountedCategory() const;
+
+  // The sums of the period's slips (no claims), by day and whole: the member's slips of every
+  // shop, or the slips of the shop range; and the slips the member introduced.
+  struct TSlipSums {
+    int Slips = 0, TechCnt = 0, ItemCnt = 0, NewCnt = 0, RetCnt = 0, FixCnt = 0, ShopCustomerCnt = 0, NamedCnt = 0,
+        NamedItemCnt = 0, IntroCnt = 0;
+    int Categories[13] = {};  // slips with a line of large category 0 to 12
+    Currency TechSales, ItemSales, NewSales, RetSales, FixSales, NamedSales, IntroSales;
+    void Add(const TSlipSums& day);
+  };
+  struct TIntroSums {
+    int Slips = 0;
+    Currency TechSales, ItemSales;
+  };
+  // Reads the period's slips once into the four sums below.
+  void SumSlips();
+  QHash<int, TSlipSums> FDaySums;
+  TSlipSums FTotalSums;
+  QHash<int, TIntroSums> FIntroDays;
+  TIntroSums FIntroTotal;
 
   TStaff* FStaff = nullptr;
   int FTotalColumn = 11;

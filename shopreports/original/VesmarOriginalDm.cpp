@@ -3,6 +3,7 @@
 #include "reports/VesmarReturnRateDm.h"
 #include "core/model/ShopClasses.h"
 #include "core/settings/VesmarEnvironments.h"
+#include "platform/db/DbSession.h"
 #include "platform/rtl/Formats.h"
 #include "reports/VesmarOriginalSheet.h"
 
@@ -29,11 +30,6 @@ const QString kFixedReturn = QStringLiteral("固定再来率");
 const QString kLeafCount = QStringLiteral("リーフ来店客数");
 const QString kIntroCount = QStringLiteral("紹介客数");
 const QString kAllCount = QStringLiteral("全客数");
-
-// The slips of the range and period; a claim flag left empty is no claim.
-const QString kSlipRange = QStringLiteral(
-    "(R.ShopID BETWEEN :STARTSHOPID AND :ENDSHOPID) AND (R.\"Date\" BETWEEN :START AND :END)");
-const QString kNoClaim = QStringLiteral("(R.IsClaim IS NULL OR R.IsClaim = FALSE)");
 
 // Shown as the grid shows small integers and rates: an empty value as 0.
 void ShowAs(TField& field, const QString& format) {
@@ -152,46 +148,48 @@ void TDModuleOriginal::BuildStaffTotals(int startShopID, int endShopID, TDateTim
     }
   }
 
-  // Sales of all slips, claims included.
-  EachStaffRow(QStringLiteral("SELECT R.StaffID, SUM(CASE WHEN %1 THEN 1 ELSE 0 END) AS AllCnt, "
-                              "SUM(R.TechSalesWithoutTax) AS TechSales, "
-                              "SUM(CASE WHEN R.NamedStaffID <> 0 THEN R.TechSalesWithoutTax ELSE 0 END) AS NamedSales "
-                              "FROM \"Slip_R.db\" R WHERE %2 GROUP BY R.StaffID")
-                   .arg(kNoClaim, kSlipRange),
-               {}, [&](TQuery& q) {
-                 field(kAllCount).SetAsInteger(value(q, "AllCnt").AsInteger());
-                 field(kTechSales).SetAsCurrency(value(q, "TechSales").AsCurrency());
-                 field(kNamedSales).SetAsCurrency(value(q, "NamedSales").AsCurrency());
-               });
-
-  // Technical visits.
-  EachStaffRow(QStringLiteral("SELECT R.StaffID, COUNT(R.SlipID) AS TechCnt, "
-                              "SUM(CASE WHEN R.NamedStaffID <> 0 THEN 1 ELSE 0 END) AS NamedCnt "
-                              "FROM \"Slip_R.db\" R WHERE %1 AND %2 AND (R.TechCount > 0) GROUP BY R.StaffID")
-                   .arg(kSlipRange, kNoClaim),
-               {}, [&](TQuery& q) {
-                 const int techCnt = value(q, "TechCnt").AsInteger();
-                 field(kNamedCount).SetAsInteger(value(q, "NamedCnt").AsInteger());
-                 field(kTechCount).SetAsInteger(techCnt);
-                 if (techCnt > 0) field(kTechUnit).SetAsCurrency(field(kTechSales).AsCurrency() / double(techCnt));
-               });
-
-  // Retail visits.
-  EachStaffRow(QStringLiteral("SELECT R.StaffID, SUM(CASE WHEN R.NamedStaffID <> 0 THEN 1 ELSE 0 END) AS NamedCnt "
-                              "FROM \"Slip_R.db\" R WHERE %1 AND %2 AND (R.ItemCount > 0) GROUP BY R.StaffID")
-                   .arg(kSlipRange, kNoClaim),
-               {}, [&](TQuery& q) {
-                 const int namedItems = value(q, "NamedCnt").AsInteger();
-                 field(kNamedItemCount).SetAsInteger(namedItems);
-                 const int named = field(kNamedCount).AsInteger();
-                 if (named > 0) field(kNamedItemRatio).SetAsFloat(double(namedItems) / named * 100);
-               });
-
-  // Introductions.
-  EachStaffRow(QStringLiteral("SELECT R.IntroducedStaffID AS StaffID, COUNT(R.SlipID) AS Cnt "
-                              "FROM \"Slip_R.db\" R WHERE %1 GROUP BY R.IntroducedStaffID")
-                   .arg(kSlipRange),
-               {}, [&](TQuery& q) { field(kIntroCount).SetAsInteger(value(q, "Cnt").AsInteger()); });
+  // The slips of the range and period in one pass (the slip table is the build's largest
+  // read): per staff member the sales (claims included), the technical and the retail visits
+  // and the leaf visits; then the introductions by introducer. A step's fields are set only
+  // for the members it has rows for (technical visits, retail visits and leaf visits each
+  // need one at least), as a statement of each would give them.
+  const auto slips = Session()->SelectRows(
+      QStringLiteral(
+          "WITH P AS MATERIALIZED (SELECT R.StaffID, R.NamedStaffID, R.IntroducedStaffID, R.TechSalesWithoutTax AS TS, "
+          "R.TechCount, R.ItemCount, R.ReasonID, (R.IsClaim IS NULL OR R.IsClaim = 0) AS NC FROM Slip_R R "
+          "WHERE R.ShopID BETWEEN ?1 AND ?2 AND R.\"Date\" BETWEEN ?3 AND ?4) "
+          "SELECT 0, StaffID, SUM(NC), SUM(TS), SUM(CASE WHEN NamedStaffID <> 0 THEN TS ELSE 0 END), "
+          "SUM(NC AND TechCount > 0), SUM(NC AND TechCount > 0 AND NamedStaffID <> 0), SUM(NC AND ItemCount > 0), "
+          "SUM(NC AND ItemCount > 0 AND NamedStaffID <> 0), SUM(ReasonID = ?5) FROM P GROUP BY StaffID "
+          "UNION ALL SELECT 1, IntroducedStaffID, COUNT(*), 0, 0, 0, 0, 0, 0, 0 FROM P GROUP BY IntroducedStaffID "
+          "ORDER BY 1, 2"),
+      {startShopID, endShopID, startDate, endDate, Environment->Original_Melrin.LeafReasonID});
+  for (const auto& row : slips) {
+    const int staffID = row[1].toInt();
+    if (staffID <= 0) continue;
+    FindOrAddStaff(staffID);
+    if (row[0].toInt() == 1) {
+      field(kIntroCount).SetAsInteger(row[2].toInt());
+      PostStaffRow();
+      continue;
+    }
+    field(kAllCount).SetAsInteger(row[2].toInt());
+    field(kTechSales).SetAsCurrency(Currency(row[3].toDouble()));
+    field(kNamedSales).SetAsCurrency(Currency(row[4].toDouble()));
+    if (const int techCnt = row[5].toInt(); techCnt > 0) {
+      field(kNamedCount).SetAsInteger(row[6].toInt());
+      field(kTechCount).SetAsInteger(techCnt);
+      field(kTechUnit).SetAsCurrency(field(kTechSales).AsCurrency() / double(techCnt));
+    }
+    if (row[7].toInt() > 0) {
+      const int namedItems = row[8].toInt();
+      field(kNamedItemCount).SetAsInteger(namedItems);
+      const int named = field(kNamedCount).AsInteger();
+      if (named > 0) field(kNamedItemRatio).SetAsFloat(double(namedItems) / named * 100);
+    }
+    if (const int leaf = row[9].toInt(); leaf > 0) field(kLeafCount).SetAsInteger(leaf);
+    PostStaffRow();
+  }
 
   // Retail lines. A slip is one slip of its shop: slip numbers of two shops may be equal.
   EachStaffRow(QStringLiteral("SELECT A.StaffID, COUNT(A.SlipID) AS CustCNT, SUM(A.ApSales) AS ApSales FROM "
@@ -206,22 +204,9 @@ void TDModuleOriginal::BuildStaffTotals(int startShopID, int endShopID, TDateTim
                  if (all > 0) field(kItemRatio).SetAsFloat(double(customers) / all * 100);
                });
 
-  // Leaf visits.
-  const int leafReason = Environment->Original_Melrin.LeafReasonID;
-  EachStaffRow(QStringLiteral("SELECT R.StaffID, COUNT(R.SlipID) AS Cnt FROM \"Slip_R.db\" R "
-                              "WHERE %1 AND (R.ReasonID = :LEAFREASONID) GROUP BY R.StaffID")
-                   .arg(kSlipRange),
-               [leafReason](TQuery& q) {
-                 q.Params().ParamByName(QStringLiteral("LEAFREASONID")).SetAsInteger(leafReason);
-               },
-               [&](TQuery& q) { field(kLeafCount).SetAsInteger(value(q, "Cnt").AsInteger()); });
-
   // Return rates of the month the return window has passed for, over every shop.
   StaffReturnRateMonth(endDate, Environment->Salary.DecMonthsForReturnRate, FReturnYear, FReturnMonth);
-  FReturnCustomers = 0;
-  FillStaffReturnRate(1, kNewReturn);
-  FillStaffReturnRate(2, kReturnFixed);
-  FillStaffReturnRate(3, kFixedReturn);
+  FillStaffReturnRates();
 
   // Names of the rows the staff list did not give, the totals and the spend per slip.
   for (cds.First(); !cds.Eof(); cds.Next()) {
@@ -240,24 +225,25 @@ void TDModuleOriginal::BuildStaffTotals(int startShopID, int endShopID, TDateTim
   cds.First();
 }
 
-void TDModuleOriginal::FillStaffReturnRate(int customerTypeID, const QString& fieldName) {
-  const int days = Environment->Salary.DaysOfReturnRate;
-  const int visitType = Environment->Salary.VisitTypeOfReturnRate;
-  TQuery& query = GetDModuleReturnRate()->GetReturnRateByStaff(uint16_t(FReturnYear), uint16_t(FReturnMonth),
-                                                               customerTypeID, days, visitType, 0, 1);
-  TDataSetCloser closer(query);
-  query.Open();
-  TField& staff = query.FieldByName(QStringLiteral("StaffID"));
-  TField& visits = query.FieldByName(QStringLiteral("CustomerCount"));
-  TField& returns = query.FieldByName(QStringLiteral("ReturnCount"));
-  TField& rate = CDSStaff_Melrin.FieldByName(fieldName);
-  for (; !query.Eof(); query.Next()) {
-    const int staffID = staff.AsInteger();
-    if (staffID <= 0) continue;
-    FindOrAddStaff(staffID);
-    const int customers = visits.AsInteger();
-    if (customers > 0) rate.SetAsFloat(double(returns.AsInteger()) / customers * 100);
-    if (customers > 0) FReturnCustomers += customers;
-    PostStaffRow();
-  }
+void TDModuleOriginal::FillStaffReturnRates() {
+  FReturnCustomers = 0;
+  const QString* const rateFields[] = {nullptr, &kNewReturn, &kReturnFixed, &kFixedReturn};
+  // The month's visits are gathered once for the three customer types.
+  GetDModuleReturnRate()->ReadReturnRatesByStaff(
+      uint16_t(FReturnYear), uint16_t(FReturnMonth), {1, 2, 3}, Environment->Salary.DaysOfReturnRate,
+      Environment->Salary.VisitTypeOfReturnRate, 0, 1, [&](int customerTypeID, TQuery& query) {
+        TField& staff = query.FieldByName(QStringLiteral("StaffID"));
+        TField& visits = query.FieldByName(QStringLiteral("CustomerCount"));
+        TField& returns = query.FieldByName(QStringLiteral("ReturnCount"));
+        TField& rate = CDSStaff_Melrin.FieldByName(*rateFields[customerTypeID]);
+        for (; !query.Eof(); query.Next()) {
+          const int staffID = staff.AsInteger();
+          if (staffID <= 0) continue;
+          FindOrAddStaff(staffID);
+          const int customers = visits.AsInteger();
+          if (customers > 0) rate.SetAsFloat(double(returns.AsInteger()) / customers * 100);
+          if (customers > 0) FReturnCustomers += customers;
+          PostStaffRow();
+        }
+      });
 }

@@ -36,8 +36,8 @@
 // BuildCrewRanking (the crew ranking table of the staff MVP sheet) over every shop: see
 // shopreports/crew/VesmarOriginalDmCrew.cpp.
 //
-// MakeLastStaffTables (the previous-staff returns of the Melrin personal result table): see
-// VesmarOriginalDmMelrinDaily.cpp.
+// CountPreviousStaffReturns (the previous-staff returns of the Melrin personal result table):
+// see VesmarOriginalDmMelrinDaily.cpp.
 //
 // BuildYearTotals (the Melrin yearly table), BuildReasonReturnTables
 // (the Cobalto return rates of one visit reason) and BuildMonthlySlipTable (the Ambrel sales
@@ -62,9 +62,10 @@ class TDModuleOriginal : public TDModuleCustom {
   // ---- builds ----
   // The Melrin staff totals into CDSStaff_Melrin (open, positioned on its first row).
   void BuildStaffTotals(int startShopID, int endShopID, TDateTime startDate, TDateTime endDate);
-  // One return rate of BuildStaffTotals: the staff rows' field = returns / visits x 100 of
-  // the customer type in the month (all shops), for the staff who had visits.
-  void FillStaffReturnRate(int customerTypeID, const QString& fieldName);
+  // The return rates of BuildStaffTotals, customer types 1 to 3: the staff rows' field =
+  // returns / visits x 100 of the type in the return month (all shops), for the staff who
+  // had visits.
+  void FillStaffReturnRates();
   // The Tamsel staff sales split of the period over every shop: "~StaffTotal_Tamsel.db" and
   // its three step tables.
   void BuildStaffSalesSplit(TDateTime startDate, TDateTime endDate);
@@ -79,10 +80,14 @@ class TDModuleOriginal : public TDModuleCustom {
   // The year and month whose return rates the crew ranking of a period ending on endDate
   // shows: 3 months back, 4 when the return window is above 90 days.
   static void CrewReturnRateMonth(TDateTime endDate, int daysOfReturnRate, int& year, int& month);
-  // The four work tables "~Melrin_LastStaff_01.db" to "~Melrin_LastStaff_04.db" of the
-  // period over every shop: each visit of the period paired with the previous visit of its
-  // customer and visit type.
-  void MakeLastStaffTables(TDateTime startDate, TDateTime endDate);
+  // The visits of the period over every shop whose previous visit of the customer and visit
+  // type the staff member served: those of customers who were new on that previous visit, and
+  // all of them.
+  struct TPreviousStaffReturns {
+    int NewCustomers = 0;
+    int All = 0;
+  };
+  TPreviousStaffReturns CountPreviousStaffReturns(int staffID, TDateTime startDate, TDateTime endDate);
   // The Melrin yearly table of the days over every shop: "~Melrin_YearTotal.db" (per shop)
   // and "~Melrin_YearTotal_S.db" (per staff member).
   void BuildYearTotals(TDateTime startDate, TDateTime endDate);

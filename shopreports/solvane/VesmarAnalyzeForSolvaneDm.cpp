@@ -88,20 +88,22 @@ void UpdateSolvaneRow(TMemDataSet& set, int staffID, const std::function<void()>
 
 }  // namespace
 
-void TDModuleAnalyzeForSolvane::StoreReturnRate(int year, int month, int customerType, const QString& field) {
+void TDModuleAnalyzeForSolvane::StoreReturnRates(int year, int month) {
   const TSalaryEnv& salary = Environment->Salary;
-  TQuery& q = GetDModuleReturnRate()->GetReturnRateByStaff(static_cast<uint16_t>(year), static_cast<uint16_t>(month),
-                                                           customerType, salary.DaysOfReturnRate,
-                                                           salary.VisitTypeOfReturnRate, 0, 1);
-  TDataSetCloser closer(q);
-  q.Open();
-  for (; !q.Eof(); q.Next()) {
-    const int customers = q.FieldByName(QStringLiteral("CustomerCount")).AsInteger();
-    const int returns = q.FieldByName(QStringLiteral("ReturnCount")).AsInteger();
-    UpdateSolvaneRow(CDSStaff, q.FieldByName(QStringLiteral("StaffID")).AsInteger(), [&] {
-      if (customers > 0) CDSStaff.FieldByName(field).SetAsFloat(double(returns) / customers * 100);
-    });
-  }
+  const char* const fields[] = {"総再来率", "新規再来率", "再来固定率", "固定再来率"};  // by customer type
+  // The month's visits are gathered once for the four customer types.
+  GetDModuleReturnRate()->ReadReturnRatesByStaff(
+      static_cast<uint16_t>(year), static_cast<uint16_t>(month), {1, 2, 3, 0}, salary.DaysOfReturnRate,
+      salary.VisitTypeOfReturnRate, 0, 1, [&](int customerType, TQuery& q) {
+        TField& field = CDSStaff.FieldByName(QString::fromUtf8(fields[customerType]));
+        for (; !q.Eof(); q.Next()) {
+          const int customers = q.FieldByName(QStringLiteral("CustomerCount")).AsInteger();
+          const int returns = q.FieldByName(QStringLiteral("ReturnCount")).AsInteger();
+          UpdateSolvaneRow(CDSStaff, q.FieldByName(QStringLiteral("StaffID")).AsInteger(), [&] {
+            if (customers > 0) field.SetAsFloat(double(returns) / customers * 100);
+          });
+        }
+      });
 }
 
 void TDModuleAnalyzeForSolvane::BuildStaffTotals(int StartShopID, int EndShopID, TDateTime StartDate,
@@ -211,10 +213,7 @@ void TDModuleAnalyzeForSolvane::BuildStaffTotals(int StartShopID, int EndShopID,
   // 5. Return rates of the month before the period's end, over every shop.
   int year = 0, month = 0;
   ShiftMonthForReturnRate(YearOf(EndDate), MonthOf(EndDate), year, month);
-  StoreReturnRate(year, month, 1, QStringLiteral("新規再来率"));
-  StoreReturnRate(year, month, 2, QStringLiteral("再来固定率"));
-  StoreReturnRate(year, month, 3, QStringLiteral("固定再来率"));
-  StoreReturnRate(year, month, 0, QStringLiteral("総再来率"));
+  StoreReturnRates(year, month);
 
   // 6. Names, unit prices and ratios of every row; a figure never set reads 0.
   TField& id = field("ID");

@@ -40,7 +40,8 @@ class TDModuleAnalyzeForSolvane : public TDModuleCustom {
   static const QStringList AmountFields;
 
  private:
-  void StoreReturnRate(int year, int month, int customerType, const QString& field);
+  // The return rates of the month (every shop) of customer types 1 to 3 and all of them.
+  void StoreReturnRates(int year, int month);
 };
 
 TDModuleAnalyzeForSolvane* GetDModuleAnalyzeForSolvane();

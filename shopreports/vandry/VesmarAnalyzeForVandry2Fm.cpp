@@ -457,18 +457,16 @@ void TFormAnalyzeForVandry2::FillStaffGrid() {
   // staff members who already have a row.
   int y2 = 0, m2 = 0;
   ShiftMonthForReturnRate(YearOf(StartDate), MonthOf(StartDate), y2, m2);
-  for (int type = 0; type <= 3; ++type) {
-    TQuery& q = GetDModuleReturnRate()->GetReturnRateByStaff(static_cast<uint16_t>(y2), static_cast<uint16_t>(m2), type,
-                                                             salary.DaysOfReturnRate, salary.VisitTypeOfReturnRate, 0, 1);
-    TDataSetCloser closer(q);
-    q.Open();
-    for (; !q.Eof(); q.Next()) {
-      const int row = FindStaffRow(V2Int(q, "StaffID"));
-      if (row < 1) continue;
-      const int customers = V2Int(q, "CustomerCount");
-      g->SetCells(2 + type, row, customers > 0 ? V2Percent(double(V2Int(q, "ReturnCount")) / customers * 100) : V2Dash());
-    }
-  }
+  GetDModuleReturnRate()->ReadReturnRatesByStaff(
+      static_cast<uint16_t>(y2), static_cast<uint16_t>(m2), {0, 1, 2, 3}, salary.DaysOfReturnRate,
+      salary.VisitTypeOfReturnRate, 0, 1, [&](int type, TQuery& q) {
+        for (; !q.Eof(); q.Next()) {
+          const int row = FindStaffRow(V2Int(q, "StaffID"));
+          if (row < 1) continue;
+          const int customers = V2Int(q, "CustomerCount");
+          g->SetCells(2 + type, row, customers > 0 ? V2Percent(double(V2Int(q, "ReturnCount")) / customers * 100) : V2Dash());
+        }
+      });
 
   V2ReadRows(dm->QueryTotal,
            QStringLiteral("SELECT W.StaffID, SUM(W.Point) AS TotalPoint, SUM(W.Price) AS TotalPrice, "

@@ -457,27 +457,23 @@ TEST_F(MelrinStaffDaily, ColumnsWidenOnlyForTextsThatNeedIt) {
   EXPECT_EQ(page->GridTotal->ColWidths(0), 100);
 }
 
-// The previous-staff chain: both May visits of customer 300 follow the 3 May visit of staff 1;
-// 301's follows its first visit with staff 1; a claim and another visit type pair nothing.
-TEST_F(MelrinStaffDaily, PreviousStaffWorkTables) {
+// The previous-staff returns. In May both visits of customer 300 follow his 3 May visit with
+// staff 1 (a returning customer then); 301's follows its first visit with staff 1 (a new
+// customer); a claim and another visit type pair nothing. From 4 May 300's 20 May visit alone
+// follows 3 May; up to 10 May his 3 May visit follows 10 April's with staff 2.
+TEST_F(MelrinStaffDaily, PreviousStaffReturns) {
   TDModuleOriginal* dm = GetDModuleOriginal();
-  dm->MakeLastStaffTables(MDay(5, 1), MDay(5, 31));
-  QStringList pairs;
-  for (const auto& r : Db().SelectRows(QStringLiteral(
-           "SELECT CustomerID, LastStaffID, LastCustomerTypeID, CAST(LastDate AS INTEGER), StaffID, "
-           "CAST(\"Date\" AS INTEGER) FROM temp.\"~Melrin_LastStaff_04\" ORDER BY CustomerID, \"Date\"")))
-    pairs << QStringLiteral("%1: %2/%3 %4 -> %5 %6")
-                 .arg(r[0].toInt())
-                 .arg(r[1].toInt())
-                 .arg(r[2].toInt())
-                 .arg(FormatDateTime(QStringLiteral("m/d"), r[3].toDouble()))
-                 .arg(r[4].toInt())
-                 .arg(FormatDateTime(QStringLiteral("m/d"), r[5].toDouble()));
-  EXPECT_EQ(Lines(pairs), Lines({QStringLiteral("300: 1/2 5/3 -> 1 5/3"), QStringLiteral("300: 1/2 5/3 -> 3 5/20"),
-                                 QStringLiteral("301: 1/1 4/15 -> 2 5/8")}));
-  for (const char* table : {"~Melrin_LastStaff_01", "~Melrin_LastStaff_02", "~Melrin_LastStaff_03"})
-    EXPECT_GT(Db().SelectValue(QStringLiteral("SELECT COUNT(*) FROM temp.\"%1\"").arg(QString::fromLatin1(table))).toInt(), 0)
-        << table;
+  const struct {
+    int Staff;
+    TDateTime Start, End;
+    int New, All;
+  } rows[] = {{1, MDay(5, 1), MDay(5, 31), 1, 3}, {2, MDay(5, 1), MDay(5, 31), 0, 0}, {3, MDay(5, 1), MDay(5, 31), 0, 0},
+              {1, MDay(5, 4), MDay(5, 31), 1, 2}, {1, MDay(5, 1), MDay(5, 10), 1, 1}, {2, MDay(5, 1), MDay(5, 10), 0, 1}};
+  for (const auto& row : rows) {
+    const TDModuleOriginal::TPreviousStaffReturns counts = dm->CountPreviousStaffReturns(row.Staff, row.Start, row.End);
+    EXPECT_EQ(counts.NewCustomers, row.New) << row.Staff << ' ' << row.Start << ' ' << row.End;
+    EXPECT_EQ(counts.All, row.All) << row.Staff << ' ' << row.Start << ' ' << row.End;
+  }
 }
 
 // The amounts follow the tax display; the share of retail sales does not.
