@@ -863,7 +863,9 @@ bool TFormFront::CheckInCustomer(const TCustomer* customer) {
   slip->TakeCustomerAttributes();
   slip->SetStatus(1);
   slip->EditMemo = QStringLiteral("受付:顧客来店");
-  if (GetDModuleSlip()->SaveSlip(slip.get(), true) < 0) return false;
+  const int saved = GetDModuleSlip()->SaveSlip(slip.get(), true);
+  ShowStoreNotice(GetDModuleSlip()->Notice);
+  if (saved < 0) return false;
   InShopSlipList->AddItem(slip.release(), false);
   RefreshInShop();
   if (reserve) {
@@ -884,6 +886,7 @@ void TFormFront::ButtonDelClick() {
       ShowError(QStringLiteral("伝票を削除できませんでした。もう一度お試しください。"));
       return;
     }
+    ShowStoreNotice(dm->Notice);
     DoneSlipList->Delete(DoneSlipList->IndexOf(slip));
     // The slip module told the other PCs (the [Done] counter).
     RefreshDone();
@@ -984,10 +987,14 @@ void TFormFront::ButtonSearchCustomerClick() {
       slip->SetDate(Date());
       slip->AssignCustomer(customer.get());
       TSlipEditorEntry* editor = FullEditor();
-      if (RunEditor(editor, slip.get()) && GetDModuleSlip()->SaveSlip(slip.get(), false) > 0) {
-        RecordPoints(editor, slip.get());
-        DoneSlipList->AddItem(slip.release(), false);
-        RefreshDone();
+      if (RunEditor(editor, slip.get())) {
+        const int saved = GetDModuleSlip()->SaveSlip(slip.get(), false);
+        ShowStoreNotice(GetDModuleSlip()->Notice);
+        if (saved > 0) {
+          RecordPoints(editor, slip.get());
+          DoneSlipList->AddItem(slip.release(), false);
+          RefreshDone();
+        }
       }
       FBusy = false;
       break;
@@ -1017,7 +1024,9 @@ void TFormFront::popInShopWorkingClick() {
     return;
   }
   whole->SetStatus(whole->Status() == 2 ? 1 : 2);
-  if (dm->SaveSlip(whole.get(), true) < 0) return;
+  const int saved = dm->SaveSlip(whole.get(), true);
+  ShowStoreNotice(dm->Notice);
+  if (saved < 0) return;
   // The list holds the header; it takes the stored status and times.
   selected->SetStatus(whole->Status());
   selected->StartTime = whole->StartTime;

@@ -492,8 +492,10 @@ void TFrameCustomerInfo::OpenSelectedSlip() {
   }
   if (Environment && Environment->CustomerEditor.AllowHistoryEdit) {
     slip->EditMemo = QStringLiteral("顧客情報ツール:編集");
-    // A failed save has shown its one message.
-    if (SubSlipEditorEntry()->EditSlip(slip.get())) GetDModuleSlip()->SaveSlip(slip.get(), false);
+    if (SubSlipEditorEntry()->EditSlip(slip.get())) {
+      GetDModuleSlip()->SaveSlip(slip.get(), false);
+      ShowStoreNotice(GetDModuleSlip()->Notice);
+    }
   } else {
     SlipViewerEntry()->ShowSlip(slip.get());
   }

@@ -819,6 +819,7 @@ int SaveVisitSlipOfReserve(const TReserveItem* reserve, bool byStaff) {
   slip->SetStatus(1);
   slip->SetID(0);
   const int id = GetDModuleSlip()->SaveSlip(slip.get(), true);
+  ShowStoreNotice(GetDModuleSlip()->Notice);
   if (id >= 0) FrontNeedsReload = true;
   return id;
 }

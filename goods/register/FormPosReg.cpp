@@ -668,7 +668,8 @@ void TFormPosReg::ButtonDoneClick() {
 void TFormPosReg::SlipPaid() {
   if (FSlip->ID() < 1) FSlip->OutTime = Now();
   LastSaveResult = GetDModuleSlip()->SaveSlip(FSlip.get(), false);
-  if (LastSaveResult < 0) return;  // the slip module told why; no receipt for an unsaved sale
+  ShowStoreNotice(GetDModuleSlip()->Notice);
+  if (LastSaveResult < 0) return;  // no receipt for an unsaved sale
   PrintReceipt();
 }
 

@@ -59,7 +59,6 @@ TEST(SharedFolderLoadChild, DISABLED_Rounds) {
   TVesmarMenuItem* goods = ItemMenuList->First();
   ASSERT_TRUE(staff && tech && goods);
   const int customerID = qEnvironmentVariableIntValue("VESMAR_LOAD_CUSTOMER");
-  GetDModuleSlip()->ShowSaveErrors = false;
   const auto slip = [&] {
     auto s = TVesmarSlip::New();
     s->Shop = shop;

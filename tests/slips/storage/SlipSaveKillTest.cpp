@@ -56,7 +56,6 @@ TEST(SlipSaveKillChild, SavesAndDiesInTheThird) {
   if (folder.isEmpty()) GTEST_SKIP() << "the child role of SlipSaveKill";
   TSlipStorageFolder f(QString(), folder);
   SlipKillMasters m(f);
-  GetDModuleSlip()->ShowSaveErrors = false;
   static int statements = 0;
   for (int i = 0; i < 3; ++i) {
     if (i == 2) {
