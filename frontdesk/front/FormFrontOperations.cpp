@@ -73,6 +73,9 @@ IFrameCardSystem* TFormFront::CardSystem() const { return FCardPanel ? FCardSyst
 bool TFormFront::RunEditor(TSlipEditorEntry* editor, TVesmarSlip* slip) {
   InstallCounterHandOver();
   InstallSlipEditorFrontServices(this);
+  // The customer panel beside the editor shows the slip being edited (a new slip: its
+  // customer as chosen so far), never the row chosen before.
+  ShowPanelSlip(slip, slip->ID() < 1 || InShopSlipList->IndexOf(slip) >= 0);
   FBusy = true;
   try {
     return editor->EditSlip(slip);
@@ -85,6 +88,9 @@ bool TFormFront::RunEditor(TSlipEditorEntry* editor, TVesmarSlip* slip) {
 void TFormFront::AfterEditor() {
   FBusy = false;
   if (FReloadPending) ApplyPendingReload();
+  // The edited slip may have moved between the lists or gone: the panel shows the row
+  // chosen now.
+  FollowSelection(true);
 }
 
 void TFormFront::ShowAgain() {

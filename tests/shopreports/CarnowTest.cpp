@@ -1224,8 +1224,9 @@ TEST_F(CarnowSheets, TheTargetSheetReadsTheMonthlyTargetList) {
   EXPECT_EQ(g->Cells(1, 4), QStringLiteral("6"));
   EXPECT_EQ(g->Cells(3, 2), QStringLiteral("40.0%")) << "12,000 of 30,000";
   EXPECT_EQ(page->LabelTargetBasis->text(),
-            QStringLiteral("目標はデータ管理の「目標入力」の店舗目標です（税抜）。　営業日数が入力されていないため、予想は出ません"
-                           "（「目標入力」で入力します）。"));
+            QStringLiteral("目標はデータ管理の「目標入力」の店舗目標です（税抜）。　予想には、このページの「目標入力」で月ごとに"
+                           "入力する営業日数と稼働日数を使います（店舗の営業日の設定から数えた日数は使いません）。"
+                           "この月はまだ入力されていないため、予想は出ません。"));
   page->ComboVisitType->setCurrentIndex(1);
   page->LoadData(false);
   EXPECT_EQ(g->Cells(1, 2), QString()) << "no target of this visit type stored";
