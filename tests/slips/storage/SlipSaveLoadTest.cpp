@@ -598,6 +598,38 @@ TEST_F(SlipSaveLoadTest, HeaderNextAndLastDatesAndLastStaff) {
                   .toBool());
 }
 
+// The previous visit of a stored slip is the latest settled visit before the slip's day: a
+// slip stored with its hour leaves an earlier slip of that day out, and a stored slip keeps
+// the visit before it as its row holds it.
+TEST_F(SlipSaveLoadTest, ThePreviousVisitOfAStoredSlipIsBeforeItsDay) {
+  TDModuleSlip* dm = GetDModuleSlip();
+  const TDateTime day = EncodeDate(2018, 5, 10);
+  auto before = Masters.NewSlip(Folder, day - 10);
+  ASSERT_GT(dm->SaveSlip(before.get(), false), 0);
+  auto morning = Masters.NewSlip(Folder, day + 10.0 / 24);
+  ASSERT_GT(dm->SaveSlip(morning.get(), false), 0);
+  auto afternoon = Masters.NewSlip(Folder, day + 15.0 / 24);
+  afternoon->Customer()->LastDate = day - 30;  // as an older version wrote it
+  const int id = dm->SaveSlip(afternoon.get(), false);
+  ASSERT_GT(id, 0);
+  auto read = TVesmarSlip::New();
+  ASSERT_TRUE(dm->LoadSlip(1, id, read.get(), false, AllSlipLoadParts));
+  const TVesmarSlip* previous = read->VisitTypes()->GetItem(0)->PreviousSlip();
+  ASSERT_NE(previous, nullptr);
+  EXPECT_EQ(std::floor(previous->Date), day - 10) << "the morning's slip is of the same day";
+  EXPECT_EQ(read->Customer()->LastDate, day - 30) << "as the row holds it";
+  // Loaded for a new slip, the customer's previous visit is that one too.
+  auto fresh = TVesmarSlip::New();
+  fresh->SetDate(day);
+  fresh->SetID(-1);
+  fresh->AssignCustomer(read->Customer());
+  {
+    FixedClock clock(day + 0.7);
+    dm->LoadLastSlips(fresh.get(), false);
+  }
+  EXPECT_EQ(std::floor(fresh->Customer()->LastDate), day - 10);
+}
+
 // Who introduced a customer is stored for a new customer's first visit and for the walk-in
 // customer only; a staff introduction and a customer introduction fill different columns.
 TEST_F(SlipSaveLoadTest, IntroducerColumnsOfNewCustomers) {
