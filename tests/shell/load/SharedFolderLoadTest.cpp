@@ -1,9 +1,12 @@
 // Eight programs (this test program started again in its child role) on one shared folder of a
 // small generated salon, each running a fixed number of rounds at full speed: a settled slip, a
-// check-in, an edit of one customer (under the editor's lock), the shop's targets of the month
-// and a stock receipt. Then every figure is checked: no slip number twice, every slip a program
-// was told was saved there, the customer's last edit whole, the month's targets one program's
-// whole sheet, the stock rows those of the receipts, and the engine's integrity check.
+// check-in, a reservation of one staff member at one time of tomorrow (the same slot for all),
+// an edit of one customer (under the editor's lock), the shop's targets of the month and a
+// stock receipt. Then every figure is checked: no slip number twice, every slip a program was
+// told was saved there, every booking of the slot a reservation of its own with its menu and
+// visit type (the book shows those beyond the member's columns as over his limit), the
+// customer's last edit whole, the month's targets one program's whole sheet, the stock rows
+// those of the receipts, and the engine's integrity check.
 
 #include "shell/layout/SalonStart.h"
 #include "support/TestSupport.h"
@@ -16,6 +19,8 @@
 #include "core/support/SharedLockFile.h"
 #include "customers/data/VesmarCustomerDm.h"
 #include "database/goods/VesmarItemsDm.h"
+#include "frontdesk/reserve/VesmarReserveClasses.h"
+#include "frontdesk/reserve/VesmarReserveDm.h"
 #include "master/VesmarMasterDm.h"
 #include "platform/inifile/IniFiles.h"
 #include "platform/rtl/Currency.h"
@@ -38,6 +43,8 @@ namespace {
 constexpr int kLoadPrograms = 8;
 constexpr int kLoadRounds = 5;
 const TDateTime kLoadNow = EncodeDateTime(2026, 12, 18, 15, 0, 0, 0);
+// The slot every program books: tomorrow 11:00.
+const TDateTime kLoadSlot = EncodeDateTime(2026, 12, 19, 11, 0, 0, 0);
 
 // The child role: the rounds on its parent's salon; a line per write that was confirmed.
 TEST(SharedFolderLoadChild, DISABLED_Rounds) {
@@ -83,6 +90,22 @@ TEST(SharedFolderLoadChild, DISABLED_Rounds) {
     const int inShopID = GetDModuleSlip()->SaveSlip(inShop.get(), true);
     EXPECT_GT(inShopID, 0) << GetDModuleSlip()->LastSaveError.toStdString();
     if (inShopID > 0) std::printf("inshop %d\n", inShopID);
+    auto reserve = TReserveItem::New();
+    reserve->Date = DateOf(kLoadSlot);
+    reserve->SetTime(kLoadSlot);
+    reserve->AcceptDate = Date();
+    reserve->Customer()->SetID(-1);
+    reserve->Customer()->FamilyName = QStringLiteral("P%1K%2").arg(me).arg(k);
+    reserve->Menus()->AddItem(tech, false);
+    TVesmarSlipVisitType* rvt = reserve->VisitTypes()->GetItem(0);
+    rvt->SetEnabled(true);
+    rvt->SetStaff(staff);
+    rvt->Minutes = 60;
+    reserve->CalcMinutes();
+    reserve->AcceptStaff = staff;
+    const int reserveID = GetDModuleReserve()->SaveReserve(reserve.get());
+    EXPECT_GT(reserveID, 0) << GetDModuleReserve()->LastError.toStdString();
+    if (reserveID > 0) std::printf("reserve %d P%dK%d\n", reserveID, me, k);
     // The customer, edited as the editor does: its lock taken, every edited field written.
     if (SharedLockFile->TakeCustomerLock(customerID, Now())) {
       auto c = TCustomer::New();
@@ -151,6 +174,7 @@ TEST(SharedFolderLoad, EightProgramsSavingAtOnceKeepEveryFigure) {
     programs.push_back(std::move(p));
   }
   std::multiset<int> slips, inShop, stock;
+  std::multimap<int, QString> reserves;  // number, the booking's name
   QStringList edits;
   std::set<int> targets;
   for (auto& p : programs) {
@@ -160,6 +184,7 @@ TEST(SharedFolderLoad, EightProgramsSavingAtOnceKeepEveryFigure) {
     EXPECT_TRUE(out.contains("[  PASSED  ] 1 test")) << out.toStdString();
     for (const QByteArray& line : out.split('\n')) {
       const QList<QByteArray> w = line.trimmed().split(' ');
+      if (w.size() == 3 && w[0] == "reserve") reserves.emplace(w[1].toInt(), QString::fromLatin1(w[2]));
       if (w.size() != 2) continue;
       if (w[0] == "slip") slips.insert(w[1].toInt());
       if (w[0] == "inshop") inShop.insert(w[1].toInt());
@@ -183,6 +208,20 @@ TEST(SharedFolderLoad, EightProgramsSavingAtOnceKeepEveryFigure) {
   EXPECT_EQ(std::set<int>(inShop.begin(), inShop.end()).size(), inShop.size()) << "an in-shop number given twice";
   for (int id : inShop)
     EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM _Slip WHERE ShopID = ? AND SlipID = ?"), {shop, id}).toInt(), 1) << id;
+  // Every booking of the slot is a reservation of its own: no number taken by two programs,
+  // each with its name, its menu and its visit type.
+  EXPECT_EQ(reserves.size(), size_t(kLoadPrograms * kLoadRounds));
+  std::set<int> reserveNumbers;
+  for (const auto& [id, name] : reserves) reserveNumbers.insert(id);
+  EXPECT_EQ(reserveNumbers.size(), reserves.size()) << "a reservation number given twice";
+  EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM Reserved WHERE ShopID = ? AND FamilyName LIKE 'P%K%'"), {shop}).toInt(),
+            int(reserves.size()));
+  for (const auto& [id, name] : reserves) {
+    SCOPED_TRACE(id);
+    EXPECT_EQ(value(QStringLiteral("SELECT FamilyName FROM Reserved WHERE ShopID = ? AND ReservedID = ?"), {shop, id}).toString(), name);
+    EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM Resev_Mn WHERE ShopID = ? AND ReservedID = ?"), {shop, id}).toInt(), 1);
+    EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM Resev_V WHERE ShopID = ? AND ReservedID = ?"), {shop, id}).toInt(), 1);
+  }
   // The customer holds one edit whole, the last one confirmed to its program.
   ASSERT_FALSE(edits.isEmpty());
   const auto row = s.SelectRows(QStringLiteral("SELECT FamilyName, FirstName, Address1, Tel1 FROM Customer WHERE ShopID = ? AND CustomerID = ?"),
