@@ -1,9 +1,12 @@
 // Programs killed (SIGKILL) at fixed statements of a save on a small generated salon: this test
 // program started again in its child role, its connection's statements counted. After each
 // kill the engine's integrity check passes and nothing is half written: the month's targets
-// are one whole sheet (the last confirmed or the killed one), and the start's upgrade (an
-// index and the statistics made again) leaves the index whole or absent, and the next start
-// ends it.
+// are one whole sheet (the last confirmed or the killed one); a salary month recalculated
+// (its scores collected and stored, every member's slip made again) leaves each member's
+// slip whole, the one of before or the new one, and the new one where it was confirmed; an
+// evaluation sheet saved again is the last confirmed or the killed one, whole; and the start's
+// upgrade (an index and the statistics made again) leaves the index whole or absent, and the
+// next start ends it.
 
 #include "shell/layout/SalonStart.h"
 #include "support/TestSupport.h"
@@ -13,6 +16,11 @@
 #include "master/VesmarMasterDm.h"
 #include "platform/db/DbFunctions.h"
 #include "platform/rtl/Currency.h"
+#include "platform/rtl/DateUtils.h"
+#include "salary/model/VesmarSalaryClasses.h"
+#include "salary/storage/VesmarSalaryDm.h"
+#include "scores/evaluation/VesmarEstimateDm.h"
+#include "scores/evaluation/VesmarEstimations.h"
 #include "scores/model/VesmarScores.h"
 #include "scores/targets/VesmarMonthlyDm.h"
 
@@ -22,6 +30,8 @@
 #include <sqlite3.h>
 
 #include <csignal>
+#include <map>
+#include <set>
 
 #include <gtest/gtest.h>
 
@@ -58,9 +68,49 @@ std::unique_ptr<TVesmarScore> KillSheet(int value) {
   return sheet;
 }
 
-// The child role: VESMAR_KILL_KIND "target" (two target saves, then a third killed) or
-// "upgrade" (the start's maintenance and statistics, killed); "statements <n>" when it ran
-// to its end.
+// The base salaries of the two recalculations of a salary round: the first confirmed, the
+// second killed.
+const Currency kKillBases[] = {Currency(211111), Currency(222222)};
+
+// Last month's salary as the project page holds it: the project read with its slips.
+std::unique_ptr<TVesmarSalaryProject> KillSalaryMonth() {
+  auto project = std::make_unique<TVesmarSalaryProject>();
+  project->Year = 2026;
+  project->Month = 11;
+  project->SetScoreTerm();
+  GetDModuleSalary()->LoadProject(project.get());
+  return project;
+}
+
+// Each stored slip's base salary by staff member, as text ("-" for a slip without the row).
+std::map<int, QString> KillStoredBases() {
+  auto project = KillSalaryMonth();
+  std::map<int, QString> bases;
+  for (int i = 0; i < project->Slips()->Count(); ++i) {
+    const TQaSalarySlip* slip = project->Slips()->GetItem(i);
+    const TQaSalaryRow* row = slip->Rows()->FindByCaption(QStringLiteral("基本給"));
+    bases[slip->ID.toInt()] = row ? CurrToStr(row->Value) + QStringLiteral("/%1").arg(slip->Rows()->Count()) : QStringLiteral("-");
+  }
+  return bases;
+}
+
+// The evaluation template of the generated salon, with its catalogue.
+struct TKillEvaluation {
+  TKillEvaluation() {
+    GetDModuleEstimate()->LoadCategories(&Catalogue);
+    GetDModuleEstimate()->LoadEstimations(&Catalogue);
+    GetDModuleEstimate()->LoadTemplates(&Templates, &Catalogue);
+    Template = Templates.Count() > 0 ? Templates.GetItem(0) : nullptr;
+  }
+  TEstimationCategoryList Catalogue{true};
+  TEstimateDocumentList Templates{true};
+  TEstimateDocument* Template = nullptr;
+};
+
+// The child role: VESMAR_KILL_KIND "target" (two target saves, then a third killed),
+// "salary" (last month recalculated twice, the second killed), "evaluation" (one sheet saved
+// three times, the third killed) or "upgrade" (the start's maintenance and statistics,
+// killed); "statements <n>" when it ran to its end.
 TEST(KillChild, DISABLED_Work) {
   const QString root = qEnvironmentVariable("VESMAR_KILL_FOLDER");
   ASSERT_FALSE(root.isEmpty());
@@ -74,6 +124,41 @@ TEST(KillChild, DISABLED_Work) {
       if (value == 13) KillAtStatement(at);
       ASSERT_TRUE(GetDModuleMonthly()->SaveTarget(CurrentShop->ID(), 2026, 12, KillSheet(value).get()));
       std::printf("target %d\n", value);
+      std::fflush(stdout);
+    }
+  } else if (qEnvironmentVariable("VESMAR_KILL_KIND") == QLatin1String("salary")) {
+    GetDModuleMaster();
+    for (const Currency& base : kKillBases) {
+      auto project = KillSalaryMonth();
+      if (base == kKillBases[1]) KillAtStatement(at);
+      // As 集計実行 and 給与明細を作り直す do: the scores collected and stored, then each
+      // member's slip made again from his salary system.
+      GetDModuleSalary()->CollectStaffScores(project.get(), true);
+      ASSERT_TRUE(GetDModuleSalary()->SaveScores(project.get()));
+      for (int i = 0; i < project->Staffs()->Count(); ++i) {
+        TSalaryStaff* member = project->Staffs()->GetItem(i);
+        if (!member->SalaryEnabled || !member->Template) continue;
+        member->BaseSalary = base;
+        const std::unique_ptr<TQaSalarySlip> slip = project->NewStaffSlip(member, member->Template, nullptr);
+        ASSERT_TRUE(GetDModuleSalary()->SaveSlip(project.get(), slip.get()));
+        std::printf("slip %d %s\n", member->ID(), qPrintable(CurrToStr(base)));
+        std::fflush(stdout);
+      }
+    }
+  } else if (qEnvironmentVariable("VESMAR_KILL_KIND") == QLatin1String("evaluation")) {
+    GetDModuleMaster();
+    TKillEvaluation e;
+    ASSERT_NE(e.Template, nullptr);
+    TStaff* writer = CurrentShop->StaffList()->GetItem(0);
+    for (int value : {2, 3, 4}) {
+      if (value == 4) KillAtStatement(at);
+      auto sheet = TEstimateDocument::CreateFromTemplate(e.Template, writer, writer);
+      sheet->SetID(202611);
+      sheet->Shop = CurrentShop;
+      sheet->Date = EncodeDate(2026, 11, 25);
+      for (TEstimation* item : *sheet->GetAllEstimations()) item->Value = value;
+      ASSERT_TRUE(GetDModuleEstimate()->SaveResult(sheet.get()));
+      std::printf("evaluation %d\n", value);
       std::fflush(stdout);
     }
   } else {
@@ -156,6 +241,74 @@ TEST_F(KillTest, AKilledTargetSaveLeavesOneWholeSheet) {
     }
     EXPECT_EQ(Sql("SELECT COUNT(*) = COUNT(DISTINCT ItemID) FROM Target WHERE Year = 2026 AND Month = 12 AND OwnerType = 0"),
               QStringLiteral("1"));
+  }
+}
+
+TEST_F(KillTest, AKilledSalaryRecalculationLeavesEverySlipWhole) {
+  bool killed = false;
+  const std::vector<int> points = Points(Run("salary", 1000000, &killed));
+  const auto stored = [&] {
+    FixedClock clock(kKillNow);
+    LoadInstallationSettings(Root);
+    GetDModuleMaster();
+    std::map<int, QString> bases = KillStoredBases();
+    CloseInstallationSettings();
+    return bases;
+  };
+  // The unkilled run's slips: every member's, with the second base and all the rows.
+  const std::map<int, QString> whole = stored();
+  ASSERT_FALSE(whole.empty());
+  const QString rows = whole.begin()->second.section(u'/', 1);
+  for (const auto& [staff, base] : whole) EXPECT_EQ(base, CurrToStr(kKillBases[1]) + u'/' + rows) << staff;
+  for (int at : points) {
+    SCOPED_TRACE(at);
+    const QByteArray out = Run("salary", at, &killed);
+    EXPECT_TRUE(killed);
+    EXPECT_EQ(Sql("PRAGMA integrity_check"), QStringLiteral("ok"));
+    std::set<int> confirmed;
+    for (const QByteArray& line : out.split('\n'))
+      if (line.startsWith("slip ") && line.endsWith(CurrToStr(kKillBases[1]).toLatin1())) confirmed.insert(line.split(' ')[1].toInt());
+    // Each member's slip whole: the first run's or the killed run's, the latter where it was
+    // confirmed; no member without his slip.
+    const std::map<int, QString> now = stored();
+    EXPECT_EQ(now.size(), whole.size());
+    for (const auto& [staff, base] : now) {
+      SCOPED_TRACE(staff);
+      if (confirmed.count(staff)) EXPECT_EQ(base, CurrToStr(kKillBases[1]) + u'/' + rows);
+      else EXPECT_TRUE(base == CurrToStr(kKillBases[0]) + u'/' + rows || base == CurrToStr(kKillBases[1]) + u'/' + rows) << base.toStdString();
+    }
+  }
+}
+
+TEST_F(KillTest, AKilledEvaluationSaveLeavesOneWholeSheet) {
+  bool killed = false;
+  const std::vector<int> points = Points(Run("evaluation", 1000000, &killed));
+  for (int at : points) {
+    SCOPED_TRACE(at);
+    const QByteArray out = Run("evaluation", at, &killed);
+    EXPECT_TRUE(killed);
+    EXPECT_TRUE(out.contains("evaluation 3")) << out.toStdString();
+    EXPECT_EQ(Sql("PRAGMA integrity_check"), QStringLiteral("ok"));
+    // The writer's sheet about himself: every item answered, all with the confirmed value or
+    // all with the killed one.
+    FixedClock clock(kKillNow);
+    LoadInstallationSettings(Root);
+    GetDModuleMaster();
+    {
+      TKillEvaluation e;
+      ASSERT_NE(e.Template, nullptr);
+      TStaff* writer = CurrentShop->StaffList()->GetItem(0);
+      TEstimateDocumentList sheets(true);
+      GetDModuleEstimate()->LoadResults(CurrentShop, e.Template, &sheets, EncodeDate(2026, 11, 1));
+      TEstimateDocument* sheet = nullptr;
+      for (TEstimateDocument* d : sheets)
+        if (d->Writer == writer && d->Target == writer) sheet = d;
+      ASSERT_NE(sheet, nullptr);
+      std::set<int> values;
+      for (TEstimation* item : *sheet->GetAllEstimations()) values.insert(item->Value);
+      EXPECT_TRUE(values == std::set<int>{3} || values == std::set<int>{4}) << *values.begin() << " of " << values.size();
+    }
+    CloseInstallationSettings();
   }
 }
 
