@@ -34,13 +34,14 @@
 //                                      check alone on the cold file (the saves stay in the folder);
 //                                      --no-check: the same writes with no check running
 //
-//   bench_slips --kill <root> [rounds [save|upgrade]]
+//   bench_slips --kill <root> [rounds [save|upgrade|target|salary|evaluation]]
 //                                      a salon made by bench/gen (a copy: it writes): a settled
-//                                      save and the start's upgrade (indexes and statistics made
-//                                      again) killed at random moments, `rounds` times each
-//                                      (default 30; one kind only when named), each kill followed
-//                                      by the engine's integrity check and the saved slips looked
-//                                      up whole
+//                                      save, the start's upgrade (indexes and statistics made
+//                                      again), a target save, a salary month's recalculation and
+//                                      an evaluation save killed at random moments, `rounds`
+//                                      times each (default 30; one kind only when named), each
+//                                      kill followed by the engine's integrity check and what
+//                                      was saved looked up whole
 //
 //   bench_slips --child <folder>       a contending process: saves until <folder>/stop exists
 //   bench_slips --child-salon <root>   the same on a salon
@@ -65,6 +66,12 @@
 #include "platform/rtl/Cp932.h"
 #include "platform/rtl/DateUtils.h"
 #include "platform/rtl/TextLiterals.h"
+#include "salary/model/VesmarSalaryClasses.h"
+#include "salary/storage/VesmarSalaryDm.h"
+#include "scores/evaluation/VesmarEstimateDm.h"
+#include "scores/evaluation/VesmarEstimations.h"
+#include "scores/model/VesmarScores.h"
+#include "scores/targets/VesmarMonthlyDm.h"
 #include "slips/storage/VesmarSlipDm.h"
 
 #include <QApplication>
@@ -87,8 +94,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <map>
 #include <memory>
 #include <random>
+#include <set>
 #include <stdexcept>
 #include <thread>
 #include <vector>
@@ -936,12 +945,138 @@ int SlipBenchKillChildUpgrade(const QString& root) {
   return 0;
 }
 
+// ---- the other kinds' children: each saves again and again until it is killed -----------------
+
+// The month a kill round's target and salary belong to: the last stored salary month.
+void SlipBenchKillMonth(int* year, int* month) {
+  const int project = TDbSession::ForFolder(Environment->DatabaseDir)
+                          ->SelectValue(F("SELECT MAX(ProjectID) FROM Salary_Project"))
+                          .toInt();
+  *year = project > 0 ? project / 100 : YearOf(Date());
+  *month = project > 0 ? project % 100 : MonthOf(Date());
+}
+
+// The shop's targets of the month: the k-th sheet holds k customers and k yen of sales.
+std::unique_ptr<TVesmarScore> SlipBenchTargetSheet(int k) {
+  auto sheet = TVesmarScore::NewForOwner(sotShop);
+  sheet->InitItems();
+  sheet->SetInteger(U("客数"), k);
+  sheet->SetCurrency(U("総売上"), Currency(k));
+  return sheet;
+}
+
+int SlipBenchKillChildTarget(const QString& root) {
+  SlipBenchStartSalon(root);
+  GetDModuleMaster();
+  int year = 0, month = 0;
+  SlipBenchKillMonth(&year, &month);
+  std::printf("ready\n");
+  std::fflush(stdout);
+  for (int k = 1;; ++k) {
+    if (!GetDModuleMonthly()->SaveTarget(CurrentShop->ID(), year, month, SlipBenchTargetSheet(k).get())) return 1;
+    std::printf("saved %d\n", k);
+    std::fflush(stdout);
+  }
+}
+
+// The evaluation template of the salon and the sheet of its first staff member about himself.
+struct TSlipBenchEvaluation {
+  TSlipBenchEvaluation() {
+    GetDModuleEstimate()->LoadCategories(&Catalogue);
+    GetDModuleEstimate()->LoadEstimations(&Catalogue);
+    GetDModuleEstimate()->LoadTemplates(&Templates, &Catalogue);
+    Template = Templates.Count() > 0 ? Templates.GetItem(0) : nullptr;
+    if (!Template || !CurrentShop->StaffList() || CurrentShop->StaffList()->Count() == 0)
+      throw std::runtime_error("the salon has no evaluation template or no staff");
+    Writer = CurrentShop->StaffList()->GetItem(0);
+    int year = 0, month = 0;
+    SlipBenchKillMonth(&year, &month);
+    Month = EncodeDate(year, month, 1);
+  }
+  // The k-th save answers every item with 1 + k % 5.
+  static int Answer(int k) { return 1 + k % 5; }
+  TEstimationCategoryList Catalogue{true};
+  TEstimateDocumentList Templates{true};
+  TEstimateDocument* Template = nullptr;
+  TStaff* Writer = nullptr;
+  TDateTime Month = 0;
+};
+
+int SlipBenchKillChildEvaluation(const QString& root) {
+  SlipBenchStartSalon(root);
+  GetDModuleMaster();
+  TSlipBenchEvaluation e;
+  std::printf("ready\n");
+  std::fflush(stdout);
+  for (int k = 1;; ++k) {
+    auto sheet = TEstimateDocument::CreateFromTemplate(e.Template, e.Writer, e.Writer);
+    sheet->SetID(EstimateMonthKey(e.Month));
+    sheet->Shop = CurrentShop;
+    sheet->Date = e.Month + 24;
+    for (TEstimation* item : *sheet->GetAllEstimations()) item->Value = TSlipBenchEvaluation::Answer(k);
+    if (!GetDModuleEstimate()->SaveResult(sheet.get())) return 1;
+    std::printf("saved %d\n", k);
+    std::fflush(stdout);
+  }
+}
+
+// The k-th recalculation gives every member the base salary 200,000 + k.
+constexpr int SlipBenchBase = 200000;
+
+std::unique_ptr<TVesmarSalaryProject> SlipBenchSalaryMonth() {
+  auto project = std::make_unique<TVesmarSalaryProject>();
+  SlipBenchKillMonth(&project->Year, &project->Month);
+  project->SetScoreTerm();
+  if (GetDModuleSalary()->LoadProject(project.get()) != 0) throw std::runtime_error("the salon has no salary month");
+  return project;
+}
+
+// Each member's stored slip: its base salary less 200,000 and its number of rows.
+std::map<int, std::pair<int, int>> SlipBenchStoredSalary() {
+  auto project = SlipBenchSalaryMonth();
+  std::map<int, std::pair<int, int>> stored;
+  for (int i = 0; i < project->Slips()->Count(); ++i) {
+    const TQaSalarySlip* slip = project->Slips()->GetItem(i);
+    const TQaSalaryRow* base = slip->Rows()->FindByCaption(U("基本給"));
+    stored[slip->ID.toInt()] = {base ? static_cast<int>(base->Value.ToDouble()) - SlipBenchBase : -1, slip->Rows()->Count()};
+  }
+  return stored;
+}
+
+// A salary month's recalculation as 集計実行 and 給与明細を作り直す run it: the scores collected
+// and stored, then every member's slip made again from his salary system; "slip <staff> <k>"
+// after each stored slip, "round <k>" after each recalculation.
+int SlipBenchKillChildSalary(const QString& root) {
+  SlipBenchStartSalon(root);
+  GetDModuleMaster();
+  GetDModuleSalary();
+  std::printf("ready\n");
+  std::fflush(stdout);
+  for (int k = 1;; ++k) {
+    auto project = SlipBenchSalaryMonth();
+    GetDModuleSalary()->CollectStaffScores(project.get(), true);
+    if (!GetDModuleSalary()->SaveScores(project.get())) return 1;
+    for (int i = 0; i < project->Staffs()->Count(); ++i) {
+      TSalaryStaff* member = project->Staffs()->GetItem(i);
+      if (!member->SalaryEnabled || !member->Template) continue;
+      member->BaseSalary = Currency(SlipBenchBase + k);
+      const std::unique_ptr<TQaSalarySlip> slip = project->NewStaffSlip(member, member->Template, nullptr);
+      if (!GetDModuleSalary()->SaveSlip(project.get(), slip.get())) return 1;
+      std::printf("slip %d %d\n", member->ID(), k);
+      std::fflush(stdout);
+    }
+    std::printf("round %d\n", k);
+    std::fflush(stdout);
+  }
+}
+
 // --kill <root> [rounds]: each kind's child killed (SIGKILL) at a random moment, `rounds`
 // times: a settled save (after 0 to 1.5 s of saving), the start's upgrade (a few indexes and
 // the statistics taken away first, then made again by the maintenance, killed within the
-// time it takes). After each kill: the engine's integrity check, every slip the child was
-// told was saved whole, nothing of the killed save half there; after an upgrade round the
-// next maintenance ends it.
+// time it takes), a target save and an evaluation save (as the settled save), a salary
+// month's recalculation (within the time of one). After each kill: the engine's integrity
+// check, everything the child was told was saved whole, nothing of the killed save half
+// there; after an upgrade round the next maintenance ends it.
 int SlipBenchKill(const QString& root, int rounds, const QString& only) {
   BenchOwnFolderPaths(root);
   const QString file = QDir(root).filePath(F("Database/Vesmar.sqlite"));
@@ -986,7 +1121,8 @@ int SlipBenchKill(const QString& root, int rounds, const QString& only) {
   TDbSession::ReleaseThreadSessions();
   QList<int> whole;  // the rows of a saved slip
   int killedSaves = 0, confirmed = 0, interrupted = 0;
-  for (int round = 0; round < (only == F("upgrade") ? 0 : rounds); ++round) {
+  const auto runs = [&](const char* kind) { return only.isEmpty() || only == QLatin1String(kind); };
+  for (int round = 0; round < (runs("save") ? rounds : 0); ++round) {
     auto child = spawn("--kill-child-save");
     // Killed after its first save was confirmed, 0 to 1.5 s into the saves after it.
     QByteArray out;
@@ -1026,11 +1162,160 @@ int SlipBenchKill(const QString& root, int rounds, const QString& only) {
                   static_cast<long long>(saved.size()), saved.isEmpty() ? "-" : "checked");
     }
   }
-  std::printf("settled save: %d rounds, %d killed while saving, %d saves confirmed and all found whole, %d killed saves "
-              "found committed whole, %d failures (%s)\n",
-              rounds, killedSaves, confirmed, interrupted, failures, SlipBenchLoad().toUtf8().constData());
+  if (runs("save"))
+    std::printf("settled save: %d rounds, %d killed while saving, %d saves confirmed and all found whole, %d killed saves "
+                "found committed whole, %d failures (%s)\n",
+                rounds, killedSaves, confirmed, interrupted, failures, SlipBenchLoad().toUtf8().constData());
   std::fflush(stdout);
-  if (only == F("save")) return failures == 0 ? 0 : 1;
+
+  // A target save and an evaluation save, killed as the settled save: the stored sheet is the
+  // last confirmed one or the killed one, whole.
+  const auto lastSaved = [](const QByteArray& out, const char* tag) {
+    int last = 0;
+    for (const QByteArray& line : out.split('\n'))
+      if (line.startsWith(tag)) last = line.mid(int(qstrlen(tag))).toInt();
+    return last;
+  };
+  const auto killSaving = [&](const char* role, const char* tag) {
+    auto child = spawn(role);
+    QByteArray out;
+    while (child->state() == QProcess::Running && !out.contains(tag)) {
+      child->waitForReadyRead(100);
+      out += child->readAllStandardOutput();
+    }
+    const bool killed = killAfter(*child, std::uniform_int_distribution<int>(0, 1500)(rng));
+    out += child->readAllStandardOutput();
+    return std::make_pair(killed, out);
+  };
+  for (const char* kind : {"target", "evaluation"}) {
+    if (!runs(kind)) continue;
+    const bool target = qstrcmp(kind, "target") == 0;
+    int killed = 0, saved = 0, killedWhole = 0, kindFailures = 0;
+    for (int round = 0; round < rounds; ++round) {
+      const auto [wasKilled, out] = killSaving(target ? "--kill-child-target" : "--kill-child-evaluation", "saved ");
+      killed += wasKilled ? 1 : 0;
+      const int last = lastSaved(out, "saved ");
+      saved += last;
+      const QString verdict = SlipBenchIntegrity(file);
+      bool ok = verdict == F("ok") && last > 0;
+      int stored = -1;
+      SlipBenchStartSalon(root);
+      GetDModuleMaster();
+      if (target) {
+        int year = 0, month = 0;
+        SlipBenchKillMonth(&year, &month);
+        auto sheet = SlipBenchTargetSheet(0);
+        GetDModuleMonthly()->LoadTarget(CurrentShop->ID(), year, month, sheet.get());
+        stored = sheet->GetInteger(U("客数"));
+        ok = ok && (stored == last || stored == last + 1) && sheet->GetCurrency(U("総売上")) == Currency(stored);
+        ok = ok && TDbSession::ForFolder(Environment->DatabaseDir)
+                           ->SelectValue(F("SELECT COUNT(*) = COUNT(DISTINCT ItemID) FROM Target WHERE Year = ? AND "
+                                           "Month = ? AND OwnerType = ? AND OwnerID = ?"),
+                                         {year, month, int(sotShop), CurrentShop->ID()})
+                           .toInt() == 1;
+      } else {
+        TSlipBenchEvaluation e;
+        TEstimateDocumentList sheets(true);
+        GetDModuleEstimate()->LoadResults(CurrentShop, e.Template, &sheets, e.Month);
+        std::set<int> answers;
+        int items = 0;
+        for (TEstimateDocument* d : sheets)
+          if (d->Writer == e.Writer && d->Target == e.Writer)
+            for (TEstimation* item : *d->GetAllEstimations()) {
+              answers.insert(item->Value);
+              ++items;
+            }
+        stored = answers.size() == 1 ? *answers.begin() : -1;
+        ok = ok && items == e.Template->GetEstimationCount() &&
+             (stored == TSlipBenchEvaluation::Answer(last) || stored == TSlipBenchEvaluation::Answer(last + 1));
+      }
+      const bool newer = target ? stored == last + 1 : stored == TSlipBenchEvaluation::Answer(last + 1);
+      killedWhole += ok && newer ? 1 : 0;
+      ResetDataModules();
+      TDbSession::ReleaseThreadSessions();
+      if (!ok) {
+        ++kindFailures;
+        std::printf("  %s round %d: %s, %d saves confirmed, %d stored\n", kind, round, verdict.toUtf8().constData(), last, stored);
+      }
+    }
+    std::printf("%s save: %d rounds, %d killed while saving, %d saves confirmed, the last of each found whole, %d killed "
+                "saves found committed whole, %d failures (%s)\n",
+                kind, rounds, killed, saved, killedWhole, kindFailures, SlipBenchLoad().toUtf8().constData());
+    std::fflush(stdout);
+    failures += kindFailures;
+  }
+
+  // A salary month's recalculation, killed within the time of one: every member's slip whole,
+  // the one he had before or the killed recalculation's, and the last confirmed where it was.
+  if (runs("salary")) {
+    const auto storedSalary = [&] {
+      SlipBenchStartSalon(root);
+      GetDModuleMaster();
+      GetDModuleSalary();
+      auto stored = SlipBenchStoredSalary();
+      ResetDataModules();
+      TDbSession::ReleaseThreadSessions();
+      return stored;
+    };
+    // One recalculation unkilled: its time, and the rows of a whole slip.
+    qint64 roundMs = 0;
+    {
+      auto child = spawn("--kill-child-salary");
+      QByteArray out;
+      QElapsedTimer t;
+      t.start();
+      while (child->state() == QProcess::Running && !out.contains("round 1\n")) {
+        child->waitForReadyRead(100);
+        out += child->readAllStandardOutput();
+      }
+      roundMs = t.elapsed();
+      killAfter(*child, 0);
+    }
+    std::map<int, std::pair<int, int>> before = storedSalary();
+    const int rows = before.empty() ? 0 : before.begin()->second.second;
+    int killed = 0, slips = 0, killedRounds = 0, salaryFailures = 0;
+    for (int round = 0; round < rounds; ++round) {
+      auto child = spawn("--kill-child-salary");
+      killed += killAfter(*child, std::uniform_int_distribution<int>(0, static_cast<int>(roundMs))(rng)) ? 1 : 0;
+      std::map<int, int> confirmed;  // staff, the last recalculation stored for him
+      bool amongSlips = false;       // killed after a slip of its recalculation was stored
+      for (const QByteArray& line : child->readAllStandardOutput().split('\n')) {
+        const QList<QByteArray> w = line.split(' ');
+        if (w.size() == 3 && w[0] == "slip") {
+          confirmed[w[1].toInt()] = w[2].toInt();
+          ++slips;
+          amongSlips = true;
+        }
+        if (w.size() == 2 && w[0] == "round") amongSlips = false;
+      }
+      const QString verdict = SlipBenchIntegrity(file);
+      const std::map<int, std::pair<int, int>> now = storedSalary();
+      bool ok = verdict == F("ok") && now.size() == before.size() && rows > 0;
+      for (const auto& [staff, slip] : now) {
+        const auto c = confirmed.find(staff);
+        // Confirmed: that recalculation or the next; else what he had or the first.
+        const bool fits = c != confirmed.end() ? (slip.first == c->second || slip.first == c->second + 1)
+                                               : (slip.first == before[staff].first || slip.first == 1);
+        ok = ok && fits && slip.second == rows;
+        if (!fits || slip.second != rows)
+          std::printf("  salary round %d: staff %d holds %d (%d rows), confirmed %d\n", round, staff, slip.first, slip.second,
+                      c != confirmed.end() ? c->second : -1);
+      }
+      killedRounds += amongSlips ? 1 : 0;
+      if (!ok) {
+        ++salaryFailures;
+        std::printf("  salary round %d: %s\n", round, verdict.toUtf8().constData());
+      }
+      before = now;
+    }
+    std::printf("salary recalculation (%lld ms unkilled, %d slips of %d rows): %d rounds, %d killed before their end, %d "
+                "of them among the slips' saves, %d slips confirmed and all found whole, %d failures (%s)\n",
+                static_cast<long long>(roundMs), int(before.size()), rows, rounds, killed, killedRounds, slips, salaryFailures,
+                SlipBenchLoad().toUtf8().constData());
+    std::fflush(stdout);
+    failures += salaryFailures;
+  }
+  if (!runs("upgrade")) return failures == 0 ? 0 : 1;
 
   // The start's upgrade: a few indexes and the statistics taken away, made again by the
   // maintenance of a start that is killed meanwhile.
@@ -1107,6 +1392,9 @@ int main(int argc, char** argv) {
       return SlipBenchKill(args[2], args.size() > 3 ? args[3].toInt() : 30, args.size() > 4 ? args[4] : QString());
     if (args.size() >= 3 && args[1] == F("--kill-child-save")) return SlipBenchKillChildSave(args[2]);
     if (args.size() >= 3 && args[1] == F("--kill-child-upgrade")) return SlipBenchKillChildUpgrade(args[2]);
+    if (args.size() >= 3 && args[1] == F("--kill-child-target")) return SlipBenchKillChildTarget(args[2]);
+    if (args.size() >= 3 && args[1] == F("--kill-child-evaluation")) return SlipBenchKillChildEvaluation(args[2]);
+    if (args.size() >= 3 && args[1] == F("--kill-child-salary")) return SlipBenchKillChildSalary(args[2]);
     const int lines = args.size() > 1 ? args[1].toInt() : 1000000;
     QTemporaryDir temp;
     return SlipBenchPlain(lines, args.size() > 2 ? args[2] : temp.path());
