@@ -7,6 +7,7 @@
 #include "customers/data/CustomerLookup.h"
 #include "platform/db/DbError.h"
 #include "platform/db/DbSession.h"
+#include "platform/db/DbWriterHook.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -21,6 +22,7 @@
 #include <unistd.h>
 
 #include <cmath>
+#include <set>
 #include <thread>
 #include <vector>
 
@@ -275,8 +277,14 @@ struct TLastVisitBackground {
   QString Error;
   TDbSession* Connection = nullptr;  // the build's own, while it runs (interrupted at the end)
   std::vector<TLastVisitSlipRows> Pending;
-  // Saves under way (TLastVisitBuildHold): the build steps aside until they have ended.
+  // Saves under way (TLastVisitBuildHold) and writes of the data file by the program's other
+  // connections (Writing, from the sessions' writer hook): the build steps aside until they
+  // have ended.
   int Holds = 0;
+  std::set<const TDbSession*> Writing;
+  // The module is being made and waits for the build: a build that would wait for the holds
+  // gives up instead (the module builds by itself), since the one waiting may hold them.
+  bool TakingOver = false;
   bool Restart = false;  // a save came while the build ran: it starts again
   bool Stopping = false;
   QWaitCondition HoldsEnded;
@@ -297,7 +305,7 @@ struct TLastVisitBackground {
     QMutexLocker lock(&Mutex);
     if (!FileName.isEmpty()) QFile::remove(FileName);
     FileName.clear();
-    Started = Finished = Succeeded = Restart = Stopping = false;
+    Started = Finished = Succeeded = Restart = Stopping = TakingOver = false;
     Pending.clear();
     return running;
   }
@@ -354,8 +362,12 @@ void LastVisitBackgroundBuild(const QString& folder, const QString& fileName) {
       } catch (...) {
         QMutexLocker lock(&bg.Mutex);
         if (bg.Stopping || (!bg.Restart && bg.Holds == 0)) throw;
-        while (bg.Holds > 0 && !bg.Stopping) bg.HoldsEnded.wait(&bg.Mutex);
+        while (bg.Holds > 0 && !bg.Stopping && !bg.TakingOver) bg.HoldsEnded.wait(&bg.Mutex);
         if (bg.Stopping) throw;
+        if (bg.Holds > 0) {
+          error.clear();
+          break;
+        }
         bg.Restart = false;
       }
     }
@@ -440,7 +452,10 @@ bool TDModuleLastVisit::TakeOverBackgroundBuild() {
   {
     QMutexLocker lock(&bg.Mutex);
     if (!bg.Started) return false;
+    bg.TakingOver = true;
+    bg.HoldsEnded.wakeAll();
     while (!bg.Finished) bg.Done.wait(&bg.Mutex);
+    bg.TakingOver = false;
   }
   if (bg.Worker.joinable()) bg.Worker.join();
   std::vector<TLastVisitSlipRows> pending;
@@ -462,7 +477,8 @@ bool TDModuleLastVisit::TakeOverBackgroundBuild() {
     }
   } remove{fileName};
   if (!built) {
-    AddErrorLogLine(QStringLiteral(" [TDModuleLastVisit.BuildCustomerLastVisitData] ") + error);
+    // No error: it gave way to a write of the caller's.
+    if (!error.isEmpty()) AddErrorLogLine(QStringLiteral(" [TDModuleLastVisit.BuildCustomerLastVisitData] ") + error);
     return false;
   }
   std::shared_ptr<TDbSession> session = Session();
@@ -626,6 +642,25 @@ void StartLastVisitBuildInBackground() {
   if (!resetRegistered) {
     resetRegistered = true;
     RegisterDataModuleReset([] { LastVisitBackground().Stop(); });
+    // Every write of the data file by another connection of the program holds the build
+    // as a save does: a reservation, a customer or a target saved meanwhile commits at once.
+    SetDbWriterHook([](const TDbSession& writer, bool begins) {
+      TLastVisitBackground& bg = LastVisitBackground();
+      QMutexLocker lock(&bg.Mutex);
+      if (begins) {
+        if (&writer == bg.Connection || bg.Folder.isEmpty() ||
+            writer.FileName() != QDir(bg.Folder).filePath(QLatin1String(TDbSession::DatabaseFileName)))
+          return;
+        if (!bg.Writing.insert(&writer).second) return;
+        ++bg.Holds;
+        if (bg.Started && !bg.Finished) {
+          bg.Restart = true;
+          if (bg.Connection) bg.Connection->Interrupt();
+        }
+      } else if (bg.Writing.erase(&writer) > 0 && --bg.Holds == 0) {
+        bg.HoldsEnded.wakeAll();
+      }
+    });
   }
 }
 

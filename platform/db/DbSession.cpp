@@ -1,4 +1,5 @@
 #include "platform/db/DbSession.h"
+#include "platform/db/DbWriterHook.h"
 
 #include "platform/db/DbCheckMarker.h"
 #include "platform/db/DbFunctions.h"
@@ -1217,17 +1218,43 @@ void TDbSession::WaitForBackgroundCheck(const QString& fileName) {
   while (files.Checking.count(fileName)) files.CheckDone.wait(&files.Mutex);
 }
 
+namespace {
+struct TSessionWriterHook {
+  QMutex Mutex;
+  TDbWriterHook Hook;
+};
+TSessionWriterHook& SessionWriterHook() {
+  static TSessionWriterHook h;
+  return h;
+}
+void SessionCallWriterHook(const TDbSession& writer, bool begins) {
+  TDbWriterHook hook;
+  {
+    QMutexLocker lock(&SessionWriterHook().Mutex);
+    hook = SessionWriterHook().Hook;
+  }
+  if (hook) hook(writer, begins);
+}
+}  // namespace
+
+void SetDbWriterHook(TDbWriterHook hook) {
+  QMutexLocker lock(&SessionWriterHook().Mutex);
+  SessionWriterHook().Hook = std::move(hook);
+}
+
 void TDbSession::WriterBegin() {
   if (FWriterRegistered) return;
   if (!FWriters) FWriters = SessionWriters(FFileName);
   ++FWriters->Writers;
   FWriterRegistered = true;
+  SessionCallWriterHook(*this, true);
 }
 
 void TDbSession::WriterEnd() {
   if (!FWriterRegistered) return;
   --FWriters->Writers;
   FWriterRegistered = false;
+  SessionCallWriterHook(*this, false);
 }
 
 // The engine writes the file (a commit, a write statement of its own, a rollback that puts
