@@ -22,7 +22,7 @@
 #include <unistd.h>
 
 #include <cmath>
-#include <set>
+#include <map>
 #include <thread>
 #include <vector>
 
@@ -281,7 +281,13 @@ struct TLastVisitBackground {
   // connections (Writing, from the sessions' writer hook): the build steps aside until they
   // have ended.
   int Holds = 0;
-  std::set<const TDbSession*> Writing;
+  std::map<const TDbSession*, QString> Writing;  // the connection, its file
+  QString DataFile;                              // the file the build reads
+  int Held() const {
+    int held = Holds;
+    for (const auto& [writer, file] : Writing) held += file == DataFile ? 1 : 0;
+    return held;
+  }
   // The module is being made and waits for the build: a build that would wait for the holds
   // gives up instead (the module builds by itself), since the one waiting may hold them.
   bool TakingOver = false;
@@ -317,6 +323,27 @@ TLastVisitBackground& LastVisitBackground() {
   return background;
 }
 
+// Every write of the data file by another connection of the program holds the build as a save
+// does: a reservation, a customer or a target saved meanwhile commits at once. Known from the
+// program's start, so that a write already under way when the build begins holds it too.
+const bool LastVisitWritersFollowed = [] {
+  SetDbWriterHook([](const TDbSession& writer, bool begins) {
+    TLastVisitBackground& bg = LastVisitBackground();
+    QMutexLocker lock(&bg.Mutex);
+    if (begins) {
+      if (&writer == bg.Connection) return;
+      bg.Writing[&writer] = writer.FileName();
+      if (bg.Started && !bg.Finished && writer.FileName() == bg.DataFile) {
+        bg.Restart = true;
+        if (bg.Connection) bg.Connection->Interrupt();
+      }
+    } else if (bg.Writing.erase(&writer) > 0 && bg.Held() == 0) {
+      bg.HoldsEnded.wakeAll();
+    }
+  });
+  return true;
+}();
+
 // The worker: the five tables in its own connection's temporary schema, then that schema
 // copied into the file. It writes nothing of the data folder's.
 void LastVisitBackgroundBuild(const QString& folder, const QString& fileName) {
@@ -340,7 +367,7 @@ void LastVisitBackgroundBuild(const QString& folder, const QString& fileName) {
     struct TStepAside {};
     const auto beforeStep = [&bg] {
       QMutexLocker lock(&bg.Mutex);
-      if (bg.Restart || bg.Holds > 0) throw TStepAside();
+      if (bg.Restart || bg.Held() > 0) throw TStepAside();
     };
     for (;;) {
       try {
@@ -361,10 +388,10 @@ void LastVisitBackgroundBuild(const QString& folder, const QString& fileName) {
         break;
       } catch (...) {
         QMutexLocker lock(&bg.Mutex);
-        if (bg.Stopping || (!bg.Restart && bg.Holds == 0)) throw;
-        while (bg.Holds > 0 && !bg.Stopping && !bg.TakingOver) bg.HoldsEnded.wait(&bg.Mutex);
+        if (bg.Stopping || (!bg.Restart && bg.Held() == 0)) throw;
+        while (bg.Held() > 0 && !bg.Stopping && !bg.TakingOver) bg.HoldsEnded.wait(&bg.Mutex);
         if (bg.Stopping) throw;
-        if (bg.Holds > 0) {
+        if (bg.Held() > 0) {
           error.clear();
           break;
         }
@@ -634,6 +661,7 @@ void StartLastVisitBuildInBackground() {
   bg.Finished = false;
   bg.Succeeded = false;
   bg.Folder = folder;
+  bg.DataFile = QDir(folder).filePath(QLatin1String(TDbSession::DatabaseFileName));
   bg.FileName = fileName;
   bg.Error.clear();
   bg.Pending.clear();
@@ -642,25 +670,6 @@ void StartLastVisitBuildInBackground() {
   if (!resetRegistered) {
     resetRegistered = true;
     RegisterDataModuleReset([] { LastVisitBackground().Stop(); });
-    // Every write of the data file by another connection of the program holds the build
-    // as a save does: a reservation, a customer or a target saved meanwhile commits at once.
-    SetDbWriterHook([](const TDbSession& writer, bool begins) {
-      TLastVisitBackground& bg = LastVisitBackground();
-      QMutexLocker lock(&bg.Mutex);
-      if (begins) {
-        if (&writer == bg.Connection || bg.Folder.isEmpty() ||
-            writer.FileName() != QDir(bg.Folder).filePath(QLatin1String(TDbSession::DatabaseFileName)))
-          return;
-        if (!bg.Writing.insert(&writer).second) return;
-        ++bg.Holds;
-        if (bg.Started && !bg.Finished) {
-          bg.Restart = true;
-          if (bg.Connection) bg.Connection->Interrupt();
-        }
-      } else if (bg.Writing.erase(&writer) > 0 && --bg.Holds == 0) {
-        bg.HoldsEnded.wakeAll();
-      }
-    });
   }
 }
 
@@ -711,5 +720,5 @@ TLastVisitBuildHold::TLastVisitBuildHold() {
 TLastVisitBuildHold::~TLastVisitBuildHold() {
   TLastVisitBackground& bg = LastVisitBackground();
   QMutexLocker lock(&bg.Mutex);
-  if (--bg.Holds == 0) bg.HoldsEnded.wakeAll();
+  if (--bg.Holds == 0 && bg.Held() == 0) bg.HoldsEnded.wakeAll();
 }
