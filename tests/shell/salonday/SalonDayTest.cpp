@@ -174,7 +174,9 @@ class SalonDay : public ::testing::Test {
                  {staff->ID(), MonthStart(), Today()})
         .toDouble();
   }
-  // A staff member's technique sales of the score month (the visit rows, claims included).
+  // A staff member's technique sales of the score month (the visit rows, claims included), as
+  // the slips hold them: the salary converts none while its setting to count sales without tax
+  // is off, as it is on the demo.
   double TechOf(const TStaff* staff, int from, int to) const {
     return Value(QStringLiteral("SELECT TOTAL(TechSalesWithoutTax) FROM Slip_V WHERE StaffID = ? AND \"Date\" BETWEEN ? AND ?"),
                  {staff->ID(), from, to})
@@ -685,9 +687,11 @@ TEST_F(SalonDay, OneCustomersDayAndTheMonthsPages) {
   ASSERT_TRUE(selectBooked());
   Dialogs.Drive[QStringLiteral("TQaSalarySlipEditor")] = [](QDialog&) { return int(mrOk); };
   project->popReCreateClick(project->popReCreate);
-  const Currency first = expectSlip(MonthStart(), MonthEnd());
+  expectSlip(MonthStart(), MonthEnd());
+  const Currency first = amount("技術歩合");
   // A customer of the stylist settled after the scores were collected.
   ASSERT_GT(SettleWalkIn(booked, cut, 17), 0);
+  ASSERT_NE(Currency(TechOf(booked, MonthStart(), MonthEnd()) * 0.1), first) << "the slip changes the commission";
   ShowPage(project, nullptr);
   ASSERT_TRUE(selectBooked());
   // 給与明細 and its 再計算 (asked, answered Yes), then OK.
@@ -696,8 +700,7 @@ TEST_F(SalonDay, OneCustomersDayAndTheMonthsPages) {
     return int(mrOk);
   };
   project->ButtonEditSalarySlipClick();
-  const Currency again = expectSlip(MonthStart(), MonthEnd());
-  EXPECT_NE(again, first) << "the later slip is counted";
+  expectSlip(MonthStart(), MonthEnd());
   EXPECT_TRUE(Dialogs.Undriven.isEmpty()) << Dialogs.Undriven.join(u' ').toStdString();
 }
 
