@@ -560,6 +560,8 @@ TEST_F(SalonDay, OneCustomersDayAndTheMonthsPages) {
   // ---- later slips: every page shown again follows them --------------------------------------
   // What each page shows, and its statement; the figures after a later slip of this PC and one
   // of another PC (which only the slip tables and the shared counter tell).
+  ASSERT_EQ(personal->GridTotal->Cells(0, 0), QStringLiteral("主担客数"));
+  ASSERT_GE(columnOf(byStaff->Grid1, QStringLiteral("総客数")), 0);
   struct TFollowed {
     const char* Page;
     TFormCustomChild* Shown;
@@ -582,6 +584,29 @@ TEST_F(SalonDay, OneCustomersDayAndTheMonthsPages) {
          return QString();
        },
        [&] { return Yen(Shares(booked)); }},
+      {"スタッフ別 総客数", byStaff,
+       [&] {
+         const int total = columnOf(byStaff->Grid1, QStringLiteral("総客数"));
+         for (int r = 1; r < byStaff->Grid1->RowCount(); ++r)
+           if (byStaff->Grid1->Cells(0, r) == booked->GetFullName()) return byStaff->Grid1->Cells(total, r);
+         return QString();
+       },
+       // The month's visits the stylist served as main staff, claims left out.
+       [&] {
+         return Value(QStringLiteral("SELECT COUNT(*) FROM Slip_V WHERE StaffID = ? AND ShopID = ? AND \"Date\" BETWEEN ? "
+                                     "AND ? AND COALESCE(IsClaim, 0) = 0"),
+                      {booked->ID(), CurrentShop->ID(), MonthStart(), MonthEnd()})
+             .toString();
+       }},
+      {"個人実績表 主担客数", personal, [&] { return personal->GridTotal->Cells(1, 0); },
+       // The slips with technique of the month so far with the stylist as the slip's staff,
+       // claims left out.
+       [&] {
+         return Value(QStringLiteral("SELECT COUNT(*) FROM Slip_R WHERE StaffID = ? AND \"Date\" BETWEEN ? AND ? AND "
+                                     "TechCount <> 0 AND COALESCE(IsClaim, 0) = 0"),
+                      {booked->ID(), MonthStart(), Today()})
+             .toString();
+       }},
       {"今日のお店 税抜売上", todayPage, [&] { return todayPage->GridTotal->Cells(3, 2); },
        [&] { return whole(NetSales(Today(), Today())); }},
       {"伝票一覧 売上(税抜)", registerList, [&] { return registerList->LabelTotalSalesWithoutTax->text(); },
