@@ -46,8 +46,10 @@
 #include "core/model/CustomerMasters.h"
 #include "core/model/MenuClasses.h"
 #include "core/model/ShopClasses.h"
+#include "core/model/VesmarValueItems.h"
 #include "core/settings/VesmarEnvironments.h"
 #include "core/support/DModuleCustom.h"
+#include "frontdesk/attendance/VesmarDailyDm.h"
 #include "master/VesmarMasterDm.h"
 #include "platform/db/DbSession.h"
 #include "platform/inifile/IniFiles.h"
@@ -1126,30 +1128,271 @@ QString AnalysesBenchVandrySql(TDateTime start, TDateTime end) {
       .arg(day, AnalysesBenchDate(start), AnalysesBenchDate(end));
 }
 
-// The Vandry shop period table's 総売上 and 総客数 of the month and the same month a year
-// before, every shop, as one statement; and the page's rows of them (column 1 the month,
-// column 3 the year before).
-QString AnalysesBenchVandryMonthSql(TDateTime monthStart) {
-  const QString day = QStringLiteral("R.\"Date\"+2415018.5");
-  const TDateTime prior = IncMonth(monthStart, -12);
-  return QStringLiteral(
-             "SELECT CAST(strftime('%Y', %1) AS INTEGER) AS Y, CAST(strftime('%m', %1) AS INTEGER) AS M, "
-             "CAST(ROUND(SUM(R.TotalSalesWithoutTax)) AS INTEGER), "
-             "SUM(CASE WHEN R.TechCount<>0 AND IFNULL(R.IsClaim, 0)=0 THEN 1 ELSE 0 END) FROM Slip_R R "
-             "WHERE R.\"Date\" BETWEEN %2 AND %3 OR R.\"Date\" BETWEEN %4 AND %5 GROUP BY Y, M ORDER BY Y, M")
-      .arg(day, AnalysesBenchDate(prior), AnalysesBenchDate(EndOfTheDay(EndOfTheMonth(prior))),
-           AnalysesBenchDate(monthStart), AnalysesBenchDate(EndOfTheDay(EndOfTheMonth(monthStart))));
+// The Vandry shop period table of a month as one statement, every cell of its two tabs (the
+// amounts as stored, the tax display being the month's): "S|row|col|text" per filled cell of
+// 店舗集計 (rows 1 to 19; columns 今月, 前年対比, 前年同月), "T|ID|<the row from スタッフ名 on>" per row
+// of スタッフ成績, by ID.
+QString AnalysesBenchVandryMonthSql(int startShop, int endShop, TDateTime monthStart) {
+  const TOriginal_16Env& settings = Environment->Original_16;
+  const TSalaryEnv& salary = Environment->Salary;
+  const int y = YearOf(monthStart), m = MonthOf(monthStart);
+  const TDateTime ms = StartOfTheMonth(monthStart), me = EndOfTheDay(EndOfTheMonth(ms));
+  const TDateTime ps = IncMonth(ms, -12), pe = EndOfTheDay(EndOfTheMonth(ps));
+  int y2 = 0, m2 = 0;
+  ShiftMonthForReturnRate(y, m, y2, m2);
+  // The shops are a filter: the days are read through the date indexes.
+  const QString shops = QStringLiteral("+ShopID BETWEEN %1 AND %2").arg(startShop).arg(endShop);
+  const auto d = [](TDateTime t) { return AnalysesBenchDate(t); };
+  const auto ids = [](const QString& setting) {
+    QStringList list;
+    for (int id : SheetIDList(setting)) list << QString::number(id);
+    return list.isEmpty() ? QStringLiteral("NULL") : list.join(u',');
+  };
+  // Texts as the page writes them: yen ",0" (halves away from zero), "0.0%" of part / whole x
+  // 100 (FormatFloat's rounding of one decimal), "-" where the whole is 0 or less.
+  const auto yen = [](const QString& x) {
+    return QStringLiteral("printf('%,d', CASE WHEN (%1)<0 THEN -CAST(-(%1)+0.5 AS INTEGER) ELSE CAST((%1)+0.5 AS INTEGER) END)").arg(x);
+  };
+  const auto pct = [](const QString& x) {
+    const QString t = QStringLiteral("(CAST((%1)*10 AS INTEGER)+((%1)>=(CAST((%1)*10 AS INTEGER)+0.5)/10.0))").arg(x);
+    return QStringLiteral("printf('%d.%d%%', %1 / 10, %1 % 10)").arg(t);
+  };
+  const auto ratio = [&](const QString& part, const QString& whole) {
+    return QStringLiteral("CASE WHEN (%1)>0 THEN %2 ELSE '-' END").arg(whole, pct(QStringLiteral("(%1)*1.0/(%2)*100").arg(part, whole)));
+  };
+  const auto bracket = [&](const QString& part, const QString& whole) {
+    return QStringLiteral("'　（'||%1||'）'").arg(pct(QStringLiteral("(%1)*1.0/(%2)*100").arg(part, whole)));
+  };
+  const auto tenthText = [](const QString& x) {
+    const QString t = QStringLiteral("(CAST((%1)*10 AS INTEGER)+((%1)>=(CAST((%1)*10 AS INTEGER)+0.5)/10.0))").arg(x);
+    return QStringLiteral("printf('%,d.%d', %1 / 10, %1 % 10)").arg(t);
+  };
+  // Each table is read for the month (K 1) and for last year's (K 0), each on its dates.
+  const auto bothMonths = [&](const QString& select) {
+    return QStringLiteral("%1 AND \"Date\" BETWEEN %2 AND %3 UNION ALL %4 AND \"Date\" BETWEEN %5 AND %6")
+        .arg(QString(select).replace(QStringLiteral("@K"), QStringLiteral("1")), d(ms), d(me),
+             QString(select).replace(QStringLiteral("@K"), QStringLiteral("0")), d(ps), d(pe));
+  };
+  QString sql = QStringLiteral(
+                    "WITH pr AS MATERIALIZED (%1), ")
+                    .arg(bothMonths(QStringLiteral(
+                        "SELECT @K AS K, StaffID, NamedStaffID, IntroducedStaffID, CASE WHEN TechCount<>0 THEN 1 ELSE 0 END AS "
+                        "Tech, CASE WHEN IsClaim=1 THEN 0 ELSE 1 END AS NC, CASE WHEN IsShopCustomer=1 THEN 0 ELSE 1 END AS NS, "
+                        "CustomerTypeID, IntroducedType, TechSalesWithoutTax AS TS, ItemSalesWithoutTax AS ITS, "
+                        "TotalSalesWithoutTax AS TTS FROM Slip_R WHERE ") + shops));
+  // The month (K 1) and last year's (K 0).
+  sql += QStringLiteral(
+             "tot AS MATERIALIZED (SELECT K, SUM(Tech*NC) AS Cnt, SUM(CASE WHEN CustomerTypeID=1 THEN NS*NC ELSE 0 END) AS NW, "
+             "SUM(CASE WHEN IntroducedType<>0 THEN Tech ELSE 0 END) AS IN_, IFNULL(SUM(TS),0) AS TS, IFNULL(SUM(ITS),0) AS ITS, "
+             "IFNULL(SUM(TTS),0) AS TT FROM pr GROUP BY K), "
+             "st AS MATERIALIZED (SELECT K, COUNT(StaffID)*1.0/COUNT(DISTINCT D) AS S FROM (%1) GROUP BY K), "
+             "ct AS MATERIALIZED (SELECT K, COUNT(DISTINCT CASE WHEN CategoryID IN (%2) THEN SK END) AS C1, "
+             "COUNT(DISTINCT CASE WHEN CategoryID IN (%3) THEN SK END) AS C2, COUNT(DISTINCT CASE WHEN CategoryID IN (%4) THEN SK END) "
+             "AS C3, COUNT(DISTINCT CASE WHEN CategoryID IN (%5) THEN SK END) AS C4 FROM (%6) GROUP BY K), "
+             "so AS MATERIALIZED (SELECT K, IFNULL(SUM(TotalOut),0) AS M FROM (%7) GROUP BY K), ")
+             .arg(bothMonths(QStringLiteral("SELECT @K AS K, StaffID, \"Date\" AS D FROM D_Staff WHERE Shift=0 AND StaffID NOT IN (%1) "
+                                            "AND ")
+                                 .arg(ids(settings.OmitStaffID).replace(QStringLiteral("NULL"), QStringLiteral("-1"))) +
+                             shops),
+                  ids(settings.Category_Perm), ids(settings.Category_Color), ids(settings.Category_Straight),
+                  ids(settings.Category_Treatment),
+                  bothMonths(QStringLiteral("SELECT @K AS K, CategoryID, ShopID*10000000000+SlipID AS SK FROM Slip_T WHERE ") + shops),
+                  bothMonths(QStringLiteral("SELECT @K AS K, TotalOut FROM Stock WHERE (IgnoreTotal IS NULL OR IgnoreTotal=0) AND "
+                                            "OutKind=0 AND ") +
+                             shops));
+  // The return visits of the two months the rates lie back (K 1 the later): the first visit
+  // type, the shops, no claim, not the shop customer, a customer on file; the next visit of the
+  // visit type from the day after, up to the days of the window after the month (at most the
+  // sheet's month's end).
+  const int firstType = VisitTypeList && !VisitTypeList->IsEmpty() ? VisitTypeList->GetItem(0)->ID() : -1;
+  QStringList returnParts, laterParts;
+  for (const int k : {0, 1}) {
+    const TDateTime vs = EncodeDate(y2 - 1 + k, m2, 1), ve = EndOfTheDay(EndOfTheMonth(vs));
+    const TDateTime end = std::min(me, EndOfTheDay(EndOfTheMonth(vs) + std::max(salary.DaysOfReturnRate, 0)));
+    returnParts << QStringLiteral(
+                       "SELECT %1 AS K, V.ShopID, V.SlipID, V.\"Date\" AS D, V.CustomerShopID AS CS, V.CustomerID AS CI, "
+                       "V.CustomerTypeID AS T, %2 AS E FROM Slip_V V JOIN Customer C ON C.ShopID=V.CustomerShopID AND "
+                       "C.CustomerID=V.CustomerID JOIN Slip_R R ON R.ShopID=V.ShopID AND R.SlipID=V.SlipID WHERE V.\"Date\" "
+                       "BETWEEN %3 AND %4 AND V.VisitTypeID=%5 AND (V.IsClaim IS NULL OR V.IsClaim=0) AND V.IsShopCustomer=0 "
+                       "AND +V.%6")
+                       .arg(k)
+                       .arg(d(end), d(vs), d(std::min(end, ve)))
+                       .arg(firstType)
+                       .arg(QString(shops).mid(1));
+    laterParts << QStringLiteral(
+                      "SELECT %1 AS K, CustomerShopID AS CS, CustomerID AS CI, \"Date\" AS D FROM Slip_V WHERE \"Date\">%2 AND "
+                      "\"Date\"<=%3 AND VisitTypeID=%4 AND +CustomerID IN (SELECT CI FROM vm WHERE K=%1)")
+                      .arg(k)
+                      .arg(d(vs), d(end))
+                      .arg(firstType);
+  }
+  sql += QStringLiteral(
+             "vm AS MATERIALIZED (%1), "
+             "vl AS MATERIALIZED (%2), "
+             "vn AS (SELECT vm.K, vm.T, MIN(vl.D)-vm.D AS Span FROM vm LEFT JOIN vl ON vl.K=vm.K AND vl.CS=vm.CS AND vl.CI=vm.CI "
+             "AND vl.D>=vm.D+1 GROUP BY vm.K, vm.ShopID, vm.SlipID), "
+             "rr AS MATERIALIZED (SELECT K, T, COUNT(*) AS B, SUM(CASE WHEN Span BETWEEN 0 AND %4 THEN 1 ELSE 0 END) AS R FROM vn "
+             "GROUP BY K, T), ")
+             .arg(returnParts.join(QStringLiteral(" UNION ALL ")), laterParts.join(QStringLiteral(" UNION ALL ")))
+             .arg(salary.DaysOfReturnRate);
+  // One row of every figure.
+  sql += QStringLiteral(
+      "f AS MATERIALIZED (SELECT t.K IS NOT NULL AS found, p.K IS NOT NULL AS lastFound, IFNULL(t.Cnt,0) AS cnt, "
+      "IFNULL(t.NW,0) AS nw, IFNULL(t.IN_,0) AS intro, IFNULL(t.TS,0) AS ts, IFNULL(t.ITS,0) AS its, IFNULL(t.TT,0) AS tt, "
+      "IFNULL(p.Cnt,0) AS pcnt, IFNULL(p.NW,0) AS pnw, IFNULL(p.IN_,0) AS pintro, IFNULL(p.TS,0) AS pts, "
+      "IFNULL(p.ITS,0) AS pits, IFNULL(p.TT,0) AS ptt, IFNULL(s1.S,0) AS s, IFNULL(s0.S,0) AS ps, "
+      "IFNULL(c1.C1,0) AS n1, IFNULL(c1.C2,0) AS n2, IFNULL(c1.C3,0) AS n3, IFNULL(c1.C4,0) AS n4, "
+      "IFNULL(c0.C1,0) AS q1, IFNULL(c0.C2,0) AS q2, IFNULL(c0.C3,0) AS q3, IFNULL(c0.C4,0) AS q4, "
+      "o1.K IS NOT NULL AS hasM, IFNULL(o1.M,0) AS mat, o0.K IS NOT NULL AS hasPM, IFNULL(o0.M,0) AS pmat, "
+      "(SELECT IFNULL(SUM(B),0) FROM rr WHERE K=1 AND T=1) AS b1, (SELECT IFNULL(SUM(R),0) FROM rr WHERE K=1 AND T=1) AS r1, "
+      "(SELECT IFNULL(SUM(B),0) FROM rr WHERE K=1 AND T=2) AS b2, (SELECT IFNULL(SUM(R),0) FROM rr WHERE K=1 AND T=2) AS r2, "
+      "(SELECT IFNULL(SUM(B),0) FROM rr WHERE K=1 AND T=3) AS b3, (SELECT IFNULL(SUM(R),0) FROM rr WHERE K=1 AND T=3) AS r3, "
+      "(SELECT IFNULL(SUM(B),0) FROM rr WHERE K=0 AND T=1) AS pb1, (SELECT IFNULL(SUM(R),0) FROM rr WHERE K=0 AND T=1) AS pr1, "
+      "(SELECT IFNULL(SUM(B),0) FROM rr WHERE K=0 AND T=2) AS pb2, (SELECT IFNULL(SUM(R),0) FROM rr WHERE K=0 AND T=2) AS pr2, "
+      "(SELECT IFNULL(SUM(B),0) FROM rr WHERE K=0 AND T=3) AS pb3, (SELECT IFNULL(SUM(R),0) FROM rr WHERE K=0 AND T=3) AS pr3 "
+      "FROM (SELECT 1) LEFT JOIN tot t ON t.K=1 LEFT JOIN tot p ON p.K=0 LEFT JOIN st s1 ON s1.K=1 LEFT JOIN st s0 ON s0.K=0 "
+      "LEFT JOIN ct c1 ON c1.K=1 LEFT JOIN ct c0 ON c0.K=0 LEFT JOIN so o1 ON o1.K=1 LEFT JOIN so o0 ON o0.K=0), ");
+  // The cells of 店舗集計.
+  QStringList cells;
+  const auto cell = [&](int row, int col, const QString& text) {
+    cells << QStringLiteral("SELECT %1 AS r, %2 AS c, %3 AS t FROM f").arg(row).arg(col).arg(text);
+  };
+  const QString vals[4][2] = {{"tt", "ptt"}, {"ts", "pts"}, {"its", "pits"}, {"cnt", "pcnt"}};
+  for (int i = 0; i < 4; ++i) {
+    cell(i + 1, 1, QStringLiteral("CASE WHEN found THEN %1 END").arg(yen(vals[i][0])));
+    cell(i + 1, 3, QStringLiteral("CASE WHEN lastFound THEN %1 END").arg(yen(vals[i][1])));
+    cell(i + 1, 2, QStringLiteral("CASE WHEN lastFound THEN %1 END").arg(ratio(vals[i][0], vals[i][1])));
+  }
+  cell(5, 1, QStringLiteral("CASE WHEN found THEN CASE WHEN cnt>0 THEN %1 ELSE '-' END END").arg(yen(QStringLiteral("ts*1.0/cnt"))));
+  cell(5, 3, QStringLiteral("CASE WHEN lastFound THEN CASE WHEN pcnt>0 THEN %1 ELSE '-' END END").arg(yen(QStringLiteral("pts*1.0/pcnt"))));
+  cell(5, 2, QStringLiteral("CASE WHEN lastFound THEN CASE WHEN pcnt>0 AND pts>0 AND cnt>0 THEN %1 ELSE '-' END END")
+                 .arg(pct(QStringLiteral("ts*1.0/cnt/(pts*1.0/pcnt)*100"))));
+  cell(6, 1, QStringLiteral("CASE WHEN s>0 THEN %1 ELSE '-' END").arg(tenthText(QStringLiteral("cnt/s"))));
+  cell(6, 3, QStringLiteral("CASE WHEN ps>0 THEN %1 ELSE '-' END").arg(tenthText(QStringLiteral("pcnt/ps"))));
+  cell(6, 2, QStringLiteral("CASE WHEN pcnt>0 AND ps>0 AND s>0 THEN %1 ELSE '-' END").arg(pct(QStringLiteral("cnt/s/(pcnt/ps)*100"))));
+  cell(7, 1, QStringLiteral("CASE WHEN s>0 THEN %1 ELSE '-' END").arg(yen(QStringLiteral("ts/s"))));
+  cell(7, 3, QStringLiteral("CASE WHEN ps>0 THEN %1 ELSE '-' END").arg(yen(QStringLiteral("pts/ps"))));
+  cell(7, 2, QStringLiteral("CASE WHEN pts>0 AND ps>0 AND s>0 THEN %1 ELSE '-' END").arg(pct(QStringLiteral("ts/s/(pts/ps)*100"))));
+  cell(8, 1, QStringLiteral("CASE WHEN found THEN %1 END").arg(yen(QStringLiteral("nw-intro"))));
+  cell(8, 3, QStringLiteral("CASE WHEN lastFound THEN %1 END").arg(yen(QStringLiteral("pnw-pintro"))));
+  cell(8, 2, QStringLiteral("CASE WHEN lastFound THEN %1 END").arg(ratio(QStringLiteral("nw-intro"), QStringLiteral("pnw-pintro"))));
+  cell(9, 1, QStringLiteral("CASE WHEN found THEN %1 END").arg(yen(QStringLiteral("intro"))));
+  cell(9, 3, QStringLiteral("CASE WHEN lastFound THEN %1 END").arg(yen(QStringLiteral("pintro"))));
+  cell(9, 2, QStringLiteral("CASE WHEN lastFound THEN %1 END").arg(ratio(QStringLiteral("intro"), QStringLiteral("pintro"))));
+  cell(10, 1, QStringLiteral("CASE WHEN found THEN %1||CASE WHEN cnt>0 THEN %2 ELSE '　（-）' END END")
+                  .arg(yen(QStringLiteral("nw")), bracket(QStringLiteral("nw"), QStringLiteral("cnt"))));
+  cell(10, 3, QStringLiteral("CASE WHEN lastFound THEN %1||CASE WHEN pcnt>0 THEN %2 ELSE '　（-）' END END")
+                  .arg(yen(QStringLiteral("pnw")), bracket(QStringLiteral("pnw"), QStringLiteral("pcnt"))));
+  cell(10, 2, QStringLiteral("CASE WHEN lastFound THEN %1 END").arg(ratio(QStringLiteral("nw"), QStringLiteral("pnw"))));
+  const QString rates[4][4] = {{"b1", "r1", "pb1", "pr1"}, {"b2", "r2", "pb2", "pr2"}, {"b3", "r3", "pb3", "pr3"},
+                               {"(b1+b2+b3)", "(r1+r2+r3)", "(pb1+pb2+pb3)", "(pr1+pr2+pr3)"}};
+  for (int i = 0; i < 4; ++i) {
+    const QString &b = rates[i][0], &r = rates[i][1], &pb = rates[i][2], &prr = rates[i][3];
+    cell(11 + i, 1, ratio(r, b));
+    cell(11 + i, 3, ratio(prr, pb));
+    cell(11 + i, 2, QStringLiteral("CASE WHEN %1>0 AND %2>0 AND %3>0 THEN %4 ELSE '-' END")
+                        .arg(prr, pb, b, pct(QStringLiteral("(%1*1.0/%2*100)/(%3*1.0/%4*100)*100").arg(r, b, prr, pb))));
+  }
+  for (int i = 0; i < 4; ++i) {
+    const QString n = QStringLiteral("n%1").arg(i + 1), q = QStringLiteral("q%1").arg(i + 1);
+    cell(15 + i, 1, QStringLiteral("CASE WHEN %1>0 THEN %2 ELSE '' END||CASE WHEN cnt>0 THEN %3 ELSE '' END")
+                        .arg(n, yen(n), bracket(n, QStringLiteral("cnt"))));
+    cell(15 + i, 3, QStringLiteral("CASE WHEN %1>0 THEN %2 ELSE '' END||CASE WHEN pcnt>0 THEN %3 ELSE '' END")
+                        .arg(q, yen(q), bracket(q, QStringLiteral("pcnt"))));
+    cell(15 + i, 2, QStringLiteral("CASE WHEN %1>0 AND cnt>0 AND pcnt>0 THEN %2 ELSE '-' END")
+                        .arg(q, pct(QStringLiteral("%1*1.0/cnt/(%2*1.0/pcnt)*100").arg(n, q))));
+  }
+  cell(19, 1, QStringLiteral("CASE WHEN hasM THEN %1||CASE WHEN ts>0 THEN %2 ELSE '' END END")
+                  .arg(yen(QStringLiteral("mat")), bracket(QStringLiteral("mat"), QStringLiteral("ts"))));
+  cell(19, 3, QStringLiteral("CASE WHEN hasPM THEN %1||CASE WHEN pts>0 THEN %2 ELSE '' END END")
+                  .arg(yen(QStringLiteral("pmat")), bracket(QStringLiteral("pmat"), QStringLiteral("pts"))));
+  cell(19, 2, QStringLiteral("CASE WHEN pts>0 AND pmat>0 AND ts>0 THEN %1 END").arg(pct(QStringLiteral("mat/ts/(pmat/pts)*100"))));
+  sql += QStringLiteral("sc AS (%1), ").arg(cells.join(QStringLiteral(" UNION ALL ")));
+  // スタッフ成績: the month's slips by main, nominated and introducing member, the retail
+  // approaches and the work lines of the shops, the return rates of every shop (the return
+  // month of the salary settings), the daily values of the shops.
+  QStringList itemCells;
+  int col = 11;
+  if (TVesmarValueItemList* items = DailyValueItems())
+    for (const TVesmarValueItem* item : *items) {
+      const QString v = QStringLiteral("(SELECT %1 FROM dv WHERE dv.StaffID=k.StaffID AND dv.ItemID=%2)")
+                            .arg(item->DataType == vtInteger   ? QStringLiteral("printf('%d', VI)")
+                                 : item->DataType == vtFloat   ? QStringLiteral("printf('%!.15g', VF)")
+                                 : item->DataType == vtBoolean ? QStringLiteral("'FALSE'")
+                                                               : QStringLiteral("''"))
+                            .arg(item->ID());
+      itemCells << QStringLiteral("CASE WHEN kn.StaffID IS NULL THEN '' ELSE IFNULL(%1,'') END").arg(v);
+      ++col;
+    }
+  sql += AnalysesBenchReturnSpans(EncodeDate(y2, m2, 1), salary.VisitTypeOfReturnRate) +
+         QStringLiteral(
+             ", rsm AS MATERIALIZED (SELECT StaffID, T, Span IS NOT NULL AND (%1<=0 OR CAST(Span AS INTEGER)<=%1) AS Back FROM rs), "
+             "rt AS MATERIALIZED (SELECT StaffID, 0 AS T, COUNT(*) AS C, SUM(Back) AS R FROM rsm GROUP BY StaffID UNION ALL "
+             "SELECT StaffID, T, COUNT(*), SUM(Back) FROM rsm WHERE T IN (1,2,3) GROUP BY StaffID, T), "
+             "sm AS MATERIALIZED (SELECT StaffID, COUNT(*) AS N, IFNULL(SUM(TS),0) AS S FROM pr WHERE K=1 AND StaffID<>0 GROUP BY StaffID), "
+             "sn AS MATERIALIZED (SELECT NamedStaffID AS StaffID, COUNT(*) AS N, IFNULL(SUM(TS),0) AS S FROM pr WHERE K=1 AND "
+             "NamedStaffID<>0 GROUP BY NamedStaffID), "
+             "si AS MATERIALIZED (SELECT IntroducedStaffID AS StaffID, COUNT(*) AS N FROM pr WHERE K=1 AND IntroducedStaffID<>0 "
+             "GROUP BY IntroducedStaffID), "
+             "sa AS MATERIALIZED (SELECT StaffID, IFNULL(SUM(ApSales),0) AS S FROM Slip_Ap WHERE \"Date\" BETWEEN %2 AND %3 AND %4 "
+             "AND ItemType=1 AND StaffID<>0 GROUP BY StaffID), "
+             "sw AS MATERIALIZED (SELECT StaffID, IFNULL(SUM(Point),0) AS P FROM Slip_W WHERE \"Date\" BETWEEN %2 AND %3 AND %4 AND "
+             "StaffID<>0 GROUP BY StaffID), "
+             "dv AS MATERIALIZED (SELECT StaffID, ItemID, IFNULL(SUM(Value_Integer),0) AS VI, IFNULL(SUM(Value_Float),0) AS VF "
+             "FROM D_Staff_V WHERE %4 AND \"Date\" BETWEEN %2 AND %3 GROUP BY StaffID, ItemID), "
+             "k AS (SELECT StaffID FROM sm UNION SELECT StaffID FROM sn UNION SELECT StaffID FROM si UNION SELECT StaffID FROM sa "
+             "UNION SELECT StaffID FROM sw), ")
+             .arg(salary.DaysOfReturnRate)
+             .arg(d(ms), d(me), shops);
+  const auto rateCell = [&](int type) {
+    return QStringLiteral("IFNULL((SELECT CASE WHEN C>0 THEN %1 ELSE '-' END FROM rt WHERE rt.StaffID=k.StaffID AND rt.T=%2),'')")
+        .arg(pct(QStringLiteral("R*1.0/C*100")))
+        .arg(type);
+  };
+  QStringList staffCells{
+      QStringLiteral("CASE WHEN kn.StaffID IS NULL THEN '不明('||k.StaffID||')' ELSE IFNULL(kn.FamilyName COLLATE BINARY,'')||' '||"
+                     "IFNULL(kn.FirstName COLLATE BINARY,'') END"),
+      QStringLiteral("CASE WHEN si.StaffID IS NULL THEN '' ELSE printf('%,d', si.N) END"),
+      rateCell(0), rateCell(1), rateCell(2), rateCell(3),
+      QStringLiteral("CASE WHEN sn.StaffID IS NULL THEN '' ELSE printf('%,d', sn.N) END"),
+      QStringLiteral("CASE WHEN sn.StaffID IS NULL THEN '' ELSE %1 END").arg(yen(QStringLiteral("sn.S"))),
+      QStringLiteral("CASE WHEN sm.StaffID IS NULL THEN '' ELSE %1 END").arg(yen(QStringLiteral("sm.S"))),
+      QStringLiteral("CASE WHEN sa.StaffID IS NULL THEN '' ELSE %1 END").arg(yen(QStringLiteral("sa.S"))),
+      QStringLiteral("CASE WHEN sw.StaffID IS NULL THEN '' ELSE %1 END").arg(tenthText(QStringLiteral("sw.P")))};
+  staffCells << itemCells;
+  sql += QStringLiteral(
+             "tr AS (SELECT k.StaffID AS id, 'T|'||k.StaffID||'|'||%1 AS t FROM k LEFT JOIN Staff kn ON kn.StaffID=k.StaffID "
+             "LEFT JOIN sm ON sm.StaffID=k.StaffID LEFT JOIN sn ON sn.StaffID=k.StaffID LEFT JOIN si ON si.StaffID=k.StaffID "
+             "LEFT JOIN sa ON sa.StaffID=k.StaffID LEFT JOIN sw ON sw.StaffID=k.StaffID WHERE k.StaffID IS NOT NULL) "
+             "SELECT t FROM (SELECT 0 AS o1, r*10+c AS o2, 'S|'||r||'|'||c||'|'||t AS t FROM sc WHERE t IS NOT NULL AND t<>'' "
+             "UNION ALL SELECT 1, id, t FROM tr) ORDER BY o1, o2")
+             .arg(staffCells.join(QStringLiteral("||'|'||")));
+  return sql;
 }
 
-QStringList AnalysesBenchVandryMonthRows(const TStringGrid* g, TDateTime monthStart) {
+// The page's two tabs as the statement above gives them: every filled cell of 店舗集計, and every
+// row of スタッフ成績 by the ID of its member ("不明(ID)" names its own).
+QStringList AnalysesBenchVandryMonthRows(const TFormAnalyzeForVandry2* page) {
   QStringList rows;
-  const TDateTime prior = IncMonth(monthStart, -12);
-  for (const auto& [col, month] : {std::pair{3, prior}, std::pair{1, monthStart}})
-    if (!g->Cells(col, 1).isEmpty())
-      rows << QStringLiteral("%1|%2|%3|%4")
-                  .arg(YearOf(month))
-                  .arg(MonthOf(month))
-                  .arg(QString(g->Cells(col, 1)).remove(u','), QString(g->Cells(col, 4)).remove(u','));
+  const TStringGrid* g = page->GridShop;
+  for (int r = 1; r < g->RowCount(); ++r)
+    for (int c = 1; c < g->ColCount(); ++c)
+      if (!g->Cells(c, r).isEmpty()) rows << QStringLiteral("S|%1|%2|%3").arg(r).arg(c).arg(g->Cells(c, r));
+  const TStringGrid* t = page->GridStaff;
+  std::map<int, QString> staff;
+  for (int r = 1; r < t->RowCount(); ++r) {
+    int id = -1;
+    const QString name = t->Cells(0, r);
+    if (name.startsWith(QStringLiteral("不明(")))
+      id = name.mid(3, name.size() - 4).toInt();
+    else if (AllStaffList)
+      for (const TStaff* s : *AllStaffList)
+        if (page->FindStaffRow(s->ID()) == r) id = s->ID();
+    QStringList cells{QStringLiteral("T"), QString::number(id)};
+    for (int c = 0; c < t->ColCount(); ++c) cells << t->Cells(c, r);
+    staff[id] = cells.join(u'|');
+  }
+  for (const auto& [id, row] : staff) rows << row;
   return rows;
 }
 
@@ -3525,9 +3768,9 @@ int main(int argc, char** argv) {
     cases.push_back({QStringLiteral("Vandry店舗集計 1ヶ月 全店"),
                      [=] {
                        timed([=] { period->SetMonth(YearOf(monthStart), MonthOf(monthStart)); });
-                       return AnalysesBenchVandryMonthRows(period->GridShop, monthStart);
+                       return AnalysesBenchVandryMonthRows(period);
                      },
-                     AnalysesBenchVandryMonthSql(monthStart), {}, waitNote});
+                     AnalysesBenchVandryMonthSql(0, 9999, monthStart), {}, waitNote});
     const int busyStaff =
         session
             ->SelectValue(QStringLiteral("SELECT StaffID FROM Slip_R WHERE \"Date\" BETWEEN %1 AND %2 AND StaffID<>0 "
