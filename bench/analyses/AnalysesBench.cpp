@@ -485,25 +485,10 @@ QStringList AnalysesBenchKelvoRows(TMemDataSet& staff) {
   return rows;
 }
 
-// The visits of one month (no claim, not the shop customer; of one visit type when above 0)
-// with the days to each one's next visit, as the return-rate module counts them: the next
-// visit is the earliest later day of the same customer and visit type on any slip of any
-// shop, with no end. A CTE list ending in "rs" (ShopID, StaffID, T the customer type, Span:
-// null without a next visit). The month's customers' later visits are read once on the date
-// index, and each visit's earliest later one found through an index on them.
+// The visits of one month with the days to each one's next visit (BenchReturnSpansSql).
 QString AnalysesBenchReturnSpans(TDateTime monthStart, int visitType) {
   const TDateTime start = StartOfTheMonth(monthStart);
-  const TDateTime end = EndOfTheMonth(start) + EncodeTime(23, 59, 59, 999);
-  const QString type = visitType > 0 ? QStringLiteral(" AND VisitTypeID=%1").arg(visitType) : QString();
-  return QStringLiteral(
-             "rm AS MATERIALIZED (SELECT ShopID, SlipID, \"Date\" AS D, VisitTypeID AS VT, CustomerTypeID AS T, StaffID, "
-             "CustomerShopID AS CS, CustomerID AS CI FROM Slip_V WHERE \"Date\" BETWEEN %1 AND %2 AND (IsClaim IS NULL OR "
-             "IsClaim=0) AND IsShopCustomer=0%3), "
-             "rl AS MATERIALIZED (SELECT CustomerShopID AS CS, CustomerID AS CI, VisitTypeID AS VT, \"Date\" AS D FROM Slip_V "
-             "WHERE \"Date\">%1%3 AND +CustomerID IN (SELECT CI FROM rm)), "
-             "rs AS (SELECT rm.ShopID, rm.StaffID, rm.T, MIN(rl.D)-rm.D AS Span FROM rm LEFT JOIN rl ON rl.CS=rm.CS AND "
-             "rl.CI=rm.CI AND rl.VT=rm.VT AND rl.D>rm.D GROUP BY rm.ShopID, rm.SlipID, rm.VT)")
-      .arg(AnalysesBenchDate(start), AnalysesBenchDate(end), type);
+  return BenchReturnSpansSql(start, EndOfTheMonth(start) + EncodeTime(23, 59, 59, 999), visitType);
 }
 
 // The return visits of the month [Salary] DecMonthsForReturnRate before the given month, as the
