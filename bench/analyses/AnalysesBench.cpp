@@ -5,20 +5,26 @@
 // medians and their ratio printed with the machine's load.
 //
 //   bench_analyses [--large DIR | --root DIR] [--rounds N] [--repeats N] [--case TEXT]
+//                  [--months N,N...]
 //     --large DIR   the large folder (made there by the generator when it holds no data)
 //     --root DIR    where to make it when --large is not given (DIR/large); default: a
 //                   temporary folder, removed afterwards
 //     --rounds N    rounds of the interleaved timing (5)
 //     --repeats N   calls (and shell runs) per round, one figure a call (20)
 //     --case TEXT   only the cases whose name holds the text (A|B: one of the texts)
+//     --months N,N  the lengths (whole months ending with the last one) of the cases timed at
+//                   several lengths (1)
 //
 // A case is one row of the table in main(): its name, the call (giving its figures as rows
-// of "|"-joined text, as the shell prints them) and the statement. Analyses built later add
-// their rows. The shell's figure is one run of the statement without the shell's own start
-// (see bench/common/BenchShell.h); the call's figure is one call in this process. A case
-// named "(作業表の文)" runs the page's or module's own statements by hand in the shell (its
-// work table made and filled, then the statement over it): what the engine itself takes for
-// the work the call does, beside the one statement of the case before it.
+// of "|"-joined text, as the shell prints them) and the statement, which computes every
+// figure the call gives (a page's: every cell it shows) and is written to read each table
+// once, through the indexes the salon has. The shell's figure is one run of the statement
+// without the shell's own start (see bench/common/BenchShell.h); the call's figure is one call
+// in this process. The line says how many rows and cells agree. VESMAR_BENCH_SQL_DIR names a
+// folder that receives each case's statement as "<case>.sql".
+//
+// The yearly chain sheets (Vandry, Umbrio, Grenna, QUENO) are timed against every cell by
+// bench_sheets, the salary score collection by bench_salary_scores.
 
 #include "analyses/data/VesmarAnalyzeDm.h"
 #include "analyses/data/VesmarCompareLastYearDm.h"
@@ -31,7 +37,6 @@
 #include "analyses/pages/VesmarCustomerCategorizeFm.h"
 #include "analyses/pages/VesmarDailyTotalListStaffFm.h"
 #include "analyses/pages/VesmarMoveCarteFm.h"
-#include "analyses/pages/VesmarPrepaidSummaryFm.h"
 #include "backoffice/ranking/VesmarRankingFm.h"
 #include "analyses/pages/VesmarStaffMenuTotalFm.h"
 #include "analyses/pages/VesmarTechCategoryTotalByStaffFm.h"
@@ -64,12 +69,9 @@
 #include "scores/model/VesmarScores.h"
 #include "scores/team/VesmarGVXDm.h"
 #include "shell/start/AnalysisHooks.h"
-#include "shopreports/ambrel/VesmarAnalyzeForAmbrelFm.h"
-#include "shopreports/carnow/VesmarAnalyzeForCarnowDm.h"
 #include "shopreports/crew/VesmarRankingCrewFm.h"
 #include "shopreports/druvan/VesmarAnalyzeForDruvanFm.h"
 #include "shopreports/frellin/VesmarAnalyzeForFrellinDm.h"
-#include "shopreports/grenna/VesmarAnalyzeForGrennaFm.h"
 #include "shopreports/kelvo/VesmarAnalyzeForKelvoDm.h"
 #include "shopreports/kelvo/VesmarAnalyzeForKelvoFm.h"
 #include "shopreports/lumeri/VesmarAnalyzeForLumeriFm.h"
@@ -79,15 +81,11 @@
 #include "shopreports/ostavia/VesmarAnalyzeForOstaviaDm.h"
 #include "shopreports/pelmora/VesmarAnalyzeForPelmoraDm.h"
 #include "shopreports/pelmora/VesmarAnalyzeForPelmoraWorkFm.h"
-#include "shopreports/queno/VesmarAnalyzeForQUENOFm.h"
 #include "shopreports/solvane/VesmarAnalyzeForSolvaneDm.h"
 #include "shopreports/solvane/VesmarAnalyzeForSolvaneFm.h"
-#include "shopreports/sorbe/VesmarNo1OfTodayDm.h"
 #include "shopreports/tarvik/VesmarAnalyzeForTarvikDm.h"
 #include "shopreports/tarvik/VesmarAnalyzeForTarvikFm.h"
 #include "shopreports/tulu/VesmarAnalyzeForTuluDm.h"
-#include "shopreports/umbrio/VesmarAnalyzeOfUmbrio1Fm.h"
-#include "shopreports/vandry/VesmarAnalyzeForVandry1.h"
 #include "shopreports/vandry/VesmarAnalyzeForVandry2Fm.h"
 #include "shopreports/vandry/VesmarAnalyzeForVandry3Fm.h"
 #include "shopreports/vantro/VesmarSlipListForVantroFm.h"
@@ -999,54 +997,6 @@ QStringList AnalysesBenchCrewRows(TTable& table) {
   return rows;
 }
 
-// The Ambrel sales trend's 当月実績 and 12ヶ月合計 of 総売上 (claims included) over every shop,
-// as one statement: the months from 18 before the first one, each month's sum (0 without
-// slips) and the sum of it and the eleven before. Figures "year|month|month|twelve months".
-QString AnalysesBenchAmbrelSql(TDateTime firstMonth, int months, TDateTime end) {
-  const TDateTime from = IncMonth(StartOfTheMonth(firstMonth), -18);
-  const QString day = QStringLiteral("R.\"Date\"+2415018.5");
-  return QStringLiteral(
-             "WITH RECURSIVE cal(i, ym) AS (SELECT 0, %1 UNION ALL SELECT i+1, CASE WHEN ym%100=12 THEN ym+89 "
-             "ELSE ym+1 END FROM cal WHERE i<%2), "
-             "m AS (SELECT CAST(strftime('%Y', %3) AS INTEGER)*100+CAST(strftime('%m', %3) AS INTEGER) AS YM, "
-             "SUM(R.TotalSalesWithoutTax) AS S FROM Slip_R R WHERE R.\"Date\" BETWEEN %4 AND %5 GROUP BY YM), "
-             "x AS (SELECT cal.i, cal.ym, IFNULL(m.S, 0) AS S FROM cal LEFT JOIN m ON m.YM=cal.ym), "
-             "t AS (SELECT i, ym, S, SUM(S) OVER (ORDER BY i ROWS BETWEEN 11 PRECEDING AND CURRENT ROW) AS T FROM x) "
-             "SELECT ym/100, ym%100, CAST(ROUND(S) AS INTEGER), CAST(ROUND(T) AS INTEGER) FROM t WHERE i>=18 ORDER BY i")
-      .arg(YearOf(from) * 100 + MonthOf(from))
-      .arg(18 + months - 1)
-      .arg(day, AnalysesBenchDate(from), AnalysesBenchDate(end));
-}
-
-// The same figures through the page's own work table made by hand: the slip rows of the 18
-// months before the first month to the end with their flags under the primary key, then the
-// month sums over it.
-QString AnalysesBenchAmbrelTableSql(TDateTime firstMonth, int months, TDateTime end) {
-  const TDateTime from = IncMonth(StartOfTheMonth(firstMonth), -18);
-  const QString day = QStringLiteral("R.\"Date\"+2415018.5");
-  return QStringLiteral(
-             "DROP TABLE IF EXISTS temp.bench_ambrel; CREATE TEMP TABLE bench_ambrel (ShopID SMALLINT, SlipID INTEGER, "
-             "VisitTypeID SMALLINT, \"Date\" DATE, Y INTEGER, M INTEGER, YM INTEGER, TechSalesWithoutTax MONEY, "
-             "ItemSalesWithoutTax MONEY, TotalSalesWithoutTax MONEY, CustomerTypeID SMALLINT, IsNew INTEGER, "
-             "IsRet INTEGER, IsFix INTEGER, IsNamed INTEGER, IsShopCustomer INTEGER, IsTech INTEGER, StaffID SMALLINT, "
-             "NamedStaffID SMALLINT, IsClaim INTEGER, IsNotClaim INTEGER, PRIMARY KEY (ShopID, SlipID, VisitTypeID)); "
-             "INSERT INTO bench_ambrel SELECT R.ShopID, R.SlipID, 0, R.\"Date\", CAST(strftime('%Y', %1) AS INTEGER), "
-             "CAST(strftime('%m', %1) AS INTEGER), CAST(strftime('%Y', %1) AS INTEGER)*100+CAST(strftime('%m', %1) AS "
-             "INTEGER), R.TechSalesWithoutTax, R.ItemSalesWithoutTax, R.TotalSalesWithoutTax, R.CustomerTypeID, "
-             "R.CustomerTypeID=1, R.CustomerTypeID=2, R.CustomerTypeID=3, CASE WHEN R.NamedStaffID IS NOT NULL THEN 1 END, "
-             "IFNULL(R.IsShopCustomer,0)=1, CASE WHEN R.TechCount<>0 THEN 1 END, R.StaffID, R.NamedStaffID, "
-             "IFNULL(R.IsClaim,0)=1, IFNULL(R.IsClaim,0)<>1 FROM Slip_R R WHERE R.\"Date\" BETWEEN %2 AND %3; "
-             "WITH RECURSIVE cal(i, ym) AS (SELECT 0, %4 UNION ALL SELECT i+1, CASE WHEN ym%100=12 THEN ym+89 "
-             "ELSE ym+1 END FROM cal WHERE i<%5), "
-             "m AS (SELECT Y*100+M AS YM, SUM(TotalSalesWithoutTax) AS S FROM bench_ambrel GROUP BY Y, M), "
-             "x AS (SELECT cal.i, cal.ym, IFNULL(m.S, 0) AS S FROM cal LEFT JOIN m ON m.YM=cal.ym), "
-             "t AS (SELECT i, ym, S, SUM(S) OVER (ORDER BY i ROWS BETWEEN 11 PRECEDING AND CURRENT ROW) AS T FROM x) "
-             "SELECT ym/100, ym%100, CAST(ROUND(S) AS INTEGER), CAST(ROUND(T) AS INTEGER) FROM t WHERE i>=18 ORDER BY i")
-      .arg(day, AnalysesBenchDate(from), AnalysesBenchDate(end))
-      .arg(YearOf(from) * 100 + MonthOf(from))
-      .arg(18 + months - 1);
-}
-
 // The Melrin yearly table's work tables as one statement: per shop of the master ("S") and
 // per staff member of the master ("T") the counted slips (no claim, or a claim with sales) of
 // the twelve months: the three sales, the slips, the distinct customer keys, those of the
@@ -1085,33 +1035,6 @@ QStringList AnalysesBenchMelrinYearRows(TTable& table) {
   return rows;
 }
 
-
-// A month-range sheet's grid as rows "year|month|a|b" from the two rows given, one per month
-// column that has figures (a month without slips leaves them empty).
-QStringList AnalysesBenchMonthSheetRows(const TStringGrid* g, TDateTime firstMonth, int months, int rowA, int rowB) {
-  QStringList rows;
-  TDateTime m = StartOfTheMonth(firstMonth);
-  for (int col = 1; col <= months && col < g->ColCount(); ++col, m = IncMonth(m, 1)) {
-    if (g->Cells(col, rowA).isEmpty()) continue;
-    rows << QStringLiteral("%1|%2|%3|%4")
-                .arg(YearOf(m))
-                .arg(MonthOf(m))
-                .arg(QString(g->Cells(col, rowA)).remove(u','), QString(g->Cells(col, rowB)).remove(u','));
-  }
-  return rows;
-}
-
-// The Vandry yearly table's 総売上 and 総客数 (slips with technique, no claim) by month, and the
-// Umbrio table's 技術売上 and 総客数 (every slip that is no claim), each as one statement.
-QString AnalysesBenchVandrySql(TDateTime start, TDateTime end) {
-  const QString day = QStringLiteral("R.\"Date\"+2415018.5");
-  return QStringLiteral(
-             "SELECT CAST(strftime('%Y', %1) AS INTEGER) AS Y, CAST(strftime('%m', %1) AS INTEGER) AS M, "
-             "CAST(ROUND(SUM(R.TotalSalesWithoutTax)) AS INTEGER), "
-             "SUM(CASE WHEN R.TechCount<>0 AND IFNULL(R.IsClaim, 0)=0 THEN 1 ELSE 0 END) FROM Slip_R R "
-             "WHERE R.\"Date\" BETWEEN %2 AND %3 GROUP BY Y, M ORDER BY Y, M")
-      .arg(day, AnalysesBenchDate(start), AnalysesBenchDate(end));
-}
 
 // The Vandry shop period table of a month as one statement, every cell of its two tabs (the
 // amounts as stored, the tax display being the month's): "S|row|col|text" per filled cell of
@@ -1465,40 +1388,6 @@ QStringList AnalysesBenchVandryStaffRows(const TFormAnalyzeForVandry3* page) {
   return rows;
 }
 
-QString AnalysesBenchUmbrioSql(TDateTime start, TDateTime end) {
-  const QString day = QStringLiteral("R.\"Date\"+2415018.5");
-  return QStringLiteral(
-             "SELECT CAST(strftime('%Y', %1) AS INTEGER) AS Y, CAST(strftime('%m', %1) AS INTEGER) AS M, "
-             "CAST(ROUND(SUM(R.TechSalesWithoutTax)) AS INTEGER), COUNT(*) FROM Slip_R R "
-             "WHERE R.\"Date\" BETWEEN %2 AND %3 AND IFNULL(R.IsClaim, 0)=0 GROUP BY Y, M ORDER BY Y, M")
-      .arg(day, AnalysesBenchDate(start), AnalysesBenchDate(end));
-}
-
-// The Grenna and QUENO tables' 技術売上 and customers (slips with technique) of every slip that
-// is no claim, as one statement; and the QUENO grid's rows of this year's month, whose month
-// columns start at column 2.
-QString AnalysesBenchShopMonthSql(TDateTime start, TDateTime end) {
-  const QString day = QStringLiteral("R.\"Date\"+2415018.5");
-  return QStringLiteral(
-             "SELECT CAST(strftime('%Y', %1) AS INTEGER) AS Y, CAST(strftime('%m', %1) AS INTEGER) AS M, "
-             "CAST(ROUND(SUM(R.TechSalesWithoutTax)) AS INTEGER), SUM(CASE WHEN R.TechCount<>0 THEN 1 ELSE 0 END) "
-             "FROM Slip_R R WHERE R.\"Date\" BETWEEN %2 AND %3 AND IFNULL(R.IsClaim, 0)=0 GROUP BY Y, M ORDER BY Y, M")
-      .arg(day, AnalysesBenchDate(start), AnalysesBenchDate(end));
-}
-
-QStringList AnalysesBenchQuenoRows(const TStringGrid* g, TDateTime firstMonth, int months) {
-  QStringList rows;
-  TDateTime m = StartOfTheMonth(firstMonth);
-  for (int col = 2; col < months + 2 && col < g->ColCount(); ++col, m = IncMonth(m, 1)) {
-    if (g->Cells(col, 2).isEmpty()) continue;
-    rows << QStringLiteral("%1|%2|%3|%4")
-                .arg(YearOf(m))
-                .arg(MonthOf(m))
-                .arg(QString(g->Cells(col, 2)).remove(u','), QString(g->Cells(col, 11)).remove(u','));
-  }
-  return rows;
-}
-
 // The analysis items the Planning Tulu sheet reads (positions 1 to 5 of six): a folder with
 // fewer gets items of its technique large categories in turn, taken back by the returned
 // count (the other cases read the same list).
@@ -1673,163 +1562,6 @@ QStringList AnalysesBenchOstaviaRows(const std::map<int, TOstaviaStaffFigures>& 
 }
 
 
-// Today's No.1 day table as one statement: the day sales of each shop and day that has a
-// slip that is not a claim (the claims' sales count on such a day).
-QString AnalysesBenchNo1DaySql(TDateTime start, TDateTime end) {
-  return QStringLiteral(
-             "SELECT ShopID, CAST(\"Date\" AS INTEGER), CAST(ROUND(SUM(TechSalesWithoutTax)) AS INTEGER) FROM Slip_R "
-             "WHERE \"Date\" BETWEEN %1 AND %2 GROUP BY ShopID, \"Date\" "
-             "HAVING SUM(CASE WHEN IsClaim IS NULL OR IsClaim = 0 THEN 1 ELSE 0 END) > 0 ORDER BY ShopID, \"Date\"")
-      .arg(AnalysesBenchDate(start), AnalysesBenchDate(end));
-}
-
-QStringList AnalysesBenchNo1DayRows() {
-  QStringList rows;
-  for (const auto& r : TDbSession::ForFolder(Environment->DatabaseDir)
-                           ->SelectRows(QStringLiteral("SELECT ShopID, CAST(\"Date\" AS INTEGER), "
-                                                       "CAST(ROUND(TechSales) AS INTEGER) FROM temp.\"~No1OfToday_01\" "
-                                                       "ORDER BY ShopID, \"Date\"")))
-    rows << QStringLiteral("%1|%2|%3").arg(r[0].toString(), r[1].toString(), r[2].toString());
-  return rows;
-}
-
-// The Carnow workload's main-staff sales as one statement: technique and retail sales of the
-// non-claim visit rows of the period per staff member.
-QString AnalysesBenchCarnowSql(TDateTime start, TDateTime end) {
-  return QStringLiteral(
-             "SELECT V.StaffID, CAST(ROUND(SUM(V.TechSalesWithoutTax + V.ItemSalesWithoutTax)) AS INTEGER) "
-             "FROM Slip_V V JOIN Slip_R R ON R.ShopID = V.ShopID AND R.SlipID = V.SlipID "
-             "WHERE V.\"Date\" BETWEEN %1 AND %2 AND (V.IsClaim IS NULL OR V.IsClaim = 0) AND V.StaffID > 0 "
-             "GROUP BY V.StaffID ORDER BY V.StaffID")
-      .arg(AnalysesBenchDate(start), AnalysesBenchDate(end));
-}
-
-// The No.1 day table's own statement by hand: the work table made and filled by the one
-// statement of BuildDayTable (the categories of [No1OfToday]), then the compared day sales.
-QString AnalysesBenchNo1DayTableSql(TDateTime start, TDateTime end) {
-  const TNo1OfTodayEnv& env = Environment->No1OfToday;
-  const QString noClaim = QStringLiteral("(R.IsClaim IS NULL OR R.IsClaim = 0)");
-  const auto counted = [&](int id) {
-    const QString column = GetDModuleNo1OfToday()->LargeCategoryColumn(id);
-    return column.isEmpty() ? QStringLiteral("0")
-                            : QStringLiteral("SUM(CASE WHEN %1 AND R.%2 <> 0 THEN 1 ELSE 0 END)").arg(noClaim, column);
-  };
-  return QStringLiteral(
-             "DROP TABLE IF EXISTS temp.bench_no1; CREATE TEMP TABLE bench_no1 AS SELECT R.ShopID, R.\"Date\", "
-             "SUM(CASE WHEN %1 THEN 1 ELSE 0 END) AS CNT, SUM(R.TechSalesWithoutTax) AS TechSales, "
-             "SUM(R.ItemSalesWithoutTax) AS ItemSales, SUM(R.TotalSalesWithoutTax) AS TotalSales, "
-             "SUM(CASE WHEN %1 AND R.IsShopCustomer = 1 THEN 1 ELSE 0 END) AS ShopCustomerCount, "
-             "SUM(CASE WHEN NOT %1 THEN 0 WHEN R.IsShopCustomer = 1 THEN 0 ELSE 1 END) AS NormalCustomerCount, "
-             "SUM(CASE WHEN NOT %1 THEN 0 WHEN R.IsShopCustomer = 1 THEN 0 WHEN R.CustomerTypeID <> 1 THEN 1 ELSE 0 END) "
-             "AS NotNewCount, SUM(CASE WHEN %1 AND R.Sexuality = 1 THEN 1 ELSE 0 END) AS FemaleCount, "
-             "%4 AS CutCount, %5 AS ColorCount, %6 AS PermCount FROM Slip_R R WHERE R.\"Date\" BETWEEN %2 AND %3 "
-             "GROUP BY R.ShopID, R.\"Date\" HAVING SUM(CASE WHEN %1 THEN 1 ELSE 0 END) > 0; "
-             "SELECT ShopID, CAST(\"Date\" AS INTEGER), CAST(ROUND(TechSales) AS INTEGER) FROM bench_no1 "
-             "ORDER BY ShopID, \"Date\"")
-      .arg(noClaim, AnalysesBenchDate(start), AnalysesBenchDate(end), counted(env.Cut_LargeCategoryID),
-           counted(env.Color_LargeCategoryID), counted(env.Perm_LargeCategoryID));
-}
-
-// The Carnow workload's own statements by hand, in the build's order, each kept in a work
-// table as the module reads it: staff, the shop's minutes, work, main staff, technique
-// customers, introductions, customer types, approaches, large-category slips, claims, daily
-// values, the four return tables and the two return counts; then the compared main-staff
-// sales. The return rate of the analyses (one month, its own work tables) is not among them.
-QString AnalysesBenchCarnowTableSql(TDateTime start, TDateTime end) {
-  const QString noClaim = QStringLiteral("(V.IsClaim IS NULL OR V.IsClaim = 0)");
-  const QString period = QStringLiteral("BETWEEN %1 AND %2").arg(AnalysesBenchDate(start), AnalysesBenchDate(end));
-  const QString techSlips =
-      QStringLiteral("FROM Slip_T T WHERE T.\"Date\" %1 AND EXISTS (SELECT V.SlipID FROM Slip_V V WHERE V.ShopID = "
-                     "T.ShopID AND V.SlipID = T.SlipID AND %2)")
-          .arg(period, noClaim);
-  const QString same = QStringLiteral(
-      "V.ShopID = R.ShopID AND V.CustomerShopID = R.CustomerShopID AND V.CustomerID = R.CustomerID AND "
-      "V.VisitTypeID = R.VisitTypeID");
-  QStringList steps = {
-      QStringLiteral("SELECT StaffID, FamilyName || ' ' || FirstName AS Name FROM Staff WHERE ShopID BETWEEN 0 AND 9999 AND "
-                     "(Status = 0 OR Status IS NULL) AND StaffID > 0"),
-      QStringLiteral("SELECT SUM(WorkMinutes) FROM D_Shop WHERE ShopID BETWEEN 0 AND 9999 AND \"Date\" %1").arg(period),
-      QStringLiteral("SELECT W.StaffID, SUM(K.Price), SUM(K.Minutes), SUM(K.Point) FROM Slip_W W LEFT OUTER JOIN Work K "
-                     "ON W.WorkID = K.WorkID WHERE W.\"Date\" %1 GROUP BY W.StaffID")
-          .arg(period),
-      QStringLiteral("SELECT V.StaffID, COUNT(*) AS CNT, SUM(V.TechSalesWithoutTax) AS Tech, SUM(V.ItemSalesWithoutTax) "
-                     "AS Item, SUM(CASE WHEN V.NamedStaffID IS NOT NULL AND V.NamedStaffID <> 0 THEN 1 ELSE 0 END), "
-                     "SUM(CASE WHEN V.NamedStaffID IS NOT NULL AND V.NamedStaffID <> 0 THEN V.TechSalesWithoutTax ELSE 0 "
-                     "END), SUM(CASE WHEN V.NamedStaffID IS NOT NULL AND V.NamedStaffID <> 0 THEN V.ItemSalesWithoutTax "
-                     "ELSE 0 END), SUM(CASE WHEN R.Sexuality = 1 THEN 1 ELSE 0 END), SUM(CASE WHEN V.IsShopCustomer = 1 "
-                     "THEN 1 ELSE 0 END) FROM Slip_V V, Slip_R R WHERE V.ShopID = R.ShopID AND V.SlipID = R.SlipID AND "
-                     "V.\"Date\" %1 AND %2 GROUP BY V.StaffID")
-          .arg(period, noClaim),
-      QStringLiteral("SELECT S.StaffID, COUNT(*) FROM (SELECT DISTINCT T.StaffID, T.ShopID, T.SlipID %1) S "
-                     "GROUP BY S.StaffID")
-          .arg(techSlips),
-      QStringLiteral("SELECT C.IntroducedStaffID, COUNT(*) FROM Slip_R R, Customer C WHERE R.ShopID = C.ShopID AND "
-                     "R.CustomerID = C.CustomerID AND R.CustomerTypeID = 1 AND C.IntroducedType > 0 AND R.\"Date\" %1 "
-                     "GROUP BY C.IntroducedStaffID")
-          .arg(period),
-      QStringLiteral("SELECT V.StaffID, V.CustomerTypeID, COUNT(*), SUM(V.TechSalesWithoutTax) + "
-                     "SUM(V.ItemSalesWithoutTax) FROM Slip_V V WHERE V.\"Date\" %1 AND %2 "
-                     "GROUP BY V.StaffID, V.CustomerTypeID")
-          .arg(period, noClaim),
-      QStringLiteral("SELECT A.StaffID, CASE WHEN A.ItemType = 0 THEN 0 ELSE 1 END, SUM(A.ApCount), SUM(A.ApSales) "
-                     "FROM Slip_Ap A WHERE A.\"Date\" %1 GROUP BY A.StaffID, CASE WHEN A.ItemType = 0 THEN 0 ELSE 1 END")
-          .arg(period),
-      QStringLiteral("SELECT S.StaffID, S.LargeCategoryID, COUNT(*) FROM (SELECT DISTINCT T.StaffID, "
-                     "T.LargeCategoryID, T.ShopID, T.SlipID %1) S GROUP BY S.StaffID, S.LargeCategoryID")
-          .arg(techSlips),
-      QStringLiteral("SELECT V.StaffID, COUNT(*) FROM Slip_V V WHERE V.\"Date\" %1 AND V.IsClaim = 1 GROUP BY V.StaffID")
-          .arg(period),
-      QStringLiteral("SELECT D.StaffID, D.ItemID, SUM(D.Value_Integer) FROM D_Staff_V D WHERE D.\"Date\" %1 "
-                     "GROUP BY D.StaffID, D.ItemID")
-          .arg(period),
-  };
-  QString sql;
-  for (int i = 0; i < steps.size(); ++i)
-    sql += QStringLiteral("DROP TABLE IF EXISTS temp.bench_o2_%1; CREATE TEMP TABLE bench_o2_%1 AS %2; ").arg(i).arg(steps[i]);
-  const QStringList returns = {
-      QStringLiteral("r01 AS SELECT V.ShopID, V.SlipID, V.VisitTypeID, V.StaffID, V.CustomerShopID, V.CustomerID, "
-                     "V.\"Date\" FROM Slip_V V WHERE V.\"Date\" %1 AND %2 AND (V.IsShopCustomer IS NULL OR "
-                     "V.IsShopCustomer = 0)")
-          .arg(period, noClaim),
-      QStringLiteral("r02 AS SELECT R.ShopID, R.SlipID, R.CustomerShopID, R.CustomerID, R.VisitTypeID, "
-                     "MAX(V.\"Date\") AS D FROM r01 R, Slip_V V WHERE %1 AND V.\"Date\" < R.\"Date\" "
-                     "GROUP BY R.ShopID, R.SlipID, R.CustomerShopID, R.CustomerID, R.VisitTypeID")
-          .arg(same),
-      QStringLiteral("r03 AS SELECT R.ShopID, R.SlipID, R.VisitTypeID, R.StaffID, R.CustomerShopID, R.CustomerID, "
-                     "R.\"Date\", P.D AS LastDate, (R.\"Date\" - P.D) AS Span FROM r01 R LEFT OUTER JOIN r02 P ON "
-                     "(R.ShopID = P.ShopID AND R.SlipID = P.SlipID AND R.CustomerShopID = P.CustomerShopID AND "
-                     "R.CustomerID = P.CustomerID AND R.VisitTypeID = P.VisitTypeID)"),
-      QStringLiteral("r04 AS SELECT R.ShopID, R.SlipID, R.VisitTypeID, R.StaffID, R.CustomerID, R.\"Date\", R.LastDate, "
-                     "R.Span, V.SlipID AS LastSlipID, V.StaffID AS LastStaffID, V.NamedStaffID AS LastNamedStaffID, "
-                     "V.TechSalesWithoutTax AS LastTechSales, V.ItemSalesWithoutTax AS LastItemSales FROM r03 R, "
-                     "Slip_V V WHERE %1 AND V.\"Date\" = R.LastDate AND %2")
-          .arg(same, noClaim),
-      QStringLiteral("rc AS SELECT StaffID, COUNT(*) FROM r03 WHERE Span <= %1 GROUP BY StaffID")
-          .arg(Environment->Original_2.ReturnDays),
-      QStringLiteral("rs AS SELECT LastStaffID, SUM(LastTechSales) FROM r04 WHERE Span <= %1 GROUP BY LastStaffID")
-          .arg(Environment->Original_2.ReturnSalesDays),
-  };
-  for (const QString& r : returns)
-    sql += QStringLiteral("DROP TABLE IF EXISTS temp.%1; CREATE TEMP TABLE %2; ").arg(r.section(u' ', 0, 0), r);
-  return sql + QStringLiteral("SELECT StaffID, CAST(ROUND(Tech + Item) AS INTEGER) FROM bench_o2_3 WHERE StaffID > 0 "
-                              "ORDER BY StaffID");
-}
-
-QStringList AnalysesBenchCarnowRows(TMemDataSet& staff) {
-  std::vector<std::pair<int, int64_t>> found;
-  for (staff.First(); !staff.Eof(); staff.Next()) {
-    const TField& sales = staff.FieldByName(QStringLiteral("総売上"));
-    if (!sales.IsNull())
-      found.push_back({staff.FieldByName(QStringLiteral("ID")).AsInteger(),
-                       RoundCurrencyToYen(sales.AsCurrency()).Raw() / Currency::Scale});
-  }
-  std::sort(found.begin(), found.end());
-  QStringList rows;
-  for (const auto& [id, yen] : found) rows << QStringLiteral("%1|%2").arg(id).arg(yen);
-  return rows;
-}
-
-
 // ---- the staff pages ----
 
 QString AnalysesBenchNumber(const QString& cell) { return QString(cell).remove(u','); }
@@ -1894,29 +1626,6 @@ QString AnalysesBenchSalesTransitionSql(TDateTime start, TDateTime end) {
              "ROUND(SUM(V.ItemSalesWithoutTax)), ROUND(SUM(V.TechSalesWithoutTax+V.ItemSalesWithoutTax)) FROM Slip_V V "
              "WHERE V.\"Date\" BETWEEN %2 AND %3 AND IFNULL(V.IsClaim, 0)=0 GROUP BY Y, M ORDER BY Y, M")
       .arg(day, AnalysesBenchDate(start), AnalysesBenchDate(end));
-}
-
-// The page's own statements by hand: "~Tran_10" made with its primary index and filled from
-// the visit-type rows joined with their slips, then the month query over it (the figures as
-// the statement above gives them; the page's twelve monthly tax lookups are left out).
-QString AnalysesBenchSalesTransitionTableSql(TDateTime start, TDateTime end) {
-  const QString day = QStringLiteral("V.\"Date\"+2415018.5");
-  return QStringLiteral(
-             "DROP TABLE IF EXISTS temp.bench_tran; CREATE TEMP TABLE bench_tran (ShopID SMALLINT, SlipID INTEGER, "
-             "VisitTypeID SMALLINT, \"Date\" DATE, Y INTEGER, M INTEGER, StaffID SMALLINT, NamedStaffID SMALLINT, "
-             "CustomerTypeID SMALLINT, CustomerID INTEGER, IsShopCustomer BOOLEAN, TechSalesWithoutTax MONEY, "
-             "ItemSalesWithoutTax MONEY, ShopCustomerTypeID SMALLINT, IntroducedType SMALLINT, SlipKey CHAR(16), "
-             "PRIMARY KEY (ShopID, SlipID, VisitTypeID)); "
-             "INSERT INTO bench_tran SELECT V.ShopID, V.SlipID, V.VisitTypeID, V.\"Date\", CAST(strftime('%Y', %1) AS "
-             "INTEGER), CAST(strftime('%m', %1) AS INTEGER), V.StaffID, V.NamedStaffID, V.CustomerTypeID, V.CustomerID, "
-             "V.IsShopCustomer, V.TechSalesWithoutTax, V.ItemSalesWithoutTax, R.CustomerTypeID, R.IntroducedType, "
-             "%4 FROM Slip_V V LEFT OUTER JOIN Slip_R R ON (V.ShopID=R.ShopID AND "
-             "V.SlipID=R.SlipID) WHERE V.\"Date\" BETWEEN %2 AND %3 AND V.IsClaim=0; "
-             "SELECT Y, M, COUNT(DISTINCT SlipKey), COUNT(NamedStaffID), ROUND(SUM(TechSalesWithoutTax)), "
-             "ROUND(SUM(ItemSalesWithoutTax)), ROUND(SUM(TechSalesWithoutTax+ItemSalesWithoutTax)) FROM bench_tran "
-             "GROUP BY Y, M ORDER BY Y, M")
-      .arg(day, AnalysesBenchDate(start), AnalysesBenchDate(end),
-           QStringLiteral("printf('%05d-%010d', V.ShopID, V.SlipID)"));
 }
 
 // The technique lines per staff member and enabled category of a period (every shop), with
@@ -2684,56 +2393,6 @@ QString AnalysesBenchCompareSql(const QString& periods, const QString& shops) {
            shops.isEmpty() ? QString() : QStringLiteral("ShopID, "));
 }
 
-// The module's own statements by hand at the shop level: the slips of the periods copied
-// into a table made with its primary index, with the 0/1 flags, then every month (of each
-// shop, byShop) summed once with all the sheet's figures and the analysis items' counts (the
-// compared figures as the statement above gives them).
-QString AnalysesBenchCompareTableSql(const QString& periods, bool byShop) {
-  const QString day = QStringLiteral("R.\"Date\"+2415018.5");
-  QStringList columns, categories, items;
-  for (int id = 1; id <= 12; ++id) {
-    const QString c = QStringLiteral("LargeTechCategory_%1").arg(id, 2, 10, QLatin1Char('0'));
-    columns << c + QStringLiteral(" SMALLINT");
-    categories << QStringLiteral("R.") + c;
-  }
-  for (const TLargeCategoryAnalyzeItem* item : *LargeCategoryAnalyzeItemList) {
-    const QString condition = TDModuleCompareLastYear::GetLargeCategoryCondition(item, false);
-    if (!condition.isEmpty())
-      items << QStringLiteral(", SUM(CASE WHEN C.IsClaim=0 AND %1 THEN 1 ELSE 0 END) AS Item_%2").arg(condition).arg(items.size());
-  }
-  const auto flag = [](const QString& test) { return QStringLiteral("CASE WHEN %1 THEN 1 ELSE 0 END").arg(test); };
-  return QStringLiteral(
-             "DROP TABLE IF EXISTS temp.bench_cly; CREATE TEMP TABLE bench_cly (ShopID SMALLINT, SlipID INTEGER, "
-             "\"Date\" DATE, Y INTEGER, M INTEGER, TechSalesWithoutTax MONEY, ItemSalesWithoutTax MONEY, "
-             "TotalSalesWithoutTax MONEY, CustomerTypeID SMALLINT, IsNew INTEGER, IsRet INTEGER, IsFix INTEGER, IsNamed "
-             "INTEGER, IsShopCustomer BOOLEAN, IsTech INTEGER, StaffID SMALLINT, NamedStaffID SMALLINT, IsClaim INTEGER, "
-             "IsNotClaim INTEGER, IsStaffInt INTEGER, IsCustomerInt INTEGER, IntroducedStaffID SMALLINT, %1, "
-             "PRIMARY KEY (ShopID, SlipID)); "
-             "INSERT INTO bench_cly SELECT R.ShopID, R.SlipID, R.\"Date\", CAST(strftime('%Y', %2) AS INTEGER), "
-             "CAST(strftime('%m', %2) AS INTEGER), R.TechSalesWithoutTax, R.ItemSalesWithoutTax, R.TotalSalesWithoutTax, "
-             "R.CustomerTypeID, %3, %4, %5, CASE WHEN R.NamedStaffID IS NOT NULL THEN 1 END, R.IsShopCustomer, "
-             "CASE WHEN R.TechCount<>0 THEN 1 END, R.StaffID, R.NamedStaffID, %6, 1-%6, %7, %8, R.IntroducedStaffID, %9 "
-             "FROM Slip_R R WHERE %10; ")
-             .arg(columns.join(QStringLiteral(", ")), day, flag(QStringLiteral("R.CustomerTypeID=1")),
-                  flag(QStringLiteral("R.CustomerTypeID=2")), flag(QStringLiteral("R.CustomerTypeID=3")),
-                  flag(QStringLiteral("R.IsClaim<>0")), flag(QStringLiteral("R.IntroducedType=1")),
-                  flag(QStringLiteral("R.IntroducedType=2")), categories.join(QStringLiteral(", ")))
-             .arg(periods) +
-         QStringLiteral(
-             "WITH m AS MATERIALIZED (SELECT %2C.Y*100+C.M AS YM, SUM(C.IsNew*C.IsNotClaim) AS NewCount, "
-             "SUM(C.IsRet*C.IsNotClaim) AS RetCount, SUM(C.IsFix*C.IsNotClaim) AS FixCount, SUM(C.IsNamed*C.IsNotClaim) "
-             "AS NamedCount, SUM(C.IsTech*C.IsNotClaim) AS TechCount, COUNT(C.SlipID)-SUM(C.IsClaim) AS CNT, "
-             "SUM(C.TechSalesWithoutTax) AS TechSales, SUM(C.TechSalesWithoutTax*C.IsNew) AS NewSales, "
-             "SUM(C.TechSalesWithoutTax*C.IsNamed) AS NamedSales, SUM(C.ItemSalesWithoutTax) AS ItemSales, "
-             "SUM(C.TotalSalesWithoutTax) AS TotalSales, SUM(C.IsCustomerInt)+SUM(C.IsStaffInt) AS IntroCount, "
-             "SUM(C.TechSalesWithoutTax*C.IsCustomerInt)+SUM(C.TechSalesWithoutTax*C.IsStaffInt) AS IntroSales%1, "
-             "MIN(C.\"Date\") AS FirstDate, MAX(C.\"Date\") AS LastDate FROM bench_cly C WHERE C.ShopID BETWEEN 0 AND "
-             "9999 GROUP BY %2C.Y, C.M) "
-             "SELECT %2YM, CNT, TechCount, NewCount, CAST(ROUND(TechSales) AS INTEGER), CAST(ROUND(TotalSales) AS INTEGER) "
-             "FROM m ORDER BY %2YM")
-             .arg(items.join(QString()), byShop ? QStringLiteral("ShopID, ") : QString());
-}
-
 // A staff member's months by hand: the technique visits of every staff member in a table (as
 // the module builds them for all), then the member's visit types with their technique
 // customers and introductions.
@@ -3204,37 +2863,6 @@ QString AnalysesBenchUploadSql(int shopID, TDateTime start, TDateTime end) {
 }
 }  // namespace
 
-// The salary score collection's per-staff customer count, technical and retail sales of the
-// active staff (those with any of them), as the slip-total steps give them.
-QStringList AnalysesBenchSalaryRows(const TVesmarSalaryProject& project) {
-  QStringList rows;
-  std::vector<int> ids;
-  for (TNumberedObject* m : *SalaryStaffs) ids.push_back(m->ID());
-  std::sort(ids.begin(), ids.end());
-  for (int id : ids) {
-    const TQaScore* score = project.Scores()->FindByID(QString::number(id));
-    if (!score) continue;
-    const auto value = [&](const char* name) {
-      return static_cast<double>(score->Items()->GetValue(QString::fromUtf8(name), false, 0));
-    };
-    const double n = value("総客数"), tech = value("技術売上"), item = value("店販売上");
-    if (n == 0 && tech == 0 && item == 0) continue;
-    rows << QStringLiteral("%1|%2|%3|%4").arg(id).arg(static_cast<qint64>(n)).arg(tech, 0, 'f', 4).arg(item, 0, 'f', 4);
-  }
-  return rows;
-}
-
-QString AnalysesBenchSalarySql(TDateTime start, TDateTime end) {
-  QStringList ids;
-  for (TNumberedObject* m : *SalaryStaffs) ids << QString::number(m->ID());
-  return QStringLiteral(
-             "SELECT V.StaffID, IFNULL(SUM(V.IsClaim=0), 0), printf('%.4f', IFNULL(SUM(V.TechSalesWithoutTax), 0)), "
-             "printf('%.4f', IFNULL(SUM(V.ItemSalesWithoutTax), 0)) FROM Slip_V V WHERE V.\"Date\" BETWEEN %1 AND %2 "
-             "AND V.StaffID IN (%3) GROUP BY V.StaffID HAVING IFNULL(SUM(V.IsClaim=0), 0)<>0 OR "
-             "IFNULL(SUM(V.TechSalesWithoutTax), 0)<>0 OR IFNULL(SUM(V.ItemSalesWithoutTax), 0)<>0 ORDER BY V.StaffID")
-      .arg(AnalysesBenchDate(start), AnalysesBenchDate(end), ids.isEmpty() ? QStringLiteral("-1") : ids.join(u','));
-}
-
 // The Vivelo pay score table's figures per staff member of its rows that have any, as
 // "ID|technique|retail|shop a month|introduced a month" (yen without separators, empty where
 // the page leaves the cell empty), by ID.
@@ -3515,34 +3143,6 @@ int main(int argc, char** argv) {
                      return AnalysesBenchPelmoraRows(*session);
                    },
                    AnalysesBenchPelmoraSql(0, 9999, monthStart, monthEnd)});
-  // Today's No.1 day table and the Carnow staff workload of a month over every shop.
-  cases.push_back({QStringLiteral("No.1日別表 1ヶ月 全店"),
-                   [=] {
-                     GetDModuleNo1OfToday()->BuildDayTable(monthStart, monthEnd);
-                     return AnalysesBenchNo1DayRows();
-                   },
-                   AnalysesBenchNo1DaySql(monthStart, monthEnd)});
-  cases.push_back({QStringLiteral("Carnow作業量 1ヶ月 全店"),
-                   [=] {
-                     TDModuleAnalyzeForCarnow* dm = GetDModuleAnalyzeForCarnow();
-                     dm->BuildStaffWorkload(0, 9999, monthStart, monthEnd);
-                     return AnalysesBenchCarnowRows(dm->CDSStaff);
-                   },
-                   AnalysesBenchCarnowSql(monthStart, monthEnd)});
-  // The same two builds beside their own statements run by hand.
-  cases.push_back({QStringLiteral("No.1日別表 1ヶ月 全店 (作業表の文)"),
-                   [=] {
-                     GetDModuleNo1OfToday()->BuildDayTable(monthStart, monthEnd);
-                     return AnalysesBenchNo1DayRows();
-                   },
-                   AnalysesBenchNo1DayTableSql(monthStart, monthEnd)});
-  cases.push_back({QStringLiteral("Carnow作業量 1ヶ月 全店 (作業表の文)"),
-                   [=] {
-                     TDModuleAnalyzeForCarnow* dm = GetDModuleAnalyzeForCarnow();
-                     dm->BuildStaffWorkload(0, 9999, monthStart, monthEnd);
-                     return AnalysesBenchCarnowRows(dm->CDSStaff);
-                   },
-                   AnalysesBenchCarnowTableSql(monthStart, monthEnd)});
   // The Solvane staff results and the Tarvik month (rebuilt in its stored table) of a month over
   // every shop, each with its return rates of the month four months before.
   cases.push_back({QStringLiteral("Solvane成績集計 1ヶ月 全店"),
@@ -3692,24 +3292,13 @@ int main(int argc, char** argv) {
                        return AnalysesBenchSalesTransitionRows(sales);
                      },
                      AnalysesBenchSalesTransitionSql(yearStart, monthEnd)});
-    cases.push_back({QStringLiteral("売上推移 12ヶ月 全店 (作業表の文)"),
-                     [=] {
-                       sales->TransitionTermChanged();
-                       return AnalysesBenchSalesTransitionRows(sales);
-                     },
-                     AnalysesBenchSalesTransitionTableSql(yearStart, monthEnd)});
   }
 
-  // The Vandry yearly table and the Umbrio monthly table of twelve months over every shop, each
-  // with its work tables rebuilt (a change of the month range).
+  // The Vandry shop period table and personal yearly table, and the Melrin personal result table.
   {
     uint8_t yearType = 1;
     double rate = 0;
     LookUpPeriodTax(0, 9999, yearStart, monthEnd, 0, yearType, rate);
-    TFormAnalyzeForVandry1* vandry = GetFormAnalyzeForVandry1();
-    vandry->SetTaxType(yearType == 2 ? 2 : 1);
-    vandry->SetShop(nullptr);
-    vandry->SetTransitionTerm(yearStart, monthStart);
     // Each call past a second shows the wait window once.
     auto watch = std::make_shared<TAnalysesBenchWaitWatch>();
     struct TWaitCount {
@@ -3736,12 +3325,6 @@ int main(int argc, char** argv) {
       *counts = {};
       return note;
     };
-    cases.push_back({QStringLiteral("Vandry年間集計 12ヶ月 全店"),
-                     [=] {
-                       timed([=] { vandry->TransitionTermChanged(); });
-                       return AnalysesBenchMonthSheetRows(vandry->GridData, yearStart, 12, 1, 4);
-                     },
-                     AnalysesBenchVandrySql(yearStart, monthEnd), {}, waitNote});
     // The Vandry shop period table of the month over every shop (both tabs, by a change of
     // the month), and the personal yearly table of the member with the most slips of the
     // twelve months (its work tables rebuilt; four return rates a month).
@@ -3776,36 +3359,6 @@ int main(int argc, char** argv) {
                                                  Environment->Salary.DaysOfReturnRate,
                                                  Environment->Salary.VisitTypeOfReturnRate),
                      {}, waitNote});
-    TFormAnalyzeOfUmbrio1* umbrio = GetFormAnalyzeOfUmbrio1();
-    umbrio->SetTaxType(yearType == 2 ? 2 : 1);
-    umbrio->SetShop(nullptr);
-    umbrio->SetTransitionTerm(yearStart, monthStart);
-    cases.push_back({QStringLiteral("Umbrio年間集計表 12ヶ月 全店"),
-                     [=] {
-                       timed([=] { umbrio->TransitionTermChanged(); });
-                       return AnalysesBenchMonthSheetRows(umbrio->GridData, yearStart, 12, 2, 11);
-                     },
-                     AnalysesBenchUmbrioSql(yearStart, monthEnd), {}, waitNote});
-    TFormAnalyzeForGrenna* grenna = GetFormAnalyzeForGrenna();
-    grenna->SetTaxType(yearType == 2 ? 2 : 1);
-    grenna->SetShop(nullptr);
-    grenna->SetTransitionTerm(yearStart, monthStart);
-    cases.push_back({QStringLiteral("Grenna集計表 12ヶ月 全店"),
-                     [=] {
-                       timed([=] { grenna->TransitionTermChanged(); });
-                       return AnalysesBenchMonthSheetRows(grenna->GridData, yearStart, 12, 1, 3);
-                     },
-                     AnalysesBenchShopMonthSql(yearStart, monthEnd), {}, waitNote});
-    TFormAnalyzeForQUENO* queno = GetFormAnalyzeForQUENO();
-    queno->SetTaxType(yearType == 2 ? 2 : 1);
-    queno->SetShop(nullptr);
-    queno->SetTransitionTerm(yearStart, monthStart);
-    cases.push_back({QStringLiteral("QUENO集計表 12ヶ月 全店"),
-                     [=] {
-                       timed([=] { queno->TransitionTermChanged(); });
-                       return AnalysesBenchQuenoRows(queno->GridData, yearStart, 12);
-                     },
-                     AnalysesBenchShopMonthSql(yearStart, monthEnd), {}, waitNote});
     // The Melrin personal result table of every --months length: of the member with the most
     // slips of the twelve months (his slips of every shop, with his previous-visit returns),
     // and the whole shop of one shop and of every shop; the day table and its totals (with the
@@ -3836,25 +3389,6 @@ int main(int argc, char** argv) {
                          {}, waitNote});
       }
     }
-    // The Ambrel sales trend of twelve months over every shop: its work table from 18 months
-    // before the first month rebuilt (a change of the month range).
-    TFormAnalyzeForAmbrel* ambrel = GetFormAnalyzeForAmbrel();
-    ambrel->ComboTotalType->setCurrentIndex(2);
-    ambrel->SetShop(nullptr);
-    ambrel->SetStaff(nullptr);
-    ambrel->SetTransitionTerm(yearStart, monthStart);
-    cases.push_back({QStringLiteral("Ambrel売上趨勢表 12ヶ月 全店"),
-                     [=] {
-                       timed([=] { ambrel->TransitionTermChanged(); });
-                       return AnalysesBenchMonthSheetRows(ambrel->GridData, yearStart, 12, 1, 2);
-                     },
-                     AnalysesBenchAmbrelSql(yearStart, 12, monthEnd), {}, waitNote});
-    cases.push_back({QStringLiteral("Ambrel売上趨勢表 12ヶ月 全店 (作業表の文)"),
-                     [=] {
-                       ambrel->TransitionTermChanged();
-                       return AnalysesBenchMonthSheetRows(ambrel->GridData, yearStart, 12, 1, 2);
-                     },
-                     AnalysesBenchAmbrelTableSql(yearStart, 12, monthEnd)});
   }
   // The Melrin yearly table's build of twelve months over every shop.
   cases.push_back({QStringLiteral("Melrin年間集計表 12ヶ月 全店"),
@@ -3908,10 +3442,9 @@ int main(int argc, char** argv) {
   cases.push_back({QStringLiteral("来店間隔と客単価 1年 全店"), [=] { return AnalysesBenchCycleRows(yearStart, monthEnd); },
                    AnalysesBenchCycleSql(yearStart, monthEnd)});
 
-  // The claims of a year at every shop (by kind, and by staff member and kind), the staff ×
+  // The claims of a year at every shop (by kind, and by staff member and kind) and the staff ×
   // menu counts of a year at every shop (the eight first technique menus, the eight first
-  // retail items) and both prepaid lists of every shop. Figures: "K|kind|0|claims" and
-  // "S|staff|kind|claims"; "staff|menu|count"; "cards|amount" and "cards|balance".
+  // retail items). Figures: "K|kind|0|claims" and "S|staff|kind|claims"; "staff|menu|count".
   {
     const auto numbers = [](const TNumberedList* list, int limit) {
       QStringList ids;
@@ -3977,32 +3510,6 @@ int main(int argc, char** argv) {
                                                    "AND TechID IN (%2) AND StaffID IN (%3) GROUP BY StaffID, TechID ORDER BY 1, 2"))
                            .arg(period, ids, staff)});
     }
-    TFormPrepaidSummary* prepaid = GetFormPrepaidSummary();
-    prepaid->SetShop(nullptr);
-    cases.push_back({QStringLiteral("プリペイド販売一覧 1年 全店"),
-                     [=] {
-                       prepaid->PageMain->setCurrentWidget(prepaid->SheetSales);
-                       prepaid->SetTerm(yearStart, monthEnd);
-                       return QStringList{QStringLiteral("%1|%2").arg(prepaid->GridPrepaid->RowCount() - 2).arg(
-                           prepaid->SalesTotal().ToDouble(), 0, 'f', 0)};
-                     },
-                     QStringLiteral("SELECT COUNT(*), CAST(ROUND(TOTAL(SalesWithoutTax)) AS INTEGER) FROM (SELECT SalesWithoutTax FROM "
-                                    "Customer_Prepaid WHERE ShopID BETWEEN 0 AND 9999 AND %1 ORDER BY \"Date\" DESC)")
-                         .arg(period)});
-    cases.push_back({QStringLiteral("有効なプリペイド一覧 全店"),
-                     [=] {
-                       if (prepaid->PageMain->currentWidget() != prepaid->SheetValid)
-                         prepaid->PageMain->setCurrentWidget(prepaid->SheetValid);
-                       else
-                         prepaid->RunLoadData();
-                       TStringGrid* g = prepaid->GridEnabledPrepaid;
-                       int cards = 0, balance = 0;
-                       for (int r = 1; r < g->RowCount(); ++r)
-                         if (!g->Cells(2, r).isEmpty()) ++cards, balance += StrToIntLoose(g->Cells(5, r));
-                       return QStringList{QStringLiteral("%1|%2").arg(cards).arg(balance)};
-                     },
-                     QStringLiteral("SELECT COUNT(*), CAST(TOTAL(MaxValue-UsedValue) AS INTEGER) FROM (SELECT MaxValue, UsedValue FROM Customer_Prepaid "
-                                    "WHERE ShopID BETWEEN 0 AND 9999 AND Status=0 ORDER BY MenuName COLLATE BINARY)")});
   }
 
   // The score chart's three checkpoint fills of the last whole month: every shop, and the staff
@@ -4067,16 +3574,6 @@ int main(int argc, char** argv) {
                      },
                      AnalysesBenchCompareSql(QStringLiteral("\"Date\" BETWEEN %1 AND %2").arg(AnalysesBenchDate(lastYearStart), AnalysesBenchDate(monthEnd)),
                                              QString())});
-    cases.push_back({QStringLiteral("昨年対比 2年 全店 (作業表の文)"),
-                     [=] {
-                       dm->MakeWorkTables(-1, -1, lastYearStart, monthEnd, 2);
-                       dm->LoadScores(0, 9999, yearStart, monthEnd, -1, thisYear.get());
-                       dm->LoadScores(0, 9999, lastYearStart, lastYearEnd, -1, lastYear.get());
-                       return AnalysesBenchCompareRows({thisYear.get(), lastYear.get()}, false);
-                     },
-                     AnalysesBenchCompareTableSql(QStringLiteral("R.\"Date\" BETWEEN %1 AND %2")
-                                                      .arg(AnalysesBenchDate(lastYearStart), AnalysesBenchDate(monthEnd)),
-                                                  false)});
     const int staffID = session
                             ->SelectValue(QStringLiteral("SELECT StaffID FROM Slip_V WHERE \"Date\" BETWEEN %1 AND %2 "
                                                          "GROUP BY StaffID ORDER BY COUNT(*) DESC LIMIT 1")
@@ -4115,8 +3612,6 @@ int main(int argc, char** argv) {
                                .arg(AnalysesBenchDate(monthStart), AnalysesBenchDate(monthEnd), AnalysesBenchDate(before),
                                     AnalysesBenchDate(beforeEnd));
     cases.push_back({QStringLiteral("昨年対比 店舗一覧 1ヶ月"), shopList, AnalysesBenchCompareSql(months, shops)});
-    cases.push_back({QStringLiteral("昨年対比 店舗一覧 1ヶ月 (作業表の文)"), shopList,
-                     AnalysesBenchCompareTableSql(QStringLiteral("(%1) AND R.ShopID IN (%2)").arg(months, shops), true)});
   }
 
   // The rankings: the monthly pages over a year of stored rows of every shop and staff member
@@ -4199,59 +3694,9 @@ int main(int argc, char** argv) {
                      AnalysesBenchUploadSql(oneShop, monthStart, monthEnd), [=] { return AnalysesBenchUploadRows(*files); }});
   }
 
-  // The salary scores of the last whole month over every shop: the whole collection (a run
-  // past a second shows the wait window, as the salary pages wrap it), and its slip-total
-  // steps alone against the statement.
-  {
-    InitializeSalaryGlobals();
-    TDModuleSalary* salary = GetDModuleSalary();
-    auto project = std::make_shared<TVesmarSalaryProject>();
-    int y = 0, m = 0, d = 0;
-    DecodeDate(monthStart, y, m, d);
-    project->Year = y;
-    project->Month = m;
-    project->ScoreYear = y;
-    project->ScoreMonth = m;
-    project->ScoreStartDate = monthStart;
-    project->ScoreEndDate = std::floor(EndOfTheMonth(monthStart));
-    struct TWaitCount {
-      int Calls = 0, Slow = 0, SlowWithWait = 0, QuickWithWait = 0;
-    };
-    auto counts = std::make_shared<TWaitCount>();
-    cases.push_back({QStringLiteral("給与成績の集計 1ヶ月 全店"),
-                     [=] {
-                       bool shown = false;
-                       double seconds = 0;
-                       {
-                         TAnalyzeSlowLoadWait wait(1.0, [&] { shown = true; });
-                         salary->CollectStaffScores(project.get(), true);
-                         seconds = wait.Seconds();
-                       }
-                       ++counts->Calls;
-                       if (seconds > 1.0) ++counts->Slow;
-                       if (seconds > 1.0 && shown) ++counts->SlowWithWait;
-                       if (seconds <= 1.0 && shown) ++counts->QuickWithWait;
-                       return AnalysesBenchSalaryRows(*project);
-                     },
-                     AnalysesBenchSalarySql(project->ScoreStartDate, project->ScoreEndDate), {}, [=] {
-                       const QString note =
-                           QStringLiteral("  wait window: in %1 of %2 calls past a second, in %3 quicker calls (%4 calls)")
-                               .arg(counts->SlowWithWait)
-                               .arg(counts->Slow)
-                               .arg(counts->QuickWithWait)
-                               .arg(counts->Calls);
-                       *counts = {};
-                       return note;
-                     }});
-    cases.push_back({QStringLiteral("給与成績の客数と売上 1ヶ月 全店"),
-                     [=] {
-                       project->Scores()->Clear();
-                       salary->CollectCustomerCounts(project.get());
-                       salary->CollectCustomerTypeSales(project.get());
-                       return AnalysesBenchSalaryRows(*project);
-                     },
-                     AnalysesBenchSalarySql(project->ScoreStartDate, project->ScoreEndDate)});
-  }
+  // The salary globals the pay table and the Druvan sheet's score collection read (the salary
+  // score collection itself is timed by bench_salary_scores).
+  InitializeSalaryGlobals();
 
   // The Vivelo pay score table: the last whole half year of the folder at one shop, the page's
   // whole load (shop total, staff count, shares of every shop, introductions) against one
@@ -4380,13 +3825,8 @@ int main(int argc, char** argv) {
   delete GetFormDailyTotalListStaff();
   delete GetFormTotalOfYear();
   delete GetFormTransitionOfTotal();
-  delete GetFormAnalyzeForVandry1();
   delete GetFormAnalyzeForVandry2();
   delete GetFormAnalyzeForVandry3();
-  delete GetFormAnalyzeOfUmbrio1();
-  delete GetFormAnalyzeForGrenna();
-  delete GetFormAnalyzeForQUENO();
-  delete GetFormAnalyzeForAmbrel();
   delete GetFormRankingShop();
   delete GetFormRankingStaff();
   delete GetFormRankingShopGlobal();
