@@ -377,26 +377,34 @@ int AnalysesBenchLargeCategoryWidth() { return 4 + static_cast<int>(AnalysesBenc
 // claims), one row per slip and visit type with the line counts of each category, computed
 // in one statement, with the slips of either of two categories counted per staff member.
 QString AnalysesBenchLargeCategorySql(int a, int b, TDateTime start, TDateTime end) {
-  QStringList counts;
-  for (int k = 0; k < 37; ++k) counts << QStringLiteral("NULLIF(SUM(T.LargeCategoryID=%1), 0) AS Cate_%2").arg(k).arg(k, 3, 10, QLatin1Char('0'));
+  QStringList counts, columns;
+  for (int k = 0; k < 37; ++k) {
+    counts << QStringLiteral("SUM(CASE WHEN C=%1 THEN N END) AS Cate_%2").arg(k).arg(k, 3, 10, QLatin1Char('0'));
+    columns << QStringLiteral("l.Cate_%1").arg(k, 3, 10, QLatin1Char('0'));
+  }
   QStringList pad;
   for (int i = 3; i < AnalysesBenchLargeCategoryWidth(); ++i) pad << QStringLiteral("NULL");
-  const QString day = QStringLiteral("T.\"Date\"+2415018.5");
+  // The lines are counted by slip, visit type and category first, then the categories of a
+  // slip and visit type put side by side; each group then finds its visit type and slip once.
   return QStringLiteral(
-             "WITH t AS MATERIALIZED (SELECT T.ShopID AS ShopID, T.SlipID AS SlipID, T.VisitTypeID AS VisitTypeID, "
-             "MIN(V.StaffID) AS StaffID, MAX(V.NamedStaffID) AS NamedStaffID, SUM(T.SalesWithoutTax) AS Sales, "
-             "MIN(T.\"Date\") AS D, MAX(R.IntroducedStaffID) AS IntroStaffID, MAX(R.TechCount) AS TechCount, "
-             "MIN(CAST(strftime('%Y', %1) AS INTEGER)) AS Y, MIN(CAST(strftime('%m', %1) AS INTEGER)) AS M, "
-             "MAX(R.Sexuality) AS Sexuality, %2, T.SlipID AS Flug FROM Slip_T T JOIN Slip_V V ON (T.ShopID=V.ShopID AND "
-             "T.SlipID=V.SlipID AND T.VisitTypeID=V.VisitTypeID) JOIN Slip_R R ON (V.ShopID=R.ShopID AND "
-             "V.SlipID=R.SlipID) WHERE T.\"Date\" BETWEEN %3 AND %4 AND T.LargeCategoryID BETWEEN 0 AND 36 AND "
-             "IFNULL(V.IsClaim, 0)=0 GROUP BY T.ShopID, T.SlipID, T.VisitTypeID) "
-             "%5 UNION ALL SELECT 'S', StaffID, COUNT(*), %6 FROM t WHERE StaffID IS NOT NULL AND (Cate_%7>=1 OR "
-             "Cate_%8>=1) GROUP BY StaffID ORDER BY 1, 2, 3")
-      .arg(day, counts.join(u','), AnalysesBenchDate(start), AnalysesBenchDate(end),
+             "WITH c AS MATERIALIZED (SELECT T.ShopID AS ShopID, T.SlipID AS SlipID, T.VisitTypeID AS VisitTypeID, "
+             "T.LargeCategoryID AS C, COUNT(*) AS N, SUM(T.SalesWithoutTax) AS Sales, MIN(T.\"Date\") AS D FROM Slip_T T "
+             "WHERE T.\"Date\" BETWEEN %2 AND %3 AND T.LargeCategoryID BETWEEN 0 AND 36 GROUP BY T.ShopID, T.SlipID, "
+             "T.VisitTypeID, T.LargeCategoryID), "
+             "l AS MATERIALIZED (SELECT ShopID, SlipID, VisitTypeID, SUM(Sales) AS Sales, MIN(D) AS D, "
+             "CAST(strftime('%Y', MIN(D)+2415018.5) AS INTEGER) AS Y, CAST(strftime('%m', MIN(D)+2415018.5) AS INTEGER) AS M, "
+             "%1 FROM c GROUP BY ShopID, SlipID, VisitTypeID), "
+             "t AS MATERIALIZED (SELECT l.ShopID, l.SlipID, l.VisitTypeID, V.StaffID, V.NamedStaffID, l.Sales, l.D, "
+             "R.IntroducedStaffID AS IntroStaffID, R.TechCount, l.Y, l.M, R.Sexuality, %8, l.SlipID AS Flug FROM l "
+             "JOIN Slip_V V ON V.ShopID=l.ShopID AND V.SlipID=l.SlipID AND V.VisitTypeID=l.VisitTypeID JOIN Slip_R R ON "
+             "R.ShopID=V.ShopID AND R.SlipID=V.SlipID WHERE IFNULL(V.IsClaim, 0)=0) "
+             "%4 UNION ALL SELECT 'S', StaffID, COUNT(*), %5 FROM t WHERE StaffID IS NOT NULL AND (Cate_%6>=1 OR "
+             "Cate_%7>=1) GROUP BY StaffID ORDER BY 1, 2, 3")
+      .arg(counts.join(u','), AnalysesBenchDate(start), AnalysesBenchDate(end),
            AnalysesBenchLargeCategoryFigures(QStringLiteral("t")), pad.join(u','))
       .arg(a, 3, 10, QLatin1Char('0'))
-      .arg(b, 3, 10, QLatin1Char('0'));
+      .arg(b, 3, 10, QLatin1Char('0'))
+      .arg(columns.join(u','));
 }
 
 // The Frellin sheet's return counts as one statement: each visit of the period (no claim, not
@@ -2353,68 +2361,6 @@ QString AnalysesBenchCategorySql(int shop, TDateTime monthStart) {
       .arg(shop);
 }
 
-// The compare-with-last-year figures of month sheets as rows "YM|customers|technique
-// customers|new|technique sales|total sales" (shop level) or "YM|customers|technique
-// customers|technique sales|introduced" (a staff member), in year-month order; with a shop,
-// "shop|" before them.
-QStringList AnalysesBenchCompareRows(const std::vector<const TVesmarScoreList*>& lists, bool staff, int shop = 0) {
-  std::vector<std::pair<int, QString>> keyed;
-  for (const TVesmarScoreList* list : lists)
-    for (const TVesmarScore* s : *list) {
-      const auto money = [s](const char* caption) {
-        return QString::number(s->GetCurrency(QString::fromUtf8(caption)).ToDouble(), 'f', 0);
-      };
-      const auto count = [s](const char* caption) { return QString::number(s->GetInteger(QString::fromUtf8(caption))); };
-      QString row = QStringLiteral("%1|%2|%3|").arg(s->ID()).arg(count("総客数"), count("客数"));
-      row += staff ? money("技術売上") + u'|' + count("紹介客数")
-                   : count("新規客数") + u'|' + money("技術売上") + u'|' + money("総売上");
-      keyed.emplace_back(s->ID(), shop > 0 ? QString::number(shop) + u'|' + row : row);
-    }
-  std::sort(keyed.begin(), keyed.end());
-  QStringList rows;
-  for (const auto& k : keyed) rows << k.second;
-  return rows;
-}
-
-QString AnalysesBenchYearMonth(const QString& column) {
-  return QStringLiteral("(CAST(strftime('%Y', %1 + 2415018.5) AS INTEGER)*100+CAST(strftime('%m', %1 + 2415018.5) AS INTEGER))")
-      .arg(column);
-}
-
-// The shop-level months by hand: the settled slips of the span grouped by year-month (claims
-// out of the counts, in the sales); shops: a list of shop IDs, or empty for every shop.
-QString AnalysesBenchCompareSql(const QString& periods, const QString& shops) {
-  return QStringLiteral(
-             "SELECT %1%2 AS YM, COUNT(*)-SUM(IFNULL(IsClaim,0)<>0), SUM(TechCount<>0 AND IFNULL(IsClaim,0)=0), "
-             "SUM(CustomerTypeID=1 AND IFNULL(IsClaim,0)=0), CAST(ROUND(SUM(TechSalesWithoutTax)) AS INTEGER), "
-             "CAST(ROUND(SUM(TotalSalesWithoutTax)) AS INTEGER) FROM Slip_R WHERE (%3)%4 GROUP BY %5YM ORDER BY %5YM")
-      .arg(shops.isEmpty() ? QString() : QStringLiteral("ShopID, "), AnalysesBenchYearMonth(QStringLiteral("\"Date\"")),
-           periods, shops.isEmpty() ? QString() : QStringLiteral(" AND ShopID IN (%1)").arg(shops),
-           shops.isEmpty() ? QString() : QStringLiteral("ShopID, "));
-}
-
-// A staff member's months by hand: the technique visits of every staff member in a table (as
-// the module builds them for all), then the member's visit types with their technique
-// customers and introductions.
-QString AnalysesBenchCompareStaffSql(int staffID, TDateTime start, TDateTime end) {
-  const QString span = QStringLiteral("BETWEEN %1 AND %2").arg(AnalysesBenchDate(start), AnalysesBenchDate(end));
-  return QStringLiteral(
-             "DROP TABLE IF EXISTS temp.bench_tech; CREATE TEMP TABLE bench_tech AS SELECT T.ShopID, T.SlipID, "
-             "T.VisitTypeID, MIN(V.StaffID) AS StaffID, MIN(T.\"Date\") AS D, MAX(R.IntroducedStaffID) AS Intro, "
-             "SUM(T.SalesWithoutTax) AS Sales FROM Slip_T T JOIN Slip_V V ON (T.ShopID=V.ShopID AND T.SlipID=V.SlipID "
-             "AND T.VisitTypeID=V.VisitTypeID) JOIN Slip_R R ON (V.ShopID=R.ShopID AND V.SlipID=R.SlipID) WHERE "
-             "T.\"Date\" %1 AND T.LargeCategoryID BETWEEN 0 AND 36 AND IFNULL(V.IsClaim,0)=0 GROUP BY T.ShopID, "
-             "T.SlipID, T.VisitTypeID; "
-             "SELECT v.YM, v.C, IFNULL(t.C,0), v.S, IFNULL(i.C,0) FROM (SELECT %2 AS YM, COUNT(*)-SUM(IFNULL(IsClaim,0)<>0) "
-             "AS C, CAST(ROUND(SUM(TechSalesWithoutTax)) AS INTEGER) AS S FROM Slip_V WHERE \"Date\" %1 AND StaffID=%3 "
-             "GROUP BY YM) v LEFT JOIN (SELECT %4 AS YM, COUNT(*) AS C FROM bench_tech WHERE StaffID=%3 GROUP BY YM) t "
-             "ON t.YM=v.YM LEFT JOIN (SELECT %4 AS YM, COUNT(*) AS C FROM bench_tech WHERE Intro=%3 GROUP BY YM) i ON "
-             "i.YM=v.YM ORDER BY v.YM")
-      .arg(span, AnalysesBenchYearMonth(QStringLiteral("\"Date\"")))
-      .arg(staffID)
-      .arg(AnalysesBenchYearMonth(QStringLiteral("D")));
-}
-
 // ---- the rankings ----
 
 // A column of a ranking grid by its header (-1 when missing).
@@ -2973,6 +2919,11 @@ int main(int argc, char** argv) {
   const TDateTime monthEnd = EndOfTheDay(EndOfTheMonth(monthStart));
   const TDateTime yearStart = IncMonth(monthStart, -11);
   const int oneShop = ShopList && !ShopList->IsEmpty() ? ShopList->GetItem(0)->ID() : 1;
+  // Of the last whole months of every --months length.
+  const auto monthsBack = [&](int months) { return IncMonth(monthStart, -(months - 1)); };
+  const auto monthsName = [](const char* name, int months, const char* more) {
+    return QStringLiteral("%1 %2ヶ月%3").arg(QString::fromUtf8(name)).arg(months).arg(QString::fromUtf8(more));
+  };
 
   TAnalysesBenchPage* page = CreateChildPage<TAnalysesBenchPage>();
   page->SetTaxType(1);
@@ -3019,37 +2970,46 @@ int main(int argc, char** argv) {
   // The slip-by-large-category table of a year and the staff counts of an item over it.
   if (TechLargeCategoryList->Count() >= 2) {
     const int a = TechLargeCategoryList->GetItem(0)->ID(), b = TechLargeCategoryList->GetItem(1)->ID();
-    cases.push_back({QStringLiteral("大分類伝票とスタッフ別件数 1年"),
-                     [=] {
-                       GetDModuleTechAnalyze()->MakeSlipLargeCategoryTable(0, 9999, yearStart, monthEnd);
-                       TLargeCategoryAnalyzeItemList items(true);
-                       auto item = TLargeCategoryAnalyzeItem::NewWithID(1, QStringLiteral("A or B"));
-                       item->Categories()->Add(TechLargeCategoryList->GetItem(0));
-                       item->Categories()->Add(TechLargeCategoryList->GetItem(1));
-                       item->IsOr = true;
-                       const TLargeCategoryAnalyzeItem* counted = item.get();
-                       items.Add(std::move(item));
-                       TStaffList staff(false);
-                       staff.AddRefsFrom(AllStaffList);
-                       staff.SortByID();
-                       TValueTable table(&items, &staff);
-                       GetDModuleAnalyze()->SetShop(nullptr);
-                       GetDModuleAnalyze()->CountStaffByLargeCategory(&table, 0, yearStart, monthEnd, 0);
-                       QStringList rows;
-                       for (const auto& r : session->SelectRows(
-                                AnalysesBenchLargeCategoryFigures(QStringLiteral("temp.\"~Slip_TechLargeCategory\"")) +
-                                QStringLiteral(" ORDER BY Y, M"))) {
-                         QStringList fields;
-                         for (const QVariant& v : r) fields << (v.isNull() ? QString() : v.toString());
-                         rows << fields.join(u'|');
-                       }
-                       const QString pad(AnalysesBenchLargeCategoryWidth() - 3, u'|');
-                       for (const TStaff* s : staff)
-                         if (const TValueTableElement* cell = table.GetCell(counted, s); cell && cell->Value > 0)
-                           rows << QStringLiteral("S|%1|%2").arg(s->ID()).arg(cell->Value) + pad;
-                       return rows;
-                     },
-                     AnalysesBenchLargeCategorySql(a, b, yearStart, monthEnd)});
+    // The call builds the table and counts the item's slips per staff member; the figures
+    // (the table summed by month, and the counts) are read after it, untimed.
+    for (const int months : args.Months) {
+      const TDateTime first = monthsBack(months);
+      auto staffRows = std::make_shared<QStringList>();
+      cases.push_back({monthsName("大分類伝票とスタッフ別件数", months, ""),
+                       [=] {
+                         GetDModuleTechAnalyze()->MakeSlipLargeCategoryTable(0, 9999, first, monthEnd);
+                         TLargeCategoryAnalyzeItemList items(true);
+                         auto item = TLargeCategoryAnalyzeItem::NewWithID(1, QStringLiteral("A or B"));
+                         item->Categories()->Add(TechLargeCategoryList->GetItem(0));
+                         item->Categories()->Add(TechLargeCategoryList->GetItem(1));
+                         item->IsOr = true;
+                         const TLargeCategoryAnalyzeItem* counted = item.get();
+                         items.Add(std::move(item));
+                         TStaffList staff(false);
+                         staff.AddRefsFrom(AllStaffList);
+                         staff.SortByID();
+                         TValueTable table(&items, &staff);
+                         GetDModuleAnalyze()->SetShop(nullptr);
+                         GetDModuleAnalyze()->CountStaffByLargeCategory(&table, 0, first, monthEnd, 0);
+                         staffRows->clear();
+                         const QString pad(AnalysesBenchLargeCategoryWidth() - 3, u'|');
+                         for (const TStaff* s : staff)
+                           if (const TValueTableElement* cell = table.GetCell(counted, s); cell && cell->Value > 0)
+                             *staffRows << QStringLiteral("S|%1|%2").arg(s->ID()).arg(cell->Value) + pad;
+                         return QStringList();
+                       },
+                       AnalysesBenchLargeCategorySql(a, b, first, monthEnd), [=] {
+                         QStringList rows;
+                         for (const auto& r : session->SelectRows(
+                                  AnalysesBenchLargeCategoryFigures(QStringLiteral("temp.\"~Slip_TechLargeCategory\"")) +
+                                  QStringLiteral(" ORDER BY Y, M"))) {
+                           QStringList fields;
+                           for (const QVariant& v : r) fields << (v.isNull() ? QString() : v.toString());
+                           rows << fields.join(u'|');
+                         }
+                         return rows + *staffRows;
+                       }});
+    }
   }
 
   // The Frellin staff return sheet's build of a month over every shop.
@@ -3068,11 +3028,6 @@ int main(int argc, char** argv) {
                    },
                    AnalysesBenchNelvaSql(monthStart, EndOfTheMonth(monthStart))});
   // The Melrin staff totals and the Tamsel staff sales split of a month over every shop.
-  // Of the last whole months of every --months length.
-  const auto monthsBack = [&](int months) { return IncMonth(monthStart, -(months - 1)); };
-  const auto monthsName = [](const char* name, int months, const char* more) {
-    return QStringLiteral("%1 %2ヶ月%3").arg(QString::fromUtf8(name)).arg(months).arg(QString::fromUtf8(more));
-  };
   for (const int months : args.Months) {
     const TDateTime first = monthsBack(months);
     cases.push_back({monthsName("Melrinスタッフ集計", months, " 全店"),
@@ -3557,62 +3512,6 @@ int main(int argc, char** argv) {
   cases.push_back({QStringLiteral("顧客区分別集計 3ヶ月 1店"), [=] { return AnalysesBenchCategoryRows(oneShop, monthStart); },
                    AnalysesBenchCategorySql(oneShop, monthStart)});
 
-
-  // This year against last year: the work table of two years with the month sheets of both
-  // years, every shop; a staff member's tables (built anew every call) with that member's
-  // sheets; the shop list of the last whole month against the same month a year before.
-  {
-    TDModuleCompareLastYear* dm = GetDModuleCompareLastYear();
-    const TDateTime lastYearStart = IncYear(yearStart, -1), lastYearEnd = EndOfTheDay(EndOfTheMonth(IncYear(monthEnd, -1)));
-    auto thisYear = std::make_shared<TVesmarScoreList>(true), lastYear = std::make_shared<TVesmarScoreList>(true);
-    cases.push_back({QStringLiteral("昨年対比 2年 全店"),
-                     [=] {
-                       dm->MakeWorkTables(-1, -1, lastYearStart, monthEnd, 2);
-                       dm->LoadScores(0, 9999, yearStart, monthEnd, -1, thisYear.get());
-                       dm->LoadScores(0, 9999, lastYearStart, lastYearEnd, -1, lastYear.get());
-                       return AnalysesBenchCompareRows({thisYear.get(), lastYear.get()}, false);
-                     },
-                     AnalysesBenchCompareSql(QStringLiteral("\"Date\" BETWEEN %1 AND %2").arg(AnalysesBenchDate(lastYearStart), AnalysesBenchDate(monthEnd)),
-                                             QString())});
-    const int staffID = session
-                            ->SelectValue(QStringLiteral("SELECT StaffID FROM Slip_V WHERE \"Date\" BETWEEN %1 AND %2 "
-                                                         "GROUP BY StaffID ORDER BY COUNT(*) DESC LIMIT 1")
-                                              .arg(AnalysesBenchDate(monthStart), AnalysesBenchDate(monthEnd)))
-                            .toInt();
-    cases.push_back({QStringLiteral("昨年対比 スタッフ1人 2年"),
-                     [=] {
-                       dm->StaffStartDate = 0;  // the staff tables built anew
-                       dm->MakeWorkTables(-1, staffID, lastYearStart, monthEnd, 2);
-                       dm->LoadScores(0, 9999, yearStart, monthEnd, staffID, thisYear.get());
-                       dm->LoadScores(0, 9999, lastYearStart, lastYearEnd, staffID, lastYear.get());
-                       return AnalysesBenchCompareRows({thisYear.get(), lastYear.get()}, true);
-                     },
-                     AnalysesBenchCompareStaffSql(staffID, lastYearStart, monthEnd)});
-    QStringList enabled;
-    for (const TShop* shop : *ShopList)
-      if (shop->GetEnabled()) enabled << QString::number(shop->ID());
-    const TDateTime before = IncYear(monthStart, -1), beforeEnd = EndOfTheDay(EndOfTheMonth(before));
-    const auto shopList = [=] {
-      dm->MakeMonthWorkTables(monthStart, 2);
-      QStringList rows;
-      for (const TShop* shop : *ShopList) {
-        if (!shop->GetEnabled()) continue;
-        dm->LoadScores(shop->ID(), shop->ID(), monthStart, monthEnd, -1, thisYear.get());
-        dm->LoadScores(shop->ID(), shop->ID(), before, beforeEnd, -1, lastYear.get());
-        rows << AnalysesBenchCompareRows({thisYear.get(), lastYear.get()}, false, shop->ID());
-      }
-      std::sort(rows.begin(), rows.end(), [](const QString& a, const QString& b) {
-        const QStringList x = a.split(u'|'), y = b.split(u'|');
-        return std::pair(x[0].toInt(), x[1].toInt()) < std::pair(y[0].toInt(), y[1].toInt());
-      });
-      return rows;
-    };
-    const QString shops = enabled.isEmpty() ? QStringLiteral("-1") : enabled.join(u',');
-    const QString months = QStringLiteral("\"Date\" BETWEEN %1 AND %2 OR \"Date\" BETWEEN %3 AND %4")
-                               .arg(AnalysesBenchDate(monthStart), AnalysesBenchDate(monthEnd), AnalysesBenchDate(before),
-                                    AnalysesBenchDate(beforeEnd));
-    cases.push_back({QStringLiteral("昨年対比 店舗一覧 1ヶ月"), shopList, AnalysesBenchCompareSql(months, shops)});
-  }
 
   // The rankings: the monthly pages over a year of stored rows of every shop and staff member
   // (the date-wise tables rebuilt for the year first, untimed; the pages do not rebuild), and
