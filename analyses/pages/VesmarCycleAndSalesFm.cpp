@@ -545,6 +545,11 @@ void TFormCycleAndSales::PrintReport(TVesmarCustomPrintDlg* Sender, TVesmarPrint
                   FormatDateTime(QStringLiteral("yyyy\"年\"m\"月\"d\"日\""), TotalStartDate) + QStringLiteral("～") +
                   FormatDateTime(QStringLiteral("yyyy\"年\"m\"月\"d\"日\""), TotalEndDate);
   const bool scatter = PageCycleSales->currentWidget() == SheetScatter;
+  // The page as large as the charts on the screen (at least a readable size), the title
+  // above: without a size the page would be empty.
+  const QWidget* shown = scatter ? static_cast<QWidget*>(ChartCycleSales) : static_cast<QWidget*>(PageCycleSales);
+  printer.SetContentSize(std::max(shown->width(), 800) + printer.MarginLeft + printer.MarginRight,
+                         printer.MarginTop + printer.TitleHeight + std::max(shown->height(), 560) + printer.MarginBottom);
   printer.OnDrawPage = [this, scatter](TVesmarPrinter* p, QPainter& canvas) {
     const QRect area(QPoint(p->MarginLeft, p->MarginTop + p->TitleHeight),
                      QPoint(p->ContentWidth - p->MarginRight, p->ContentHeight - p->MarginBottom));

@@ -389,7 +389,9 @@ bool TFormSlipList::EditLoadedSlip(TVesmarSlip* slip, const QString& note) {
   slip->EditMemo = note;
   InstallCounterHandOver();
   if (!Editor()->EditSlip(slip)) return false;
-  if (GetDModuleSlip()->SaveSlip(slip, false) < 0) return false;  // the slip module told why
+  const int saved = GetDModuleSlip()->SaveSlip(slip, false);
+  ShowStoreNotice(GetDModuleSlip()->Notice);
+  if (saved < 0) return false;
   NoteTodayChange(slip);
   return true;
 }
@@ -402,7 +404,9 @@ void TFormSlipList::ButtonAddSlipClick() {
   slip->EditMemo = SlipListDateNote(FDate) + QStringLiteral(":新規");
   InstallCounterHandOver();
   if (Editor()->EditSlip(slip.get())) {
-    if (GetDModuleSlip()->SaveSlip(slip.get(), false) > 0) {
+    const int saved = GetDModuleSlip()->SaveSlip(slip.get(), false);
+    ShowStoreNotice(GetDModuleSlip()->Notice);
+    if (saved > 0) {
       NoteTodayChange(slip.get());
       if (std::floor(slip->Date) == FDate) FSlips->AddItem(slip.release(), false);
       ShowList();
@@ -447,6 +451,7 @@ void TFormSlipList::ButtonDeleteSlipClick() {
     return;
   slip->EditMemo = SlipListDateNote(FDate) + QStringLiteral(":削除");
   if (!GetDModuleSlip()->DeleteSlip(slip, false, false)) return;
+  ShowStoreNotice(GetDModuleSlip()->Notice);
   NoteTodayChange(slip);
   FSlips->Delete(FSlips->IndexOf(slip));
   ShowList();

@@ -686,7 +686,6 @@ class TGenDataCounterBatch {
 
 void TGenDataRun::WriteSlips(TGenDataReport& report) {
   TDModuleSlip* dm = GetDModuleSlip();
-  dm->ShowSaveErrors = false;
   std::shared_ptr<TDbSession> session = Session();
   size_t done = 0;
   int lines = 0;

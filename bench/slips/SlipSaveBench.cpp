@@ -462,7 +462,6 @@ int SlipBenchChild(const QString& folder, bool salon) {
     SlipBenchStart(folder, false);
     m = SlipBenchMakeMasters();
   }
-  GetDModuleSlip()->ShowSaveErrors = false;
   int i = 0;
   while (!QFile::exists(folder + F("/stop"))) SlipBenchSave(m, salon ? m.CustomerID : 1 + (i++ % 5000));
   ResetDataModules();
@@ -554,7 +553,6 @@ int SlipBenchSalon(const QString& root) {
   const double started = t.nsecsElapsed() / 1e6;
   TDbSession::WaitForBackgroundCheck(file);
   const double checked = t.nsecsElapsed() / 1e6;
-  GetDModuleSlip()->ShowSaveErrors = false;
   QElapsedTimer first;
   first.start();
   const int firstID = SlipBenchSave(m, m.CustomerID);
@@ -667,7 +665,6 @@ int SlipBenchCold(const QString& root, bool withCheck) {
   // background; a settled save does not wait for them.
   StartLastVisitBuildInBackground();
   const double started = t.nsecsElapsed() / 1e6;
-  GetDModuleSlip()->ShowSaveErrors = false;
   // The statements of the writes that take longer than 100 ms, with their time.
   sqlite3_trace_v2(
       TDbSession::ForFolder(folder)->Handle(), SQLITE_TRACE_PROFILE,
@@ -750,7 +747,6 @@ int SlipBenchPlain(int lines, const QString& folder) {
   t.start();
   SlipBenchGenerate(lines);
   std::printf("generated %d slip lines in %.1f s\n", lines, t.elapsed() / 1000.0);
-  GetDModuleSlip()->ShowSaveErrors = false;
   const int templateID = SlipBenchSave(m, 1);
   if (templateID <= 0) return 1;
   const QString file = QDir(Environment->DatabaseDir).filePath(QLatin1String(TDbSession::DatabaseFileName));

@@ -10,6 +10,8 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QRegularExpression>
+#include <QSysInfo>
 #include <QFile>
 #include <QFileInfo>
 #include <QMutex>
@@ -596,12 +598,18 @@ void StartLastVisitBuildInBackground() {
   folder = TDbSession::NormalizeFolder(folder);
   if (!QFileInfo::exists(QDir(folder).filePath(QLatin1String(TDbSession::DatabaseFileName)))) return;
   // The copy names customers: a file of this user alone, made empty here (the build
-  // attaches it and writes its tables in).
+  // attaches it and writes its tables in), in the salon's work folder (Temp, which the
+  // program's clean-up empties), else the system's; the PC's name keeps two PCs sharing
+  // the folder apart.
   static int serial = 0;
-  const QString fileName = QDir(QDir::tempPath())
-                               .filePath(QStringLiteral("Vesmar_LastVisit_%1_%2.sqlite")
-                                             .arg(QCoreApplication::applicationPid())
-                                             .arg(++serial));
+  QString work = Environment ? Environment->TempDir.trimmed() : QString();
+  if (work.isEmpty() || !QDir().mkpath(work)) work = QDir::tempPath();
+  QString host = QSysInfo::machineHostName();
+  host.replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9_-]")), QStringLiteral("_"));
+  const QString fileName = QDir(work).filePath(QStringLiteral("Vesmar_LastVisit_%1_%2_%3.sqlite")
+                                                   .arg(host)
+                                                   .arg(QCoreApplication::applicationPid())
+                                                   .arg(++serial));
   const int fd = ::open(QFile::encodeName(fileName).constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
   if (fd < 0) return;  // the module builds by itself when it is made
   ::close(fd);

@@ -19,7 +19,7 @@
 // Built in the background. Vesmar_J starts the build once its main window is up
 // (StartLastVisitBuildInBackground): a thread builds the five tables on a connection of its
 // own, in that connection's temporary schema, and copies them into a private file of the
-// temporary folder (owner-only: it names customers). The module, when it is made on the
+// salon's work folder ([Database] TempDir, else the system's; owner-only: it names customers). The module, when it is made on the
 // main thread, waits for that build instead of building, copies the tables into its own
 // connection and removes the file; the end of the build also makes the module by itself
 // when the program is idle. A settled save of today while the build runs does not wait for

@@ -129,10 +129,29 @@ QWidget* ScdRow(QWidget* parent, std::initializer_list<QWidget*> widgets) {
 
 QLabel* ScdLabel(const QString& text) { return new QLabel(text); }
 
+// A handler that does nothing while the dialog shows the option (updating).
+template <class Fn>
+auto ScdUnlessUpdating(const bool& updating, Fn fn) {
+  return [&updating, fn](auto&&... args) {
+    if (!updating) fn(args...);
+  };
+}
+
 // A date below 30 means "not set".
 TDateTime ScdShownDate(TDateTime value) { return value < 30 ? Date() : value; }
 
 }  // namespace
+
+void TSearchConditionRows::Add(const QString& caption, QWidget* input) { Add(ScdLabel(caption), input); }
+
+void TSearchConditionRows::Add(QWidget* label, QWidget* input) {
+  Grid->addWidget(label, Row, 0);
+  Grid->addWidget(input, Row++, 1);
+}
+
+void TSearchConditionRows::AddInput(QWidget* input) { Grid->addWidget(input, Row++, 1); }
+
+void TSearchConditionRows::AddWide(QWidget* widget) { Grid->addWidget(widget, Row++, 0, 1, 2); }
 
 void SearchCustomerTermOf(int item, int monthOffset, TDateTime today, TDateTime& first, TDateTime& last) {
   today = static_cast<double>(static_cast<long long>(today));
@@ -190,23 +209,41 @@ void TSearchCustomerDlg::BuildControls() {
   auto* right = new QVBoxLayout;
   columns->addLayout(left, 1);
   columns->addLayout(right, 1);
-  int row = 0;
-  auto addRow = [&](const QString& caption, QWidget* w) {
-    left->addWidget(ScdLabel(caption), row, 0);
-    left->addWidget(w, row, 1);
-    ++row;
-  };
-  TCustomerSearchOption* o = FOption.get();
-  auto guard = [this](auto fn) {
-    return [this, fn](auto&&... args) {
-      if (!FUpdating) fn(args...);
-    };
-  };
+  // The customer's own conditions on the left, the history pages on the right.
+  TSearchConditionRows rows{left};
+  BuildAttributeRows(body, rows);
+  BuildRangeGroups(body, rows);
+  BuildContactRows(body, rows);
+  BuildRankAgeAndIntroduction(body, rows);
+  PageHistory = new QTabWidget(body);
+  PageHistory->setObjectName(QStringLiteral("PageHistory"));
+  right->addWidget(PageHistory);
+  PageHistory->addTab(BuildVisitPage(), QStringLiteral("来店履歴から検索"));
+  PageHistory->addTab(BuildReservePage(), QStringLiteral("予約から検索"));
+  connect(PageHistory, &QTabWidget::currentChanged, this,
+          ScdUnlessUpdating(FUpdating, [this](int i) { FOption->HistoryType = static_cast<uint8_t>(i); }));
 
-  // Personal attributes.
+  // Between the header and the buttons; it scrolls where the screen is smaller than the
+  // conditions need.
+  SetBodyWidget(body);
+  resize(980, 720);
+}
+
+QComboBox* TSearchCustomerDlg::AddMasterCombo(QWidget* body, TSearchConditionRows& rows, const char* name,
+                                              const QString& caption, TNumberedObject* TCustomerSearchOption::*field) {
+  QComboBox* c = ScdCombo(body, name);
+  rows.Add(caption, c);
+  connect(c, &QComboBox::currentIndexChanged, this,
+          ScdUnlessUpdating(FUpdating, [this, c, field](int) { FOption.get()->*field = ScdItem(c); }));
+  return c;
+}
+
+void TSearchCustomerDlg::BuildAttributeRows(QWidget* body, TSearchConditionRows& rows) {
+  const auto guard = [this](auto fn) { return ScdUnlessUpdating(FUpdating, fn); };
+  TCustomerSearchOption* o = FOption.get();
   ComboShop = ScdCombo(body, "ComboShop");
   PanelShop = ScdRow(body, {ScdLabel(QStringLiteral("店舗")), ComboShop});
-  left->addWidget(PanelShop, row++, 0, 1, 2);
+  rows.AddWide(PanelShop);
   connect(ComboShop, &QComboBox::currentIndexChanged, this,
           guard([this](int) { FOption->Shop = static_cast<TShop*>(ScdItem(ComboShop)); }));
 
@@ -217,7 +254,7 @@ void TSearchCustomerDlg::BuildControls() {
   sexGroup->addButton(RadioMale, 0);
   sexGroup->addButton(RadioFemale, 1);
   sexGroup->addButton(RadioBoth, 2);
-  addRow(QStringLiteral("性別"), ScdRow(body, {RadioMale, RadioFemale, RadioBoth}));
+  rows.Add(QStringLiteral("性別"), ScdRow(body, {RadioMale, RadioFemale, RadioBoth}));
   connect(sexGroup, &QButtonGroup::idClicked, this, guard([o](int id) { o->Sex = static_cast<uint8_t>(id); }));
 
   ComboBirthType = ScdCombo(body, "ComboBirthType");
@@ -240,8 +277,8 @@ void TSearchCustomerDlg::BuildControls() {
   PagesBirth->addWidget(ScdRow(body, {ComboBirthMonth}));
   PagesBirth->addWidget(ScdRow(body, {ComboBirthStartMonth, ComboBirthStartDay, ScdLabel(QStringLiteral("～")),
                                       ComboBirthEndMonth, ComboBirthEndDay}));
-  addRow(QStringLiteral("誕生日"), ComboBirthType);
-  left->addWidget(PagesBirth, row++, 1);
+  rows.Add(QStringLiteral("誕生日"), ComboBirthType);
+  rows.AddInput(PagesBirth);
   connect(ComboBirthType, &QComboBox::currentIndexChanged, this, guard([this](int i) {
             FOption->BirthDayInfo.SearchType = static_cast<uint8_t>(i);
             ShowBirthInputs();
@@ -257,26 +294,24 @@ void TSearchCustomerDlg::BuildControls() {
   birthCombo(ComboBirthEndMonth, &TBirthDayInfo::EndMonth);
   birthCombo(ComboBirthEndDay, &TBirthDayInfo::EndDay);
 
-  auto refCombo = [&](const char* name, const QString& caption, TNumberedObject* TCustomerSearchOption::*field) {
-    QComboBox* c = ScdCombo(body, name);
-    addRow(caption, c);
-    connect(c, &QComboBox::currentIndexChanged, this, guard([this, c, field](int) { FOption.get()->*field = ScdItem(c); }));
-    return c;
-  };
-  ComboArea = refCombo("ComboArea", QStringLiteral("地区"), &TCustomerSearchOption::Area);
-  ComboJob = refCombo("ComboJob", QStringLiteral("職業"), &TCustomerSearchOption::Job);
-  ComboReason = refCombo("ComboReason", QStringLiteral("新規動機"), &TCustomerSearchOption::Reason);
+  ComboArea = AddMasterCombo(body, rows, "ComboArea", QStringLiteral("地区"), &TCustomerSearchOption::Area);
+  ComboJob = AddMasterCombo(body, rows, "ComboJob", QStringLiteral("職業"), &TCustomerSearchOption::Job);
+  ComboReason = AddMasterCombo(body, rows, "ComboReason", QStringLiteral("新規動機"), &TCustomerSearchOption::Reason);
   ComboBloodType = ScdCombo(body, "ComboBloodType");
   ComboBloodType->addItems({ScdNone(), QStringLiteral("A型"), QStringLiteral("B型"), QStringLiteral("O型"), QStringLiteral("AB型")});
-  addRow(QStringLiteral("血液型"), ComboBloodType);
+  rows.Add(QStringLiteral("血液型"), ComboBloodType);
   connect(ComboBloodType, &QComboBox::currentIndexChanged, this, guard([o](int i) { o->BloodType = static_cast<uint8_t>(i); }));
+}
 
+void TSearchCustomerDlg::BuildRangeGroups(QWidget* body, TSearchConditionRows& rows) {
+  const auto guard = [this](auto fn) { return ScdUnlessUpdating(FUpdating, fn); };
+  TCustomerSearchOption* o = FOption.get();
   GroupNextDay = new QGroupBox(QStringLiteral("次回来店予定日"), body);
   GroupNextDay->setCheckable(true);
   DateNextStart = ScdDate(GroupNextDay, "DateNextStart");
   DateNextEnd = ScdDate(GroupNextDay, "DateNextEnd");
   (new QHBoxLayout(GroupNextDay))->addWidget(ScdRow(GroupNextDay, {DateNextStart, ScdLabel(QStringLiteral("～")), DateNextEnd}));
-  left->addWidget(GroupNextDay, row++, 0, 1, 2);
+  rows.AddWide(GroupNextDay);
   connect(GroupNextDay, &QGroupBox::clicked, this, guard([o](bool on) { o->NextDayInfo.Enabled = on; }));
   DateNextStart->OnChange = [this](QObject*) { if (!FUpdating) FOption->NextDayInfo.StartDate = DateNextStart->Date(); };
   DateNextEnd->OnChange = [this](QObject*) { if (!FUpdating) FOption->NextDayInfo.EndDate = DateNextEnd->Date(); };
@@ -286,7 +321,7 @@ void TSearchCustomerDlg::BuildControls() {
   EditStartID = ScdSpin(GroupCustomerID, "EditStartID", 99999999);
   EditEndID = ScdSpin(GroupCustomerID, "EditEndID", 99999999);
   (new QHBoxLayout(GroupCustomerID))->addWidget(ScdRow(GroupCustomerID, {EditStartID, ScdLabel(QStringLiteral("～")), EditEndID}));
-  left->addWidget(GroupCustomerID, row++, 0, 1, 2);
+  rows.AddWide(GroupCustomerID);
   connect(GroupCustomerID, &QGroupBox::clicked, this, guard([this](bool on) {
             FOption->CustomerIDInfo.Enabled = on;
             if (on) FOption->CustomerIDInfo.StartID = EditStartID->value(), FOption->CustomerIDInfo.EndID = EditEndID->value();
@@ -297,7 +332,11 @@ void TSearchCustomerDlg::BuildControls() {
   connect(EditEndID, &QSpinBox::valueChanged, this, guard([this](int v) {
             if (GroupCustomerID->isChecked()) FOption->CustomerIDInfo.EndID = v;
           }));
+}
 
+void TSearchCustomerDlg::BuildContactRows(QWidget* body, TSearchConditionRows& rows) {
+  const auto guard = [this](auto fn) { return ScdUnlessUpdating(FUpdating, fn); };
+  TCustomerSearchOption* o = FOption.get();
   EditMemo = new QLineEdit(body);
   EditMemo->setObjectName(QStringLiteral("EditMemo"));
   ButtonMemoWords = new QToolButton(body);
@@ -314,11 +353,11 @@ void TSearchCustomerDlg::BuildControls() {
       words->addAction(phrase, this, [this, phrase] { EditMemo->insert(phrase); });
     }
   });
-  addRow(QStringLiteral("特記事項"), ScdRow(body, {EditMemo, ButtonMemoWords}));
+  rows.Add(QStringLiteral("特記事項"), ScdRow(body, {EditMemo, ButtonMemoWords}));
   connect(EditMemo, &QLineEdit::textChanged, this, guard([o](const QString& t) { o->Memo = t; }));
   EditAddress = new QLineEdit(body);
   EditAddress->setObjectName(QStringLiteral("EditAddress"));
-  addRow(QStringLiteral("住所"), EditAddress);
+  rows.Add(QStringLiteral("住所"), EditAddress);
   connect(EditAddress, &QLineEdit::textChanged, this, guard([o](const QString& t) { o->Address = t; }));
 
   GroupMail = new QGroupBox(QStringLiteral("メールアドレス"), body);
@@ -330,15 +369,19 @@ void TSearchCustomerDlg::BuildControls() {
   mailLayout->addWidget(EditMail);
   mailLayout->addWidget(ScdLabel(QStringLiteral("※空白の場合アドレス入力済み全員")));
   mailLayout->addWidget(CheckNotInputMail);
-  left->addWidget(GroupMail, row++, 0, 1, 2);
+  rows.AddWide(GroupMail);
   connect(GroupMail, &QGroupBox::clicked, this, guard([o](bool on) { o->EnabledMail = on; }));
   connect(EditMail, &QLineEdit::textChanged, this, guard([o](const QString& t) { o->Mail = t; }));
   connect(CheckNotInputMail, &QCheckBox::clicked, this, guard([this](bool) { CheckNotInputMailClick(); }));
+}
 
-  ComboRank = refCombo("ComboRank", QStringLiteral("ランク"), &TCustomerSearchOption::CustomerRank);
+void TSearchCustomerDlg::BuildRankAgeAndIntroduction(QWidget* body, TSearchConditionRows& rows) {
+  const auto guard = [this](auto fn) { return ScdUnlessUpdating(FUpdating, fn); };
+  TCustomerSearchOption* o = FOption.get();
+  ComboRank = AddMasterCombo(body, rows, "ComboRank", QStringLiteral("ランク"), &TCustomerSearchOption::CustomerRank);
   ComboABCGeneration = ScdCombo(body, "ComboABCGeneration");
   PanelABC = ScdRow(body, {ScdLabel(QStringLiteral("ABC年代")), ComboABCGeneration});
-  left->addWidget(PanelABC, row++, 0, 1, 2);
+  rows.AddWide(PanelABC);
   connect(ComboABCGeneration, &QComboBox::currentIndexChanged, this,
           guard([this](int) { FOption->ABCGeneration = ScdItem(ComboABCGeneration); }));
 
@@ -356,9 +399,8 @@ void TSearchCustomerDlg::BuildControls() {
   PagesAge->addWidget(ScdRow(body, {ComboGeneration}));
   PagesAge->addWidget(ScdRow(body, {EditStartAge, ScdLabel(QStringLiteral("～")), EditEndAge, ScdLabel(QStringLiteral("歳"))}));
   PagesAge->addWidget(ScdRow(body, {ComboSpecial}));
-  addRow(QStringLiteral("年齢"), ComboAgeType);
-  left->addWidget(LabelAge, row, 0);
-  left->addWidget(PagesAge, row++, 1);
+  rows.Add(QStringLiteral("年齢"), ComboAgeType);
+  rows.Add(LabelAge, PagesAge);
   connect(ComboAgeType, &QComboBox::currentIndexChanged, this, guard([this](int i) {
             FOption->AgeInfo.SearchType = static_cast<uint8_t>(i);
             ShowAgeInputs();
@@ -377,18 +419,17 @@ void TSearchCustomerDlg::BuildControls() {
   EditIntroduceCount = ScdSpin(body, "EditIntroduceCount", 9999);
   (new QHBoxLayout(GroupIntroduce))
       ->addWidget(ScdRow(GroupIntroduce, {RadioIntroduced, RadioIntroducer, EditIntroduceCount, ScdLabel(QStringLiteral("人以上"))}));
-  left->addWidget(GroupIntroduce, row++, 0, 1, 2);
+  rows.AddWide(GroupIntroduce);
   connect(GroupIntroduce, &QGroupBox::clicked, this, guard([o](bool on) { o->IntroduceInfo.Enabled = on; }));
   connect(RadioIntroduced, &QRadioButton::toggled, this, guard([o](bool on) { o->IntroduceInfo.Introduced = on; }));
   connect(EditIntroduceCount, &QSpinBox::valueChanged, this, guard([o](int v) { o->IntroduceInfo.IntroduceCount = v; }));
+}
 
-  // The history pages.
-  PageHistory = new QTabWidget(body);
-  PageHistory->setObjectName(QStringLiteral("PageHistory"));
-  right->addWidget(PageHistory);
+QWidget* TSearchCustomerDlg::BuildVisitPage() {
+  const auto guard = [this](auto fn) { return ScdUnlessUpdating(FUpdating, fn); };
+  TCustomerSearchOption* o = FOption.get();
   auto* visit = new QWidget;
   auto* v = new QVBoxLayout(visit);
-  PageHistory->addTab(visit, QStringLiteral("来店履歴から検索"));
   GroupVisitDate = new QGroupBox(QStringLiteral("来店期間"), visit);
   GroupVisitDate->setCheckable(true);
   DateStart = ScdDate(GroupVisitDate, "DateStart");
@@ -435,37 +476,88 @@ void TSearchCustomerDlg::BuildControls() {
           guard([this](int) { FOption->VisitReason = ScdItem(ComboVisitReason); }));
   connect(CheckLost, &QCheckBox::clicked, this, guard([o](bool on) { o->IsLost = on; }));
 
+  BuildVisitDetailPages(visit, v);
+
+  GroupVisitCount = new QGroupBox(QStringLiteral("来店回数"), visit);
+  GroupVisitCount->setCheckable(true);
+  RadioCountInTerm = new QRadioButton(QStringLiteral("上で指定した期間中の来店数"));
+  RadioCountTotal = new QRadioButton(QStringLiteral("トータルの来店回数"));
+  EditVisitCount = ScdSpin(GroupVisitCount, "EditVisitCount", 99999);
+  ComboCompareType = ScdCombo(GroupVisitCount, "ComboCompareType");
+  ComboCompareType->addItems({QStringLiteral("回以上"), QStringLiteral("回以下"), QStringLiteral("回")});
+  auto* cl = new QVBoxLayout(GroupVisitCount);
+  cl->addWidget(ScdRow(GroupVisitCount, {RadioCountInTerm, RadioCountTotal}));
+  cl->addWidget(ScdRow(GroupVisitCount, {EditVisitCount, ComboCompareType}));
+  v->addWidget(GroupVisitCount);
+  connect(GroupVisitCount, &QGroupBox::clicked, this, guard([o](bool on) { o->VisitCountInfo.Enabled = on; }));
+  connect(RadioCountInTerm, &QRadioButton::toggled, this, guard([o](bool on) { o->VisitCountInfo.InTerm = on; }));
+  connect(EditVisitCount, &QSpinBox::valueChanged, this, guard([o](int n) { o->VisitCountInfo.Count = n; }));
+  connect(ComboCompareType, &QComboBox::currentIndexChanged, this,
+          guard([o](int i) { o->VisitCountInfo.CompareType = static_cast<uint8_t>(i); }));
+  return visit;
+}
+
+void TSearchCustomerDlg::BuildVisitDetailPages(QWidget* visit, QVBoxLayout* v) {
   PageDetail = new QTabWidget(visit);
   PageDetail->setObjectName(QStringLiteral("PageDetail"));
   v->addWidget(PageDetail);
-  auto checkListPage = [this](QWidget* page, QListWidget*& list, const char* name) {
-    list = new QListWidget(page);
-    list->setObjectName(QString::fromLatin1(name));
-    auto* all = new QPushButton(QStringLiteral("全選択"), page);
-    auto* none = new QPushButton(QStringLiteral("全解除"), page);
-    all->setObjectName(QString::fromLatin1(name) + QStringLiteral("All"));
-    none->setObjectName(QString::fromLatin1(name) + QStringLiteral("None"));
-    return std::pair{all, none};
+  PageDetail->addTab(BuildTypesAndCategoriesPage(), QStringLiteral("来店種別と分類"));
+  PageDetail->addTab(BuildMenusPage(), QStringLiteral("メニュー項目"));
+  PageDetail->addTab(BuildSetMenusPage(), QStringLiteral("セットメニュー"));
+  connect(PageDetail, &QTabWidget::currentChanged, this,
+          ScdUnlessUpdating(FUpdating, [this](int i) { FOption->VisitDetailType = static_cast<uint8_t>(i); }));
+}
+
+QWidget* TSearchCustomerDlg::AddCheckList(QWidget* page, QListWidget*& list, const char* name, TNumberedList* chosen,
+                                          const TNumberedList* (*everything)()) {
+  list = new QListWidget(page);
+  list->setObjectName(QString::fromLatin1(name));
+  auto* all = new QPushButton(QStringLiteral("全選択"), page);
+  auto* none = new QPushButton(QStringLiteral("全解除"), page);
+  all->setObjectName(QString::fromLatin1(name) + QStringLiteral("All"));
+  none->setObjectName(QString::fromLatin1(name) + QStringLiteral("None"));
+  // Entries add and remove their records; the buttons take all or none.
+  connect(list, &QListWidget::itemChanged, this, [this, chosen](QListWidgetItem* item) {
+    if (FUpdating) return;
+    auto* record = reinterpret_cast<TNumberedObject*>(item->data(Qt::UserRole).value<quintptr>());
+    if (item->checkState() == Qt::Checked)
+      chosen->Add(record);
+    else
+      chosen->Remove(chosen->FindByID(record->ID()));
+  });
+  auto setAll = [this, list, chosen, everything](bool on) {
+    FUpdating = true;
+    for (int i = 0; i < list->count(); ++i) list->item(i)->setCheckState(on ? Qt::Checked : Qt::Unchecked);
+    FUpdating = false;
+    chosen->Clear();
+    if (on && everything()) chosen->AddRefsFrom(everything());
   };
+  connect(all, &QPushButton::clicked, this, [setAll] { setAll(true); });
+  connect(none, &QPushButton::clicked, this, [setAll] { setAll(false); });
+  return ScdRow(page, {all, none});
+}
+
+QWidget* TSearchCustomerDlg::BuildTypesAndCategoriesPage() {
+  TCustomerSearchOption* o = FOption.get();
   auto* types = new QWidget;
   auto* tl = new QGridLayout(types);
-  auto [typesAll, typesNone] = checkListPage(types, ListVisitTypes, "ListVisitTypes");
   tl->addWidget(ScdLabel(QStringLiteral("来店種別")), 0, 0);
+  QWidget* typeButtons = AddCheckList(types, ListVisitTypes, "ListVisitTypes", &o->VisitTypes,
+                                      [] { return static_cast<const TNumberedList*>(VisitTypeList); });
   tl->addWidget(ListVisitTypes, 1, 0);
-  tl->addWidget(ScdRow(types, {typesAll, typesNone}), 2, 0);
+  tl->addWidget(typeButtons, 2, 0);
   CheckTech = new QCheckBox(QStringLiteral("技術分類"), types);
-  auto [techAll, techNone] = checkListPage(types, ListTechCategories, "ListTechCategories");
+  QWidget* techButtons = AddCheckList(types, ListTechCategories, "ListTechCategories", &o->TechCategories,
+                                      [] { return static_cast<const TNumberedList*>(TechCategoryList); });
   tl->addWidget(CheckTech, 0, 1);
   tl->addWidget(ListTechCategories, 1, 1);
-  auto* techButtons = ScdRow(types, {techAll, techNone});
   tl->addWidget(techButtons, 2, 1);
   CheckItem = new QCheckBox(QStringLiteral("商品分類"), types);
-  auto [itemAll, itemNone] = checkListPage(types, ListItemCategories, "ListItemCategories");
+  QWidget* itemButtons = AddCheckList(types, ListItemCategories, "ListItemCategories", &o->ItemCategories,
+                                      [] { return static_cast<const TNumberedList*>(ItemCategoryList); });
   tl->addWidget(CheckItem, 0, 2);
   tl->addWidget(ListItemCategories, 1, 2);
-  auto* itemButtons = ScdRow(types, {itemAll, itemNone});
   tl->addWidget(itemButtons, 2, 2);
-  PageDetail->addTab(types, QStringLiteral("来店種別と分類"));
   auto categoryVisibility = [this, techButtons, itemButtons] {
     ListTechCategories->setVisible(CheckTech->isChecked());
     techButtons->setVisible(CheckTech->isChecked());
@@ -480,7 +572,10 @@ void TSearchCustomerDlg::BuildControls() {
     categoryVisibility();
     if (!FUpdating) o->EnabledItem = on;
   });
+  return types;
+}
 
+QWidget* TSearchCustomerDlg::BuildMenusPage() {
   auto* menus = new QWidget;
   auto* ml = new QGridLayout(menus);
   ListTechMenus = new QListWidget(menus);
@@ -510,62 +605,23 @@ void TSearchCustomerDlg::BuildControls() {
   RadioMenuAll = new QRadioButton(QStringLiteral("全てを含む"), menus);
   RadioMenuAny = new QRadioButton(QStringLiteral("いずれかを含む"), menus);
   ml->addWidget(ScdRow(menus, {RadioMenuAll, RadioMenuAny}), 3, 0, 1, 2);
-  connect(RadioMenuAll, &QRadioButton::toggled, this, guard([o](bool on) { o->MenuConnectType = on ? 1 : 0; }));
-  PageDetail->addTab(menus, QStringLiteral("メニュー項目"));
+  connect(RadioMenuAll, &QRadioButton::toggled, this,
+          ScdUnlessUpdating(FUpdating, [this](bool on) { FOption->MenuConnectType = on ? 1 : 0; }));
+  return menus;
+}
 
+QWidget* TSearchCustomerDlg::BuildSetMenusPage() {
   auto* sets = new QWidget;
   auto* sl = new QVBoxLayout(sets);
-  auto [setsAll, setsNone] = checkListPage(sets, ListSetMenus, "ListSetMenus");
+  QWidget* buttons = AddCheckList(sets, ListSetMenus, "ListSetMenus", &FOption->SetMenus,
+                                  [] { return static_cast<const TNumberedList*>(SetMenuList); });
   sl->addWidget(ListSetMenus);
-  sl->addWidget(ScdRow(sets, {setsAll, setsNone}));
-  PageDetail->addTab(sets, QStringLiteral("セットメニュー"));
-  connect(PageDetail, &QTabWidget::currentChanged, this, guard([o](int i) { o->VisitDetailType = static_cast<uint8_t>(i); }));
+  sl->addWidget(buttons);
+  return sets;
+}
 
-  // Check lists: entries add and remove their records; the buttons take all or none.
-  auto wire = [this](QListWidget* list, QPushButton* all, QPushButton* none, TNumberedList* chosen,
-                     std::function<const TNumberedList*()> everything) {
-    connect(list, &QListWidget::itemChanged, this, [this, chosen](QListWidgetItem* item) {
-      if (FUpdating) return;
-      auto* record = reinterpret_cast<TNumberedObject*>(item->data(Qt::UserRole).value<quintptr>());
-      if (item->checkState() == Qt::Checked)
-        chosen->Add(record);
-      else
-        chosen->Remove(chosen->FindByID(record->ID()));
-    });
-    auto setAll = [this, list, chosen, everything](bool on) {
-      FUpdating = true;
-      for (int i = 0; i < list->count(); ++i) list->item(i)->setCheckState(on ? Qt::Checked : Qt::Unchecked);
-      FUpdating = false;
-      chosen->Clear();
-      if (on && everything()) chosen->AddRefsFrom(everything());
-    };
-    connect(all, &QPushButton::clicked, this, [setAll] { setAll(true); });
-    connect(none, &QPushButton::clicked, this, [setAll] { setAll(false); });
-  };
-  wire(ListVisitTypes, typesAll, typesNone, &o->VisitTypes, [] { return static_cast<const TNumberedList*>(VisitTypeList); });
-  wire(ListTechCategories, techAll, techNone, &o->TechCategories,
-       [] { return static_cast<const TNumberedList*>(TechCategoryList); });
-  wire(ListItemCategories, itemAll, itemNone, &o->ItemCategories,
-       [] { return static_cast<const TNumberedList*>(ItemCategoryList); });
-  wire(ListSetMenus, setsAll, setsNone, &o->SetMenus, [] { return static_cast<const TNumberedList*>(SetMenuList); });
-
-  GroupVisitCount = new QGroupBox(QStringLiteral("来店回数"), visit);
-  GroupVisitCount->setCheckable(true);
-  RadioCountInTerm = new QRadioButton(QStringLiteral("上で指定した期間中の来店数"));
-  RadioCountTotal = new QRadioButton(QStringLiteral("トータルの来店回数"));
-  EditVisitCount = ScdSpin(GroupVisitCount, "EditVisitCount", 99999);
-  ComboCompareType = ScdCombo(GroupVisitCount, "ComboCompareType");
-  ComboCompareType->addItems({QStringLiteral("回以上"), QStringLiteral("回以下"), QStringLiteral("回")});
-  auto* cl = new QVBoxLayout(GroupVisitCount);
-  cl->addWidget(ScdRow(GroupVisitCount, {RadioCountInTerm, RadioCountTotal}));
-  cl->addWidget(ScdRow(GroupVisitCount, {EditVisitCount, ComboCompareType}));
-  v->addWidget(GroupVisitCount);
-  connect(GroupVisitCount, &QGroupBox::clicked, this, guard([o](bool on) { o->VisitCountInfo.Enabled = on; }));
-  connect(RadioCountInTerm, &QRadioButton::toggled, this, guard([o](bool on) { o->VisitCountInfo.InTerm = on; }));
-  connect(EditVisitCount, &QSpinBox::valueChanged, this, guard([o](int n) { o->VisitCountInfo.Count = n; }));
-  connect(ComboCompareType, &QComboBox::currentIndexChanged, this,
-          guard([o](int i) { o->VisitCountInfo.CompareType = static_cast<uint8_t>(i); }));
-
+QWidget* TSearchCustomerDlg::BuildReservePage() {
+  const auto guard = [this](auto fn) { return ScdUnlessUpdating(FUpdating, fn); };
   auto* reserve = new QWidget;
   auto* r = new QVBoxLayout(reserve);
   DateReserveStart = ScdDate(reserve, "DateReserveStart");
@@ -579,17 +635,11 @@ void TSearchCustomerDlg::BuildControls() {
                                 DateReserveEnd, ButtonReserveTerm}));
   r->addWidget(ScdRow(reserve, {ScdLabel(QStringLiteral("予約店舗")), ComboReserveShop}));
   r->addStretch();
-  PageHistory->addTab(reserve, QStringLiteral("予約から検索"));
   DateReserveStart->OnChange = [this](QObject*) { if (!FUpdating) FOption->StartDate = DateReserveStart->Date(); };
   DateReserveEnd->OnChange = [this](QObject*) { if (!FUpdating) FOption->EndDate = DateReserveEnd->Date(); };
   connect(ComboReserveShop, &QComboBox::currentIndexChanged, this,
           guard([this](int) { FOption->VisitedShop = static_cast<TShop*>(ScdItem(ComboReserveShop)); }));
-  connect(PageHistory, &QTabWidget::currentChanged, this, guard([o](int i) { o->HistoryType = static_cast<uint8_t>(i); }));
-
-  // Between the header and the buttons; it scrolls where the screen is smaller than the
-  // conditions need.
-  SetBodyWidget(body);
-  resize(980, 720);
+  return reserve;
 }
 
 QMenu* TSearchCustomerDlg::BuildTermMenu(bool reserve) {

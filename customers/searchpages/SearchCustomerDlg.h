@@ -28,9 +28,23 @@ class QSpinBox;
 class QStackedWidget;
 class QTabWidget;
 class QToolButton;
+class QGridLayout;
+class QVBoxLayout;
 class TCustomerSearchOption;
 class TDateTimePicker;
 class TNumberedList;
+class TNumberedObject;
+
+// The rows of the dialog's left column: a caption (or a label) and its input, an input under
+// the row above, or one control over both columns.
+struct TSearchConditionRows {
+  QGridLayout* Grid = nullptr;
+  int Row = 0;
+  void Add(const QString& caption, QWidget* input);
+  void Add(QWidget* label, QWidget* input);
+  void AddInput(QWidget* input);
+  void AddWide(QWidget* widget);
+};
 
 class TSearchCustomerDlg : public TCustomSmallDlg {
   Q_OBJECT
@@ -132,14 +146,32 @@ class TSearchCustomerDlg : public TCustomSmallDlg {
   void ApplyTerm(int item, bool reserve, int monthOffset = 0);
 
  private:
+  // The dialog's controls, each connected to the option: the left column's rows
+  // (BuildAttributeRows ... BuildRankAgeAndIntroduction), the two history pages.
   void BuildControls();
+  void BuildAttributeRows(QWidget* body, TSearchConditionRows& rows);
+  void BuildRangeGroups(QWidget* body, TSearchConditionRows& rows);
+  void BuildContactRows(QWidget* body, TSearchConditionRows& rows);
+  void BuildRankAgeAndIntroduction(QWidget* body, TSearchConditionRows& rows);
+  QWidget* BuildVisitPage();
+  void BuildVisitDetailPages(QWidget* visit, QVBoxLayout* v);
+  QWidget* BuildTypesAndCategoriesPage();
+  QWidget* BuildMenusPage();
+  QWidget* BuildSetMenusPage();
+  // A check list of master records on the page, its entries in and out of chosen, with its
+  // "全選択" / "全解除" buttons (everything: the masters all takes); gives the buttons' row.
+  QWidget* AddCheckList(QWidget* page, QListWidget*& list, const char* name, TNumberedList* chosen,
+                        const TNumberedList* (*everything)());
+  QWidget* BuildReservePage();
+  // A combo of master records (none first) in a row of its caption, its choice into the field.
+  QComboBox* AddMasterCombo(QWidget* body, TSearchConditionRows& rows, const char* name, const QString& caption,
+                            TNumberedObject* TCustomerSearchOption::*field);
   void FillLists();
   void ShowOption();
   void ShowBirthInputs();
   void ShowAgeInputs();
   void ShowCheckList(QListWidget* list, const TNumberedList* masters, const TNumberedList* chosen);
   void CustomerTypeClick(int position, bool checked);
-  void ConnectCheckList(QListWidget* list, TNumberedList* chosen, const TNumberedList* masters);
   void AddMenus(int kind);
   void WriteTrace();
   QMenu* BuildTermMenu(bool reserve);

@@ -28,6 +28,7 @@
 #include <QSpinBox>
 #include <QRadioButton>
 #include <QStackedWidget>
+#include <QTimer>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -198,11 +199,20 @@ void TSendDlg::FormShow() {
   TCustomSmallDlg::FormShow();
   // A backup is no send: its window says what it does.
   SetHeaderText(PageMode == 2 ? QStringLiteral("バックアップを行います") : QStringLiteral("データの送信を行います"));
-  if (AutoRun) {
+}
+
+void TSendDlg::FormActivate() {
+  TCustomSmallDlg::FormActivate();
+  // Run here, not before the window is shown: a window closed before it is shown would be
+  // shown afterwards and wait with the result, which the message after it says again.
+  if (!AutoRun || AutoRunStarted) return;
+  AutoRunStarted = true;
+  QTimer::singleShot(0, this, [this] {
+    if (!isVisible()) return;
     Run();
     SetModalResult(mrOk);
     done(mrOk);
-  }
+  });
 }
 
 void TSendDlg::SetPageMode(int mode) {
@@ -331,6 +341,7 @@ bool TSendDlg::ExecuteBackup() {
 
 bool TSendDlg::ExecuteBackupFromReminder(bool send) {
   AutoRun = true;
+  AutoRunStarted = false;
   SetPageMode(2);
   InitControls();
   CBoxSend->setChecked(send);

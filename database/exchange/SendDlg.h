@@ -131,6 +131,7 @@ class TSendDlg : public TCustomSmallDlg {
   QString PeriodText;
   QString FTPFolder;
   bool AutoRun = false;
+  bool AutoRunStarted = false;
   bool NotSentForServer = false;  // the last run had nowhere to send to
   QStringList RankingFiles;       // the team files the last run wrote
   bool RankingSenderFailed = false;
@@ -148,6 +149,9 @@ class TSendDlg : public TCustomSmallDlg {
 
  protected:
   void FormShow() override;
+  // The reminder's run starts once the window is on screen (its progress seen), and the
+  // window closes by itself when it is done.
+  void FormActivate() override;
 
  private:
   void SetPageMode(int mode);

@@ -19,6 +19,7 @@
 #include "ui/pages/PageToolButton.h"
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QMenu>
@@ -428,6 +429,9 @@ void TFormFront::RefreshInShop() {
   if (FrontParamToCaption()) ApplyCustomerParamCaptions(GridInShop, 3);
   QApplication::restoreOverrideCursor();
   GridInShop->InvalidateGrid();
+  // The rows were filled again (their slips may be new objects): the panel shows the row
+  // chosen now, never a slip the list let go.
+  if (FActiveGrid == GridInShop && !FBusy) FollowSelection(true);
 }
 
 void TFormFront::RefreshDone() {
@@ -437,6 +441,7 @@ void TFormFront::RefreshDone() {
   UpdateTotals();
   QApplication::restoreOverrideCursor();
   GridDone->InvalidateGrid();
+  if (FActiveGrid == GridDone && !FBusy) FollowSelection(true);
 }
 
 void TFormFront::ApplyCustomerParamCaptions(TStringGrid* grid, int column) {
@@ -650,6 +655,25 @@ bool TFormFront::CustomerHasVisibleMemos(const TVesmarSlip* slip) const {
   return slip && slip->Customer() && slip->Customer()->NextMemos()->GetVisibleCount() > 0;
 }
 
+void TFormFront::ShowPanelSlip(TVesmarSlip* slip, bool inShop) {
+  FPanelSlip = slip;
+  try {
+    if (inShop)
+      SelectInShop(slip);
+    else
+      SelectDone(slip);
+  } catch (const std::exception& e) {
+    // A failed read of the previous visits leaves the panel to what it has; the counter goes on.
+    AddErrorLogLine(QStringLiteral(" [TFormFront.ShowPanelSlip] ") + QString::fromUtf8(e.what()));
+  }
+}
+
+void TFormFront::FollowSelection(bool force) {
+  TVesmarSlip* slip = FActiveGrid ? SelectedSlip(FActiveGrid) : nullptr;
+  if (!force && slip == FPanelSlip) return;
+  ShowPanelSlip(slip, FActiveGrid != GridDone);
+}
+
 void TFormFront::SelectInShop(TVesmarSlip* slip) {
   if (slip && slip->Customer() && OnShowNextMemos) OnShowNextMemos(slip->Customer(), false);
   ShowSlipCustomer(slip, true, FOnInShopSelect);
@@ -689,6 +713,7 @@ void TFormFront::GridMouseDown(TStringGrid* grid, int x, int y) {
   grid->InvalidateGrid();
   TVesmarSlip* slip = RowSlip(grid, row);
   PassSlipToCardSystem(grid, slip);
+  FPanelSlip = slip;
   if (grid == GridInShop) {
     grid->setFocus();
     SelectInShop(slip);
@@ -730,6 +755,21 @@ bool TFormFront::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() == QEvent::FocusIn && (watched == GridInShop || watched == GridDone)) {
     auto* grid = static_cast<TStringGrid*>(watched);
     if (FActiveGrid != grid) SetActiveGrid(grid);
+  }
+  // A row chosen with the keys: the customer panel follows it as it follows the mouse.
+  if (event->type() == QEvent::KeyRelease && (watched == GridInShop || watched == GridDone)) {
+    switch (static_cast<QKeyEvent*>(event)->key()) {
+      case Qt::Key_Up:
+      case Qt::Key_Down:
+      case Qt::Key_PageUp:
+      case Qt::Key_PageDown:
+      case Qt::Key_Home:
+      case Qt::Key_End:
+        FollowSelection(false);
+        break;
+      default:
+        break;
+    }
   }
   if (event->type() == QEvent::MouseButtonPress) {
     if (watched == LabelInShop) GridInShop->setFocus();
@@ -863,7 +903,9 @@ bool TFormFront::CheckInCustomer(const TCustomer* customer) {
   slip->TakeCustomerAttributes();
   slip->SetStatus(1);
   slip->EditMemo = QStringLiteral("受付:顧客来店");
-  if (GetDModuleSlip()->SaveSlip(slip.get(), true) < 0) return false;
+  const int saved = GetDModuleSlip()->SaveSlip(slip.get(), true);
+  ShowStoreNotice(GetDModuleSlip()->Notice);
+  if (saved < 0) return false;
   InShopSlipList->AddItem(slip.release(), false);
   RefreshInShop();
   if (reserve) {
@@ -884,11 +926,16 @@ void TFormFront::ButtonDelClick() {
       ShowError(QStringLiteral("伝票を削除できませんでした。もう一度お試しください。"));
       return;
     }
+    ShowStoreNotice(dm->Notice);
     DoneSlipList->Delete(DoneSlipList->IndexOf(slip));
     // The slip module told the other PCs (the [Done] counter).
     RefreshDone();
   } else {
-    if (!ConfirmYesCancel(QStringLiteral("来店を取り消します。よろしいですか？"))) return;
+    // The question names whose visit goes, so the wrong row is not cancelled unseen.
+    const QString who = slip->GetCustomerName().trimmed();
+    if (!ConfirmYesCancel((who.isEmpty() ? QString() : who + QStringLiteral(" 様の")) +
+                          QStringLiteral("来店を取り消します。よろしいですか？")))
+      return;
     // Only a slip that is gone from the tables leaves the list: otherwise it would come back
     // at the next reload, as a visit the staff believed cancelled.
     if (!dm->DeleteSlip(slip, false, true)) {
@@ -984,10 +1031,14 @@ void TFormFront::ButtonSearchCustomerClick() {
       slip->SetDate(Date());
       slip->AssignCustomer(customer.get());
       TSlipEditorEntry* editor = FullEditor();
-      if (RunEditor(editor, slip.get()) && GetDModuleSlip()->SaveSlip(slip.get(), false) > 0) {
-        RecordPoints(editor, slip.get());
-        DoneSlipList->AddItem(slip.release(), false);
-        RefreshDone();
+      if (RunEditor(editor, slip.get())) {
+        const int saved = GetDModuleSlip()->SaveSlip(slip.get(), false);
+        ShowStoreNotice(GetDModuleSlip()->Notice);
+        if (saved > 0) {
+          RecordPoints(editor, slip.get());
+          DoneSlipList->AddItem(slip.release(), false);
+          RefreshDone();
+        }
       }
       FBusy = false;
       break;
@@ -1017,7 +1068,9 @@ void TFormFront::popInShopWorkingClick() {
     return;
   }
   whole->SetStatus(whole->Status() == 2 ? 1 : 2);
-  if (dm->SaveSlip(whole.get(), true) < 0) return;
+  const int saved = dm->SaveSlip(whole.get(), true);
+  ShowStoreNotice(dm->Notice);
+  if (saved < 0) return;
   // The list holds the header; it takes the stored status and times.
   selected->SetStatus(whole->Status());
   selected->StartTime = whole->StartTime;

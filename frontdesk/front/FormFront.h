@@ -115,6 +115,7 @@ class TFormFront : public TFormCustomChild {
   int FPendingChanges = 0;
   TSlipSelectEvent FOnInShopSelect;
   TSlipSelectEvent FOnDoneSelect;
+  TVesmarSlip* FPanelSlip = nullptr;
 
   // ---- hooks of the pages of other parts (empty: the button is disabled) ----
   // The customer editor: edits the customer; true on OK (the caller stores it).
@@ -144,6 +145,12 @@ class TFormFront : public TFormCustomChild {
   // A selected slip to the customer panel (select), with the customer's previous visit of
   // the in-shop or the settled tables and the visit history loaded first.
   void ShowSlipCustomer(TVesmarSlip* slip, bool inShop, const TSlipSelectEvent& select);
+  // The customer panel: the slip it shows (FPanelSlip), shown through the selection events;
+  // FollowSelection shows the chosen row of the active list (force: also when it is the slip
+  // shown, whose object a refill may have replaced).
+  void ShowPanelSlip(TVesmarSlip* slip, bool inShop);
+  void FollowSelection(bool force);
+  TVesmarSlip* PanelSlip() const { return FPanelSlip; }
   // Checks the customer in without an editor: a new in-shop slip with status 1 for a copy
   // of the customer, stored and added to the in-shop list. A customer with a reservation of
   // today in this shop that is not yet visited is checked in by it (the booked staff and

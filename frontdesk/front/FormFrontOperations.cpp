@@ -73,6 +73,9 @@ IFrameCardSystem* TFormFront::CardSystem() const { return FCardPanel ? FCardSyst
 bool TFormFront::RunEditor(TSlipEditorEntry* editor, TVesmarSlip* slip) {
   InstallCounterHandOver();
   InstallSlipEditorFrontServices(this);
+  // The customer panel beside the editor shows the slip being edited (a new slip: its
+  // customer as chosen so far), never the row chosen before.
+  ShowPanelSlip(slip, slip->ID() < 1 || InShopSlipList->IndexOf(slip) >= 0);
   FBusy = true;
   try {
     return editor->EditSlip(slip);
@@ -85,6 +88,9 @@ bool TFormFront::RunEditor(TSlipEditorEntry* editor, TVesmarSlip* slip) {
 void TFormFront::AfterEditor() {
   FBusy = false;
   if (FReloadPending) ApplyPendingReload();
+  // The edited slip may have moved between the lists or gone: the panel shows the row
+  // chosen now.
+  FollowSelection(true);
 }
 
 void TFormFront::ShowAgain() {
@@ -145,13 +151,13 @@ void TFormFront::ButtonAddInShopClick() {
   const bool ok = RunEditor(editor, slip.get());
   if (ok) {
     TDModuleSlip* dm = GetDModuleSlip();
-    if (inShop) {
-      slip->SetStatus(1);
-      if (dm->SaveSlip(slip.get(), true) > 0) {
-        InShopSlipList->AddItem(slip.release(), false);
-        RefreshInShop();
-      }
-    } else if (dm->SaveSlip(slip.get(), false) > 0) {
+    if (inShop) slip->SetStatus(1);
+    const int saved = dm->SaveSlip(slip.get(), inShop);
+    ShowStoreNotice(dm->Notice);
+    if (saved > 0 && inShop) {
+      InShopSlipList->AddItem(slip.release(), false);
+      RefreshInShop();
+    } else if (saved > 0) {
       RecordPoints(editor, slip.get());
       DoneSlipList->AddItem(slip.release(), false);
       RefreshDone();
@@ -172,7 +178,9 @@ void TFormFront::ButtonAddDoneClick() {
   TSlipEditorEntry* editor = Editor();
   if (RunEditor(editor, slip.get())) {
     // The editor hands an in-shop-status slip back without a number: a new settled slip.
-    if (GetDModuleSlip()->SaveSlip(slip.get(), false) > 0) {
+    const int saved = GetDModuleSlip()->SaveSlip(slip.get(), false);
+    ShowStoreNotice(GetDModuleSlip()->Notice);
+    if (saved > 0) {
       RecordPoints(editor, slip.get());
       DoneSlipList->AddItem(slip.release(), false);
       RefreshDone();
@@ -226,10 +234,15 @@ void TFormFront::EditSelectedSlip(TSlipEditorEntry* editor, bool writeMemo, bool
       RefreshInShop();
     }
   } else if (inShop) {
-    if (!editor->IsReadOnly()) dm->SaveSlip(slip, true);
+    if (!editor->IsReadOnly()) {
+      dm->SaveSlip(slip, true);
+      ShowStoreNotice(dm->Notice);
+    }
     RefreshInShop();
   } else if (ok) {
-    if (dm->SaveSlip(slip, false) > 0) RecordPoints(editor, slip);
+    const int saved = dm->SaveSlip(slip, false);
+    ShowStoreNotice(dm->Notice);
+    if (saved > 0) RecordPoints(editor, slip);
     if (std::floor(slip->Date) == std::floor(Date())) {
       for (int row = 1; row < GridDone->RowCount(); ++row)
         if (RowSlip(GridDone, row) == slip) SetSlipGridRow(GridDone, row, slip, false, 0);
@@ -269,6 +282,7 @@ bool TFormFront::AddSlipForCustomer(const TCustomer* customer) {
     return false;
   }
   const bool stored = GetDModuleSlip()->SaveSlip(slip.get(), false) > 0;
+  ShowStoreNotice(GetDModuleSlip()->Notice);
   if (stored) {
     RecordPoints(editor, slip.get());
     DoneSlipList->AddItem(slip.release(), false);

@@ -25,6 +25,7 @@
 
 #include <QEvent>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QImageReader>
 #include <QMenu>
 #include <QScrollBar>
@@ -195,6 +196,12 @@ TFrameCustomerInfo::TFrameCustomerInfo(QWidget* parent) : TFrameTool(parent) {
   PopupTree = new QMenu(this);
   connect(PopupTree->addAction(QStringLiteral("伝票を開く...")), &QAction::triggered, this, [this] { OpenSelectedSlip(); });
   for (QTreeWidget* tree : {TreeLast, TreeHistory}) {
+    // The narrow tool panel: dates and menus are shown whole (the tree scrolls sideways),
+    // never shortened to "…".
+    tree->setIndentation(12);
+    tree->setTextElideMode(Qt::ElideNone);
+    tree->header()->setStretchLastSection(false);
+    tree->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
     tree->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(tree, &QWidget::customContextMenuRequested, this, [this, tree](const QPoint& pos) {
       if (QTreeWidgetItem* node = tree->itemAt(pos)) tree->setCurrentItem(node);
@@ -492,8 +499,10 @@ void TFrameCustomerInfo::OpenSelectedSlip() {
   }
   if (Environment && Environment->CustomerEditor.AllowHistoryEdit) {
     slip->EditMemo = QStringLiteral("顧客情報ツール:編集");
-    // A failed save has shown its one message.
-    if (SubSlipEditorEntry()->EditSlip(slip.get())) GetDModuleSlip()->SaveSlip(slip.get(), false);
+    if (SubSlipEditorEntry()->EditSlip(slip.get())) {
+      GetDModuleSlip()->SaveSlip(slip.get(), false);
+      ShowStoreNotice(GetDModuleSlip()->Notice);
+    }
   } else {
     SlipViewerEntry()->ShowSlip(slip.get());
   }

@@ -392,11 +392,25 @@ void TFormReserve::ReloadDay() {
 }
 
 void TFormReserve::RebuildAll() {
+  // The book is built anew (after a check-in, an edit, another PC's change): the staff keep
+  // the time and the column they were looking at, not the first slot of the day.
+  const int topRow = GridReserve->TopRow(), leftCol = GridReserve->LeftCol();
+  const int row = GridReserve->Row(), col = GridReserve->Col();
+  const bool built = GridReserve->RowCount() > 2;
   BuildGrid();
   BuildReserveCountGrid(GridCount);
   PlaceReserves();
   FillReserveCountGrid(GridCount);
   FillList();
+  if (built) {
+    const int lastRow = GridReserve->RowCount() - 1, lastCol = GridReserve->ColCount() - 1;
+    if (row >= 2 && row <= lastRow && col >= 1 && col <= lastCol) {
+      GridReserve->SetRow(row);
+      GridReserve->SetCol(col);
+    }
+    if (topRow >= 2 && topRow <= lastRow) GridReserve->SetTopRow(topRow);
+    if (leftCol >= 1 && leftCol <= lastCol) GridReserve->SetLeftCol(leftCol);
+  }
   GridReserve->InvalidateGrid();
   GridCount->InvalidateGrid();
   GridList->InvalidateGrid();
@@ -819,6 +833,7 @@ int SaveVisitSlipOfReserve(const TReserveItem* reserve, bool byStaff) {
   slip->SetStatus(1);
   slip->SetID(0);
   const int id = GetDModuleSlip()->SaveSlip(slip.get(), true);
+  ShowStoreNotice(GetDModuleSlip()->Notice);
   if (id >= 0) FrontNeedsReload = true;
   return id;
 }

@@ -134,10 +134,10 @@ void HookGoodsEntryGrid(TJrelStringGrid* grid, const TGoodsGridHooks& hooks) {
 
 void FillGoodsPrinters(QComboBox* combo) {
   combo->clear();
-  const QStringList names = PrinterNamesSource() ? PrinterNamesSource()() : QStringList();
+  const QStringList names = PrinterChoices();
   combo->addItems(names);
-  const int current = names.indexOf(VesmarPrinterDevice().printerName());
-  combo->setCurrentIndex(current >= 0 ? current : (names.isEmpty() ? -1 : 0));
+  const int current = PrinterChoiceIndex(VesmarPrinterDevice());
+  combo->setCurrentIndex(current >= 0 ? current : 0);
 }
 
 QGroupBox* MakeGoodsPrinterBox(QWidget* parent, QComboBox*& combo, TXvButton*& setup) {
@@ -157,7 +157,7 @@ QGroupBox* MakeGoodsPrinterBox(QWidget* parent, QComboBox*& combo, TXvButton*& s
   row->addWidget(setup);
   QComboBox* list = combo;
   QObject::connect(list, &QComboBox::activated, printer, [list] {
-    if (list->currentIndex() >= 0) VesmarPrinterDevice().setPrinterName(list->currentText());
+    if (list->currentIndex() >= 0) SelectPrinterChoice(VesmarPrinterDevice(), list->currentText());
   });
   setup->OnClick = [printer](QObject*) {
     QPageSetupDialog dialog(&VesmarPrinterDevice(), printer->window());

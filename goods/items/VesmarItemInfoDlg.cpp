@@ -352,7 +352,9 @@ void TItemInfoDlg::ShowItem() {
   EBoxBarcode->setText(FItem->Barcode);
   FShowing = false;
   EBoxBarcodeChange();
-  const bool barcode = Environment && Environment->BarcodeReader.Enabled;
+  // The barcode is kept where a reader is used and on a register PC, whose scans find the
+  // item by it.
+  const bool barcode = Environment && (Environment->BarcodeReader.Enabled || Environment->HasRole(akGoodsStore));
   LabelBarcode->setVisible(barcode);
   EBoxBarcode->setVisible(barcode);
   ButtonResetBarcode->setVisible(barcode);

@@ -30,7 +30,7 @@ TStockPrintDlg::TStockPrintDlg(QWidget* parent) : TCustomSmallDlg(parent) {
   ButtonOK->SetCaption(QStringLiteral("印刷実行"));
   auto* body = new QWidget(this);
   auto* layout = new QVBoxLayout(body);
-  LabelInfo = new QLabel(QStringLiteral("商品在庫の一覧表を印刷します。\r\n以下の各設定を確認後「OK」ボタンを押してください。"), body);
+  LabelInfo = new QLabel(QStringLiteral("以下の各設定を確認して「印刷実行」を押してください。"), body);
   LabelInfo->setObjectName(QStringLiteral("LabelInfo"));
   layout->addWidget(LabelInfo);
   auto* row = new QHBoxLayout;

@@ -131,14 +131,12 @@ void TMailViewer::ButtonPrintClick() {
     WBBody->document()->print(&printer);
     return;
   }
-  printer.setDocName(QStringLiteral("メール詳細ログ"));
-  QPainter p;
-  if (!p.begin(&printer)) throw EPrinterError(QStringLiteral("プリンタに印刷できません。プリンタの状態を確かめてください。"));
+  std::unique_ptr<QPainter> job = BeginPrinterJob(&printer, QStringLiteral("メール詳細ログ"));
   // One page: the whole log word-wrapped into the drawing area; what does not fit is cut.
   const QRect area = printer.pageLayout().paintRectPixels(printer.resolution());
-  p.drawText(QRect(0, 0, area.width(), area.height()), Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap,
-             MemoLog->toPlainText());
-  p.end();
+  job->drawText(QRect(0, 0, area.width(), area.height()), Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap,
+                MemoLog->toPlainText());
+  EndPrinterJob(job, &printer);
 }
 
 TMailViewer* GetMailViewer() {

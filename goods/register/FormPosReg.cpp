@@ -167,7 +167,8 @@ TFormPosReg::TFormPosReg(QWidget* parent) : TFormCustomChild(parent) {
   // scanner input goes on).
   LabelStatus = new QLabel(left);
   LabelStatus->setObjectName(QStringLiteral("LabelStatus"));
-  LabelStatus->setMinimumHeight(LabelStatus->fontMetrics().height());
+  LabelStatus->setWordWrap(true);  // a message with what to do takes two lines
+  LabelStatus->setMinimumHeight(2 * LabelStatus->fontMetrics().height());
   LabelStatus->setStyleSheet(QStringLiteral("color: #C00000;"));
   leftLayout->addWidget(LabelStatus);
 
@@ -374,20 +375,23 @@ void TFormPosReg::OpenSlip(int slipID) {
 }
 
 void TFormPosReg::FillAttributeList(QListWidget* list, const TNumberedList* source,
-                                    TNumberedObject* selected) {
+                                    TNumberedObject* selected, TNumberedObject* unknown) {
   list->clear();
-  AddItemObject(list, QStringLiteral("（不明）"), nullptr);
+  // One "（不明）" entry: the list's own unknown record (the "不明" age band of a new slip)
+  // is that entry, not a second one.
+  AddItemObject(list, QStringLiteral("（不明）"), unknown);
+  const auto isUnknown = [unknown](const TNumberedObject* o) { return unknown && o && o->ID() == unknown->ID(); };
   if (source)
     for (int i = 0; i < source->Count(); ++i)
-      AddItemObject(list, source->GetItem(i)->GetCaption(), source->GetItem(i));
-  const int index = selected ? SelectListItemObject(list, selected) : -1;
+      if (!isUnknown(source->GetItem(i))) AddItemObject(list, source->GetItem(i)->GetCaption(), source->GetItem(i));
+  const int index = selected && !isUnknown(selected) ? SelectListItemObject(list, selected) : -1;
   list->setCurrentRow(index < 0 ? 0 : index);
 }
 
 void TFormPosReg::ShowSlip() {
   FShowing = true;
   TCustomer* customer = FSlip->Customer();
-  FillAttributeList(LBoxGeneration, GenerationList, FSlip->Generation);
+  FillAttributeList(LBoxGeneration, GenerationList, FSlip->Generation, UnknownGeneration);
   FillAttributeList(LBoxJob, JobList, customer ? customer->Job : nullptr);
   FillAttributeList(LBoxReason, ReasonList, FSlip->Reason);
   ComboStaff->clear();
@@ -477,6 +481,28 @@ void TFormPosReg::AddLine(const TVesmarMenuItem* item) {
 
 // ---- barcodes ----------------------------------------------------------------------------
 
+QString TFormPosReg::RefusedBarcodeText(const QString& code) {
+  bool digits = !code.isEmpty();
+  for (QChar c : code) digits = digits && c >= u'0' && c <= u'9';
+  if (!digits || code.size() != 13)
+    return QStringLiteral("読み取ったコード「%1」は%2。商品のバーコードは13桁の数字です。もう一度読み取ってください。")
+        .arg(code, digits ? QStringLiteral("%1桁です").arg(code.size()) : QStringLiteral("数字だけではありません"));
+  if (code.at(12) != QChar(u'0' + CalcJanCheckDigit(code.left(12))))
+    return QStringLiteral("コード「%1」を正しく読み取れませんでした（チェックディジットが合いません）。"
+                          "もう一度読み取ってください。")
+        .arg(code);
+  try {
+    int kind = 0, category = 0;
+    QString body;
+    ParseStoreBarcode(code, kind, category, body);
+  } catch (const std::exception&) {
+    return QStringLiteral("コード「%1」はレジで使うバーコードではありません。商品のバーコードか、"
+                          "「マスター印刷」の性別・年代・職業・動機のバーコードを読み取ってください。")
+        .arg(code);
+  }
+  return {};
+}
+
 void TFormPosReg::ProcessBarcode(const QString& code) {
   int kind = 0;
   int category = 0;
@@ -491,8 +517,11 @@ void TFormPosReg::ProcessBarcode(const QString& code) {
           return;
         }
     // A well-formed code that no item carries adds nothing; the status line tells the
-    // cashier, so a missed scan does not go unnoticed.
-    LabelStatus->setText(QStringLiteral("この商品コードは登録されていません"));
+    // cashier, so a missed scan does not go unnoticed, and where the code is registered.
+    LabelStatus->setText(QStringLiteral("商品コード「%1」の商品は登録されていません。「商品管理」で商品を開き、"
+                                        "「バーコード」の欄にこのコードを登録してください。")
+                             .arg(code));
+    Dialogs().Beep();
   } else if (kind == 25) {
     bool ok = false;
     int id = body.toInt(&ok);
@@ -526,16 +555,15 @@ void TFormPosReg::EBoxBarcodeEnter() {
     ButtonDoneClick();
     return;
   }
-  try {
-    ProcessBarcode(code);
-  } catch (const std::exception& e) {
-    // The parser's message, once; the box keeps the code, selected: it can be corrected, and
-    // the next scan replaces it instead of being appended to it.
-    ShowError(QString::fromUtf8(e.what()));
+  // A refused code: said under the box with what to do, the box emptied for the next scan.
+  if (const QString refused = RefusedBarcodeText(code); !refused.isEmpty()) {
+    LabelStatus->setText(refused);
+    Dialogs().Beep();
+    EBoxBarcode->clear();
     FocusBarcode();
-    EBoxBarcode->selectAll();
     return;
   }
+  ProcessBarcode(code);
   FocusBarcode();
 }
 
@@ -634,7 +662,7 @@ void TFormPosReg::PrintMasterSheet(int tag) {
     else
       for (int i = 0; i < list->Count(); ++i) PrintObjectBarcode(tag, *list->GetItem(i));
   } catch (...) {
-    EndBarcodePrint();
+    AbandonBarcodePrint();
     throw;
   }
   EndBarcodePrint();
@@ -668,7 +696,8 @@ void TFormPosReg::ButtonDoneClick() {
 void TFormPosReg::SlipPaid() {
   if (FSlip->ID() < 1) FSlip->OutTime = Now();
   LastSaveResult = GetDModuleSlip()->SaveSlip(FSlip.get(), false);
-  if (LastSaveResult < 0) return;  // the slip module told why; no receipt for an unsaved sale
+  ShowStoreNotice(GetDModuleSlip()->Notice);
+  if (LastSaveResult < 0) return;  // no receipt for an unsaved sale
   PrintReceipt();
 }
 

@@ -7,11 +7,13 @@
 // rounds no total: every figure it shows or prints is one of the slip's sales kinds.
 //
 // Barcodes (Enter in EBoxBarcode; an empty box settles): "21", "45" and "49" add the item
-// whose stored barcode is the scanned text (one line per scan, count 1); a code no item
-// carries adds nothing, and the status line under the box (LabelStatus, no modal box) says
-// "この商品コードは登録されていません" until the next scan or slip. "25" sets the attribute of
-// its category (01 sex, 02 age band or the "不明" band, 03 job, 04 motive); any other valid
-// code does nothing. A code the parser refuses is told once and stays in the box.
+// whose stored barcode is the scanned text (one line per scan, count 1). "25" sets the
+// attribute of its category (01 sex, 02 age band or the "不明" band, 03 job, 04 motive); any
+// other valid code does nothing. A refused code (not 13 digits, a wrong check digit, a code
+// the register does not use, an item code no item carries) is told in the status line under
+// the box (LabelStatus, with a beep; no modal box, so the next scan goes on) with what to do,
+// until the next scan or slip; the box is emptied and keeps the focus for the next scan, and
+// the focus may leave it freely.
 //
 // Settlement: the pay dialog takes the payment, then SlipPaid stores the slip. A save the
 // slip module refuses (-1: the write lock or a failed save, which the module has told) prints
@@ -70,6 +72,8 @@ class TFormPosReg : public TFormCustomChild {
   void FocusBarcode();
   // One scanned code (Algorithms of the header); raises the parser's error.
   void ProcessBarcode(const QString& code);
+  // What the status line says of a code that is refused (empty: the code is not refused).
+  static QString RefusedBarcodeText(const QString& code);
   void EBoxBarcodeEnter();
   // A typed cell on a row with a line: price, count or discount; other text is ignored.
   void SetLineCell(int col, int row, const QString& text);
@@ -106,7 +110,7 @@ class TFormPosReg : public TFormCustomChild {
 
   // ---- controls ----
   QLineEdit* EBoxBarcode = nullptr;
-  QLabel* LabelStatus = nullptr;  // under the barcode box: a scan that found no item
+  QLabel* LabelStatus = nullptr;  // under the barcode box: a refused scan and what to do
   TStringGrid* GridItem = nullptr;
   TXvButton* ButtonAddItem = nullptr;
   TXvButton* ButtonDelItem = nullptr;
@@ -143,7 +147,8 @@ class TFormPosReg : public TFormCustomChild {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
-  void FillAttributeList(QListWidget* list, const TNumberedList* source, TNumberedObject* selected);
+  void FillAttributeList(QListWidget* list, const TNumberedList* source, TNumberedObject* selected,
+                         TNumberedObject* unknown = nullptr);
   void AttributeListClick(QListWidget* list);
   void OffLine(TVesmarSlipItem* line);
   void AddLine(const TVesmarMenuItem* item);

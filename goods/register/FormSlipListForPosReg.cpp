@@ -290,6 +290,7 @@ void TFormSlipListForPosReg::ButtonDeleteSlipClick() {
           TMsgDlgType::mtInformation, mbYes | mbCancel) != mrYes)
     return;
   if (!GetDModuleSlip()->DeleteSlip(slip, false, false)) return;
+  ShowStoreNotice(GetDModuleSlip()->Notice);
   FSlips->Delete(FSlips->IndexOf(slip));
   ShowList();
 }

@@ -150,8 +150,10 @@ TStockEditor::TStockEditor(QWidget* parent)
   auto* body = new QWidget(this);
   auto* layout = new QVBoxLayout(body);
   layout->setContentsMargins(8, 4, 8, 4);
+  // The header already says what to do: the line under it is not shown a second time.
   LabelInfo = new QLabel(QStringLiteral("商品在庫の編集を行います。必要な項目を入力してOKを押してください"), body);
   LabelInfo->setObjectName(QStringLiteral("LabelInfo"));
+  LabelInfo->hide();
   layout->addWidget(LabelInfo);
 
   auto* top = new QHBoxLayout;

@@ -295,8 +295,10 @@ void TFormStockList::EditSlipRow(TVesmarStockHistory* movement) {
   auto slip = TVesmarSlip::New();
   GetDModuleSlip()->LoadSlip(movement->ShopID, movement->SlipID, slip.get(), false, AllSlipLoadParts);
   if (!SlipEditorEntry()->EditSlip(slip.get())) return;
-  // The settled save rewrites the slip's sale rows; a refused save has told its cause.
-  if (GetDModuleSlip()->SaveSlip(slip.get(), false) > 0) RunLoadData();
+  // The settled save rewrites the slip's sale rows; a refused save tells its cause.
+  const int saved = GetDModuleSlip()->SaveSlip(slip.get(), false);
+  ShowStoreNotice(GetDModuleSlip()->Notice);
+  if (saved > 0) RunLoadData();
 }
 
 void TFormStockList::EditOrderRow(TVesmarStockHistory* movement) {

@@ -675,6 +675,7 @@ void TDMActionEditor::SendMails() {
   if (accepted <= 0) return;
   FWorkCopy->OutputTime = Now();
   FOutputDone = true;
+  NoteOutputStatus();
   SaveSendMailLastTime(Now());
 }
 
@@ -683,6 +684,13 @@ void TDMActionEditor::MarkOutput() {
   FOutputDone = true;
   FWorkCopy->UpdateTime = Now();
   FWorkCopy->OutputTime = Now();
+  NoteOutputStatus();
+}
+
+void TDMActionEditor::NoteOutputStatus() {
+  // Sent or printed: the campaign is under way ("実施中"), no longer "実施前"; "済" stays the
+  // staff's own choice (完了済み).
+  if (FWorkCopy->Status == 0) FWorkCopy->Status = 1;
 }
 
 void TDMActionEditor::PrintOutput(bool labels) {
@@ -720,16 +728,39 @@ QString TDMActionEditor::CampaignPrintTitle(const QString& what) const {
   return title.isEmpty() ? what : what + QStringLiteral("（") + title + QStringLiteral("）");
 }
 
+namespace {
+
+// The record a sent mail keeps ("To:", "Subject:" ... lines) as the staff read it.
+QString DMSentMailRecordText(const QString& record) {
+  static const std::pair<const char*, const char*> labels[] = {
+      {"To:", "宛先："}, {"BCC:", "BCC："}, {"From:", "差出人："}, {"Time:", "送信日時："},
+      {"Subject:", "件名："}, {"Body:", "本文："}};
+  QStringList lines = QString(record).replace(QLatin1String("\r\n"), QLatin1String("\n")).split(u'\n');
+  for (QString& line : lines)
+    for (const auto& [stored, shown] : labels)
+      if (line.startsWith(QLatin1String(stored))) {
+        line = QString::fromUtf8(shown) + line.mid(int(qstrlen(stored)));
+        break;
+      }
+  return lines.join(CrLf);
+}
+
+}  // namespace
+
 void TDMActionEditor::ButtonPreviewClick() {
   TCustomer* c = RowCustomer(GridCustomers->Row());
   if (!c) return;
+  const QString caption = QStringLiteral("メールの内容確認（") + c->GetFullName() + u'）';
   if (c->Tag == dmNotDone) {
     const TMailContent* content = FWorkCopy->MailContent();
-    ShowMessage(QStringLiteral("未送信") + CrLf + CrLf + QStringLiteral("Subject:") +
-                ExpandMailText(content->GetCaption(), FWorkCopy.get(), c) + CrLf + CrLf + QStringLiteral("Body:") + CrLf +
-                ExpandMailText(content->Body()->Text(), FWorkCopy.get(), c));
+    Dialogs().MessageDlg(QStringLiteral("未送信") + CrLf + CrLf + QStringLiteral("件名：") +
+                             ExpandMailText(content->GetCaption(), FWorkCopy.get(), c) + CrLf + CrLf +
+                             QStringLiteral("本文：") + CrLf + ExpandMailText(content->Body()->Text(), FWorkCopy.get(), c),
+                         TMsgDlgType::mtInformation, mbOK, caption);
   } else {
-    ShowMessage(GetRecipientStatusName(FWorkCopy->MediaType, c->Tag) + CrLf + CrLf + c->ListValue);
+    Dialogs().MessageDlg(GetRecipientStatusName(FWorkCopy->MediaType, c->Tag) + CrLf + CrLf +
+                             DMSentMailRecordText(c->ListValue),
+                         TMsgDlgType::mtInformation, mbOK, caption);
   }
 }
 

@@ -212,7 +212,8 @@ QWidget* TDMActionEditor::BuildGeneralPage() {
     Touch();
   };
   QObject::connect(CBoxDone, &QCheckBox::clicked, this, [this](bool on) {
-    FWorkCopy->Status = on ? 2 : 0;
+    // Not done: under way once it was sent or printed, else not started.
+    FWorkCopy->Status = on ? 2 : (FWorkCopy->OutputTime >= 30 ? 1 : 0);
     Touch();
   });
   QObject::connect(ComboActionType, qOverload<int>(&QComboBox::activated), this, [this](int i) {

@@ -253,6 +253,7 @@ class TDMActionEditor : public TCustomSmallDlg {
   void SendMails();
   void PrintOutput(bool labels);
   void MarkOutput();
+  void NoteOutputStatus();
   // A print job's title (the print dialog's header): what is printed, with the campaign's title.
   QString CampaignPrintTitle(const QString& what) const;
   void Touch();

@@ -14,6 +14,7 @@
 #include "platform/rtl/Formats.h"
 #include "platform/rtl/SysUtils.h"
 #include "ui/controls/VesmarDialogs.h"
+#include "ui/printing/VesmarPrinter.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
@@ -591,15 +592,20 @@ void TFormXvDrawEditor::PrintDesign(QPrinter& printer) {
   const bool fullPage = printer.fullPage();
   // The design's millimetres on the paper from its corner: the printer's margins taken off.
   printer.setFullPage(true);
-  QPainter painter;
-  if (painter.begin(&printer)) {
+  std::unique_ptr<QPainter> job;
+  try {
+    job = BeginPrinterJob(&printer, FDocName);
     const double dotsPer100thMM = printer.resolution() / 2540.0;
     const double scale = dotsPer100thMM / FPage->ScaleFactor();
-    painter.scale(scale, scale);
+    job->scale(scale, scale);
     // What the page picture holds, drawn straight: the page colour and every item at its place.
-    painter.fillRect(QRect(QPoint(0, 0), FPage->size()), ToQColor(FPage->PageColor()));
-    for (TXvDrawItem* item : FPage->Items()) item->DrawItem(painter, item->pos());
-    painter.end();
+    job->fillRect(QRect(QPoint(0, 0), FPage->size()), ToQColor(FPage->PageColor()));
+    for (TXvDrawItem* item : FPage->Items()) item->DrawItem(*job, item->pos());
+    EndPrinterJob(job, &printer);
+  } catch (...) {
+    AbandonPrinterJob(job, &printer);
+    printer.setFullPage(fullPage);
+    throw;
   }
   printer.setFullPage(fullPage);
 }

@@ -195,7 +195,7 @@ QVariant TMailListModel::headerData(int section, Qt::Orientation orientation, in
   switch (section) {
     case 0: return FFirstCaption;
     case 1: return QStringLiteral("件名");
-    case 2: return QStringLiteral("受信日時");
+    case 2: return FDateCaption;
     default: return {};
   }
 }
@@ -223,6 +223,12 @@ void TMailListModel::SetFirstCaption(const QString& caption) {
   if (FFirstCaption == caption) return;
   FFirstCaption = caption;
   Q_EMIT headerDataChanged(Qt::Horizontal, 0, 0);
+}
+
+void TMailListModel::SetDateCaption(const QString& caption) {
+  if (FDateCaption == caption) return;
+  FDateCaption = caption;
+  Q_EMIT headerDataChanged(Qt::Horizontal, 2, 2);
 }
 
 void TMailListModel::Repaint() {
@@ -637,11 +643,15 @@ void TFormMailList::ShowFolder(const TMailFolder* folder) {
   const TMailFolder* selected = NodeFolder(TreeVFolder->currentItem());
   FSentFolder = selected && selected->FolderID == TDModuleMail::GetSendedFolderID();
   MailModel->SetFirstCaption(FSentFolder ? QStringLiteral("宛先") : QStringLiteral("差出人"));
+  MailModel->SetDateCaption(FSentFolder ? QStringLiteral("送信日時") : QStringLiteral("受信日時"));
   if (folder) {
     const int unread = GetDModuleMail()->LoadMails(folder->FolderID, FMails.get());
     MailModel->SetRowCount(FMails->Count());
     ListVMailList->clearSelection();
-    SetTitle(MailListTitle(folder->Caption, unread));
+    // The mails of a direct-mail campaign are not filed here: the title says where they are.
+    SetTitle(MailListTitle(folder->Caption, unread) +
+             (FSentFolder ? QStringLiteral("　※DMで送ったメールはDM一覧の「顧客リスト」の「内容確認」で見られます")
+                          : QString()));
   } else {
     FMails->Clear();
     MailModel->SetRowCount(0);

@@ -67,6 +67,7 @@ class TMailListModel : public QAbstractTableModel {
   // The row count (set by the page) and the caption of the first column.
   void SetRowCount(int count);
   void SetFirstCaption(const QString& caption);
+  void SetDateCaption(const QString& caption);  // "受信日時", "送信日時" in the sent folder
   // Every row painted again.
   void Repaint();
 
@@ -74,6 +75,7 @@ class TMailListModel : public QAbstractTableModel {
   TFormMailList* FPage;
   int FRowCount = 0;
   QString FFirstCaption;
+  QString FDateCaption = QStringLiteral("受信日時");
 };
 
 class TFormMailList : public TFormCustomChild {

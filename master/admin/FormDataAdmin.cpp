@@ -191,7 +191,7 @@ void TFormDataAdmin::ButtonBarcodePrintClick(QPrinter* printer) {
     for (TVesmarMenuItem* item : *ItemMenuList)
       for (int i = 0; i < item->Tag; ++i) PrintMenuBarcode(*item);
   } catch (...) {
-    EndBarcodePrint();
+    AbandonBarcodePrint();
     throw;
   }
   EndBarcodePrint();

@@ -127,6 +127,9 @@ bool TCustomPrintDlg::RunPrint(bool preview) {
       DoPreview();
     else
       DoPrint();
+  } catch (const EAbort&) {
+    QApplication::restoreOverrideCursor();
+    return false;
   } catch (const Exception& e) {
     QApplication::restoreOverrideCursor();
     ShowError(e.Message());

@@ -4,6 +4,7 @@
 
 #include "core/model/ShopClasses.h"
 #include "ui/controls/StringGrid.h"
+#include "ui/controls/VesmarDialogs.h"
 #include "ui/controls/XvSpinEdit.h"
 #include "ui/forms/FormUtility.h"
 #include "ui/pages/FormCustomChild.h"
@@ -339,8 +340,23 @@ void TSalaryPrintDlg::SizeSheet() {
   p.SetContentSize(p.MarginLeft + totalW + p.MarginRight, p.MarginTop + p.TitleHeight + totalH + p.MarginBottom);
 }
 
+void TSalaryPrintDlg::CheckSlipsToPrint(int fromLine) const {
+  bool anySlip = false;
+  for (int i = 0; i < CLBoxStaffs->count(); ++i) {
+    const bool slip = Project && Project->FindStaffSlip(LineStaff(i));
+    anySlip = anySlip || slip;
+    if (i >= fromLine && slip && CLBoxStaffs->item(i)->checkState() == Qt::Checked) return;
+  }
+  ShowWarning(anySlip ? QStringLiteral("印刷するスタッフにチェックが付いていません。\r\n"
+                                       "「印刷するスタッフ」の一覧でスタッフにチェックを付けてください。")
+                      : QStringLiteral("この月の給与明細はまだ作られていません。\r\n"
+                                       "給与計算の一覧でスタッフの「給与明細」を開いて明細を作ってから印刷してください。"));
+  throw EAbort(QStringLiteral("印刷する給与明細がありません"));
+}
+
 void TSalaryPrintDlg::DoPrint() {
   TCustomPrintDlg::DoPrint();
+  CheckSlipsToPrint(0);
   PrepareGrids();
   GridPrinter.BeginPrint();
   try {
@@ -371,6 +387,7 @@ void TSalaryPrintDlg::DoPrint() {
 
 void TSalaryPrintDlg::DoPreview() {
   TCustomPrintDlg::DoPreview();
+  CheckSlipsToPrint(std::max(0, CLBoxStaffs->currentRow()));
   PrepareGrids();
   const int perPage = std::max(1, SalaryConfig->PrintCountPerPage);
   int count = 0;

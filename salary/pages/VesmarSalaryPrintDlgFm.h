@@ -82,6 +82,9 @@ class TSalaryPrintDlg : public TCustomPrintDlg {
   void FreeGrids();
   // The slip grid of the member added to GridPrinter; false without a slip.
   bool AddSlipGrid(TStaff* member);
+  // Before a print or a preview: a ticked member with a slip, else a warning that says why
+  // nothing can be printed (no slip made yet, or nobody ticked) and EAbort.
+  void CheckSlipsToPrint(int fromLine) const;
   // The sheet sized to the grids collected, memo areas included.
   void SizeSheet();
   int FMenuTag = 0;

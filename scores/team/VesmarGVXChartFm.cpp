@@ -8,6 +8,7 @@
 #include "reports/VesmarAnalyzeGridCells.h"
 #include "scores/model/VesmarGVXClasses.h"
 #include "scores/team/VesmarGVXDm.h"
+#include "ui/controls/BasisLine.h"
 #include "ui/controls/StringGrid.h"
 #include "ui/forms/FormUtility.h"
 #include "ui/printing/CellPaint.h"
@@ -144,6 +145,9 @@ TFormGVXChart::TFormGVXChart(QWidget* parent) : TFormCustomTermAnalyze(parent) {
   PageMain->addTab(SheetData, QStringLiteral("　データ　"));
   auto* client = new QVBoxLayout(ClientArea);
   client->setContentsMargins(0, 0, 0, 0);
+  LabelTargetHint = MakeBasisLine(ClientArea);
+  LabelTargetHint->setObjectName(QStringLiteral("LabelTargetHint"));
+  client->addWidget(LabelTargetHint);
   client->addWidget(PageMain, 1);
 }
 
@@ -196,8 +200,14 @@ void TFormGVXChart::LoadData() {
   TAnalyzeWaitCursor cursor;
   PrepareDataGrid();
   const int year = YearOf(StartDate), month = MonthOf(StartDate);
-  GetDModuleGVX()->LoadTarget(year, month, StartShopID, Target.get());
+  const bool entered = GetDModuleGVX()->LoadTarget(year, month, StartShopID, Target.get());
   Target->CalcEducationCounts();
+  SetBasisLine(LabelTargetHint,
+               entered ? QString()
+                       : QStringLiteral("%1年%2月のチームの目標が入力されていないため、目標の線は0です。目標は「集計と分析」の"
+                                        "「四班集計」（月報）の「目標入力」で入力します。")
+                             .arg(year)
+                             .arg(month));
   const TDateTime ends[3] = {EndOfTheDay(EncodeDate(year, month, 10)), EndOfTheDay(EncodeDate(year, month, 20)), EndDate};
   const double shares[3] = {1.0 / 3, 2.0 / 3, 1.0};
   for (int k = 0; k < 3; ++k) {

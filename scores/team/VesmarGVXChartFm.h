@@ -22,6 +22,8 @@
 
 #include <QPicture>
 
+class QLabel;
+
 #include <array>
 #include <memory>
 
@@ -77,6 +79,8 @@ class TFormGVXChart : public TFormCustomTermAnalyze {
 
   // ---- controls ----
   QTabWidget* PageMain = nullptr;
+  // Above the sheets: where the month's team targets are entered, while it has none.
+  QLabel* LabelTargetHint = nullptr;
   QWidget* SheetChart = nullptr;
   QWidget* PanelChartTool = nullptr;
   TXvButton* ButtonChartFit = nullptr;     // Tag 0

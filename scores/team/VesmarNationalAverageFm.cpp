@@ -16,7 +16,9 @@
 #include "ui/printing/CellPaint.h"
 #include "ui/printing/VesmarPrintDlg.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
@@ -308,7 +310,14 @@ void TFormNationalAverage::ShowComment() {
     text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
     MemoMsg->setPlainText(text);
   } else {
-    MemoMsg->setPlainText(QStringLiteral("コメントはありませんでした") + pair);
+    // No file for this grade and weak point: said in words, with the file that would hold it.
+    const QString folder = Environment ? Environment->GVX.CommentPath.trimmed() : QString();
+    MemoMsg->setPlainText(
+        QStringLiteral("この評価（%1）へのコメントはまだ用意されていません。\n").arg(pair) +
+        (folder.isEmpty()
+             ? QStringLiteral("コメントの文書のフォルダーが設定されていません（設定ファイルの [GVX] CommentPath）。")
+             : QStringLiteral("コメントの文書「%1」をフォルダー「%2」に置くと、ここに表示されます。")
+                   .arg(QFileInfo(CommentFileName(g, w)).fileName(), QDir::toNativeSeparators(folder))));
   }
   LabelMsgInfo->setText(pair);
 }

@@ -231,6 +231,7 @@ QString TConvWorkDlg::RunConversion(TDateTime startDate, TDateTime endDate) {
   LabelInfo->setText(LabelInfo->text() + ConvWorkSeconds(timer));
   transaction.Commit();
   GetDModuleSlip()->NoteSettledSlipsChanged();
+  ShowStoreNotice(GetDModuleSlip()->Notice);
 
   const QString dir = Environment ? Environment->InstallationDir : QString();
   LastLogFileName = IncludeTrailingPathDelimiter(dir) + QStringLiteral("ConvWorkLog_") +

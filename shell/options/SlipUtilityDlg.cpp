@@ -348,7 +348,10 @@ void TSlipUtilityDlg::RunMaintenance() {
   // The run rewrites settled slips, also when it stops half-way (a step that failed rolls
   // its own rows back): the pages that show them read again.
   struct TSlipsChanged {
-    ~TSlipsChanged() { GetDModuleSlip()->NoteSettledSlipsChanged(); }
+    ~TSlipsChanged() {
+      GetDModuleSlip()->NoteSettledSlipsChanged();
+      ShowStoreNotice(GetDModuleSlip()->Notice);
+    }
   } slipsChanged;
   try {
     if (Run)

@@ -48,7 +48,8 @@ void MainCustomerOpenHistorySlip(TVesmarSlip* header, TCustomer* customer) {
   }
   TSlipEditor* editor = SubSlipEditor();
   if (!editor->EditSlip(slip.get()) || editor->IsReadOnly()) return;
-  GetDModuleSlip()->SaveSlip(slip.get(), false);  // a failure has shown its one message
+  GetDModuleSlip()->SaveSlip(slip.get(), false);
+  ShowStoreNotice(GetDModuleSlip()->Notice);
 }
 
 void MainCustomerShowSlip(int shopID, int slipID) {

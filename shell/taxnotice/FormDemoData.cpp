@@ -152,6 +152,7 @@ void TFormDemoData::RunOperation(const QStringList& tables, const std::function<
   wait->Msg = DemoDataRunningMsg;
   // Most operations rewrite slips: the pages that show them read again.
   GetDModuleSlip()->NoteSettledSlipsChanged();
+  ShowStoreNotice(GetDModuleSlip()->Notice);
 }
 
 void TFormDemoData::ButtonHideCustomerClick() {

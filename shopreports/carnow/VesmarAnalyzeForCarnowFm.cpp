@@ -415,7 +415,8 @@ void TFormAnalyzeForCarnow::FillTargetGrid() {
   QString basis = VisitType ? QStringLiteral("目標は「目標入力」で入力した%1の目標です（税抜）。").arg(VisitType->GetCaption())
                             : QStringLiteral("目標はデータ管理の「目標入力」の店舗目標です（税抜）。");
   if (!ShopMonth->GetEnabled())
-    basis += QStringLiteral("　営業日数が入力されていないため、予想は出ません（「目標入力」で入力します）。");
+    basis += QStringLiteral("　予想には、このページの「目標入力」で月ごとに入力する営業日数と稼働日数を使います"
+                            "（店舗の営業日の設定から数えた日数は使いません）。この月はまだ入力されていないため、予想は出ません。");
   SetBasisLine(LabelTargetBasis, basis);
   g->InvalidateGrid();
 }

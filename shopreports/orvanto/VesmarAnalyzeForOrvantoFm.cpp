@@ -37,6 +37,9 @@ void TFormAnalyzeForOrvanto::ShopChanged() {
 
 void TFormAnalyzeForOrvanto::PrintReport(TVesmarCustomPrintDlg* Sender, TVesmarPrintParam* Param) {
   TFormCustomTermAnalyze::PrintReport(Sender, Param);
+  // The sheet has no figures yet: said, instead of an empty page or nothing at all.
+  ShowMessage(QStringLiteral("この表には印刷する内容がありません。\r\n印刷は行いませんでした。"));
+  throw EAbort(QStringLiteral("印刷する内容がありません"));  // the dialog stays open, nothing is logged
 }
 
 void TFormAnalyzeForOrvanto::ExportCSV(const QString&) {

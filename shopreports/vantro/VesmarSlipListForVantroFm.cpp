@@ -376,7 +376,9 @@ void TFormSlipListForVantro::ButtonAddSlipClick() {
   slip->SetStatus(1);
   slip->EditMemo = SlipDateNote(FDate) + QStringLiteral(":新規");
   if (SlipEditorEntry()->EditSlip(slip.get())) {
-    if (GetDModuleSlip()->SaveSlip(slip.get(), false) >= 0) LoadSlips();  // a refusal is told by the module
+    const int saved = GetDModuleSlip()->SaveSlip(slip.get(), false);
+    ShowStoreNotice(GetDModuleSlip()->Notice);
+    if (saved >= 0) LoadSlips();
   } else if (Environment && Environment->DataShared && SharedLockFile && slip->Customer()) {
     SharedLockFile->UnlockNewCustomer(slip->Customer()->ID());
   }
@@ -395,7 +397,10 @@ void TFormSlipListForVantro::ButtonEditSlipClick() {
     return;
   }
   slip->EditMemo = SlipDateNote(FDate) + QStringLiteral(":編集");
-  if (SlipEditorEntry()->EditSlip(slip.get()) && GetDModuleSlip()->SaveSlip(slip.get(), false) >= 0) LoadSlips();
+  if (!SlipEditorEntry()->EditSlip(slip.get())) return;
+  const int saved = GetDModuleSlip()->SaveSlip(slip.get(), false);
+  ShowStoreNotice(GetDModuleSlip()->Notice);
+  if (saved >= 0) LoadSlips();
 }
 
 void TFormSlipListForVantro::ButtonDelSlipClick() {
@@ -417,6 +422,7 @@ void TFormSlipListForVantro::ButtonDelSlipClick() {
     ShowError(QStringLiteral("伝票を削除できませんでした。もう一度お試しください。"));
     return;
   }
+  ShowStoreNotice(GetDModuleSlip()->Notice);
   LoadSlips();
 }
 

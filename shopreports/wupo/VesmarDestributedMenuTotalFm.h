@@ -14,6 +14,9 @@ class TFormDistributedMenuTotal : public TFormCustomTermAnalyze {
  public:
   explicit TFormDistributedMenuTotal(QWidget* parent = nullptr);
 
+  // No figures yet: the print says so instead of printing nothing without a word.
+  void PrintReport(TVesmarCustomPrintDlg* Sender, TVesmarPrintParam* Param) override;
+
   QWidget* PanelStaff = nullptr;
   QLabel* LabelStaff = nullptr;
   QComboBox* ComboStaff = nullptr;

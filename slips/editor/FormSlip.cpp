@@ -82,6 +82,51 @@ void FormSlipLogError(const QString& operation, const QString& text) {
 void SetSlipEditorHandOver(TSlipEditorHandOver* handOver) { FormSlipHandOver = handOver; }
 TSlipEditorHandOver* GetSlipEditorHandOver() { return FormSlipHandOver; }
 
+// ---- the tabs' parts shown again (each empty until its tab exists) ---------------------------
+
+void TSlipEditor::RefreshCustomer() {
+  if (!FCustomer) return;
+  FCustomer->ShowHeader();
+}
+
+void TSlipEditor::ApplyVisitFigures() {
+  if (FCustomer) FCustomer->ApplyVisitFigures(FCustomer->ABCResult());
+}
+
+void TSlipEditor::RefreshVisitTypeArea() {
+  if (FStaffs) FStaffs->BuildVisitTypeArea();
+}
+
+void TSlipEditor::RefreshVisitTypes() {
+  if (FStaffs) FStaffs->ShowVisitTypeValues();
+}
+
+void TSlipEditor::RefreshApproach() {
+  if (FStaffs) FStaffs->ShowApproaches();
+}
+
+void TSlipEditor::RefreshMenuStaffs() {
+  if (FStaffs) FStaffs->ShowMenuStaffs();
+}
+
+void TSlipEditor::RefreshLines() {
+  if (FLines) FLines->RefreshLines();
+}
+
+TVesmarCardData* TSlipEditor::GetCardDataOfSlip() const { return FLines ? FLines->CardData() : nullptr; }
+
+void TSlipEditor::RefreshWorks() {
+  if (FWorks) FWorks->ShowWorkProcess();
+}
+
+void TSlipEditor::RefreshOther() {
+  if (FOther) FOther->ShowElse();
+}
+
+void TSlipEditor::RefreshTechDetail() {
+  if (FOther) FOther->ShowTechDetailTabs();
+}
+
 const QStringList& TSlipEditor::PageCaptions() {
   static const QStringList captions{QStringLiteral("伝票明細"),        QStringLiteral("アプローチ"),
                                     QStringLiteral("作業担当者"),      QStringLiteral("その他"),
@@ -370,7 +415,8 @@ void TSlipEditor::BrowseTo(bool next) {
     if (answer == mrCancel) return;
     if (answer == mrYes) {
       if (FSlip->Status() != 0 && !CheckSlipWith()) return;
-      GetDModuleSlip()->SaveSlip(FSlip, false);  // a refusal has shown its message
+      GetDModuleSlip()->SaveSlip(FSlip, false);
+      ShowStoreNotice(GetDModuleSlip()->Notice);
     }
   }
   TVesmarSlip* shown = FSlip;

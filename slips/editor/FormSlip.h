@@ -46,12 +46,15 @@
 // The tabs: "伝票明細", "アプローチ", "作業担当者", "その他", "施術詳細", "修正履歴",
 // "メニュー別担当者". This unit builds the window frame, the buttons, the status and date
 // controls, the read-only switch and the change-history tab. The line, visit-type, customer,
-// work and detail tabs fill their pages (Page...) and register their input controls with
-// AddReadOnlyControl / AddEditGrid so that the read-only switch reaches them; their
-// refreshers are the Refresh... hooks below.
+// work and detail tabs see the window through TSlipEditorFrame (SlipEditorFrame.h): they fill
+// its pages (Page...) and register their input controls with AddReadOnlyControl /
+// AddEditGrid so that the read-only switch reaches them; their refreshers are the Refresh...
+// hooks below.
 
 #include "core/model/VesmarSlipClasses.h"
 #include "slips/editor/SlipEditorEntry.h"
+#include "slips/editor/SlipEditorFrame.h"
+#include "slips/settle/SlipHandOver.h"
 #include "platform/rtl/StringList.h"
 #include "slips/utils/VesmarSlipUtils.h"
 #include "ui/controls/StringGrid.h"
@@ -76,23 +79,7 @@ class TSlipWorkTabs;
 class TSlipOtherTabs;
 class TVesmarCardData;
 
-// What the editor hands over to the settlement dialogs of the counter.
-class TSlipEditorHandOver {
- public:
-  virtual ~TSlipEditorHandOver() = default;
-  // The slip checker: true when the slip may be saved (no finding, or the user chose to
-  // save anyway).
-  virtual bool CheckSlip(TVesmarSlip* slip) = 0;
-  // The pay dialog for a new payment (payment, change, drawer, receipt): true on OK.
-  virtual bool PayNewSlip(TVesmarSlip* slip) = 0;
-};
-
-// The hand-over every editor uses unless it was given its own; nil: none installed (the
-// check passes, no payment is asked). Not owned.
-void SetSlipEditorHandOver(TSlipEditorHandOver* handOver);
-TSlipEditorHandOver* GetSlipEditorHandOver();
-
-class TSlipEditor : public TXvModalForm, public TSlipEditorEntry {
+class TSlipEditor : public TXvModalForm, public TSlipEditorEntry, public TSlipEditorFrame {
   Q_OBJECT
  public:
   explicit TSlipEditor(QWidget* parent = nullptr, const QString& name = QStringLiteral("SlipEditor"));
@@ -105,7 +92,8 @@ class TSlipEditor : public TXvModalForm, public TSlipEditorEntry {
 
   // ---- state read by callers ----
   bool IsReadOnly() const override { return FReadOnly; }
-  TVesmarSlip* Slip() const { return FSlip; }
+  TVesmarSlip* Slip() const override { return FSlip; }
+  QWidget* Window() override { return this; }
   // After OK on an in-shop slip: the in-shop number the slip had (its ID is then -1);
   // -1 otherwise.
   int InShopSlipID() const override { return FInShopSlipID; }
@@ -119,9 +107,9 @@ class TSlipEditor : public TXvModalForm, public TSlipEditorEntry {
   // line tab exists.
   TVesmarCardData* GetCardDataOfSlip() const override;
   // The line tab "伝票明細" (lines, discounts, totals, payment, points).
-  TSlipLinesTab* Lines() const { return FLines; }
+  TSlipLinesTab* Lines() const override { return FLines; }
   // The visit-type area, the staff-per-menu and the approach tabs.
-  TSlipStaffTabs* Staffs() const { return FStaffs; }
+  TSlipStaffTabs* Staffs() const override { return FStaffs; }
   // The customer panel, the work-process tab, and the "その他" and "施術詳細" tabs.
   TSlipCustomerPanel* CustomerPanel() const { return FCustomer; }
   TSlipWorkTabs* Works() const { return FWorks; }
@@ -135,7 +123,7 @@ class TSlipEditor : public TXvModalForm, public TSlipEditorEntry {
   void SetReadOnly(bool flag);
   void ReleaseSlip();
   void RefreshAll();
-  void RefreshActivePage();
+  void RefreshActivePage() override;
   void RefreshUpdateLogs();
 
   // ---- handlers ----
@@ -153,44 +141,30 @@ class TSlipEditor : public TXvModalForm, public TSlipEditorEntry {
   void MenuSaveSlipInfomationClick();
 
   // ---- hooks of the tabs (empty until a tab's contents exist) ----
-  virtual void RefreshCustomer();  // SlipEditorCustomer.cpp
-  virtual void RefreshVisitTypeArea();  // SlipEditorStaffs.cpp
-  virtual void RefreshVisitTypes();  // SlipEditorStaffs.cpp
-  virtual void RefreshLines();  // the line tab (SlipEditorLines.cpp)
-  virtual void RefreshApproach();  // SlipEditorStaffs.cpp
-  virtual void RefreshWorks();       // SlipEditorWorks.cpp
-  virtual void RefreshOther();       // SlipEditorOther.cpp
-  virtual void RefreshTechDetail();  // SlipEditorOther.cpp
-  virtual void RefreshMenuStaffs();  // SlipEditorStaffs.cpp
+  void RefreshCustomer() override;    // the customer panel (SlipEditorCustomer.h)
+  void RefreshVisitTypeArea();        // SlipEditorStaffs.h
+  void RefreshVisitTypes() override;  // SlipEditorStaffs.h
+  void RefreshLines() override;       // the line tab (SlipEditorLines.h)
+  void RefreshApproach() override;    // SlipEditorStaffs.h
+  void RefreshWorks();                // SlipEditorWorks.h
+  void RefreshOther() override;       // SlipEditorOther.h
+  void RefreshTechDetail();           // SlipEditorOther.h
+  void RefreshMenuStaffs() override;  // SlipEditorStaffs.h
   // Called at the end of ReleaseSlip (the customer's visit figures when [ABC] Enabled).
-  virtual void ApplyVisitFigures();  // SlipEditorCustomer.cpp
+  void ApplyVisitFigures();
 
-  // Input controls enabled exactly while not read-only; grids that lose in-place editing
-  // while read-only.
-  void AddReadOnlyControl(QWidget* control);
-  void AddEditGrid(TCustomGrid* grid);
-  // The customer choice (ID box, "新規", "検索", shop customer, sex, caption); "変更" is
-  // shown while it is off.
-  void SetCustomerChangeEnabled(bool enabled);
+  void AddReadOnlyControl(QWidget* control) override;
+  void AddEditGrid(TCustomGrid* grid) override;
+  void SetCustomerChangeEnabled(bool enabled) override;
 
   // ---- components ----
   QLabel* LabelStatus = nullptr;
   QComboBox* ComboStatus = nullptr;
   QLabel* LabelDate = nullptr;
   TDateTimePicker* DBoxDate = nullptr;  // the slip date (never empty)
-  QTabWidget* PageControl = nullptr;
-  QWidget* PageLines = nullptr;       // "伝票明細"
-  QWidget* PageApproach = nullptr;    // "アプローチ"
-  QWidget* PageWorks = nullptr;       // "作業担当者"
-  QWidget* PageOther = nullptr;       // "その他"
-  QWidget* PageTechDetail = nullptr;  // "施術詳細"
-  QWidget* PageUpdateLog = nullptr;   // "修正履歴"
-  QWidget* PageMenuStaffs = nullptr;  // "メニュー別担当者"
+  // (the pages the tabs fill and their shared controls: TSlipEditorFrame)
+  QWidget* PageUpdateLog = nullptr;  // "修正履歴"
   TStringGrid* GridUpdateLog = nullptr;
-  QWidget* PanelPoint = nullptr;
-  QCheckBox* CBoxInputByID = nullptr;  // "IDで入力する" of the staff-per-menu tab
-  QLabel* LabelSetMenuNote = nullptr;  // "※青はセットメニュー"
-  QLabel* LabelPrepaidNote = nullptr;  // "※緑はプリペイドメニュー"
   QLabel* LabelReadOnly = nullptr;
   QLabel* LabelCompleted = nullptr;
   QCheckBox* CBoxCompleted = nullptr;  // "入力完了"

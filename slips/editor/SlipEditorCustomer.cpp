@@ -13,7 +13,7 @@
 #include "customers/quicksearch/EasySearchEntry.h"
 #include "cards/data/VesmarCardData.h"
 #include "platform/rtl/Formats.h"
-#include "slips/editor/FormSlip.h"
+#include "slips/editor/SlipEditorFrame.h"
 #include "slips/editor/SlipEditorLines.h"
 #include "slips/storage/SlipEditorServices.h"
 #include "slips/editor/SlipEditorStaffs.h"
@@ -73,11 +73,11 @@ QString ABCRankLetter(Currency totalSales, int visitCount) {
   return QString(QLatin1Char(table[sales - 1][count - 1]));
 }
 
-TSlipCustomerPanel::TSlipCustomerPanel(TSlipEditor* editor)
-    : QObject(editor), FEditor(editor), FABCParams(std::make_unique<TStringList>()) {
-  PanelCustomer = new QWidget(editor);
+TSlipCustomerPanel::TSlipCustomerPanel(TSlipEditorFrame* editor)
+    : QObject(editor->Window()), FEditor(editor), FABCParams(std::make_unique<TStringList>()) {
+  PanelCustomer = new QWidget(editor->Window());
   PanelCustomer->setObjectName(QStringLiteral("PanelCustomer"));
-  PanelCustomer->setGeometry(8, 36, editor->width() - 16, 92);
+  PanelCustomer->setGeometry(8, 36, editor->Window()->width() - 16, 92);
   auto* g = new QGridLayout(PanelCustomer);
   g->setContentsMargins(0, 0, 0, 0);
   g->setVerticalSpacing(2);
@@ -174,7 +174,7 @@ TSlipCustomerPanel::TSlipCustomerPanel(TSlipEditor* editor)
   g->setColumnStretch(1, 2);
 
   // The compact panel (a shop with a single visit type).
-  PanelCompact = new QGroupBox(QStringLiteral("紹介"), editor);
+  PanelCompact = new QGroupBox(QStringLiteral("紹介"), editor->Window());
   PanelCompact->setObjectName(QStringLiteral("PanelCompact"));
   auto* c = new QHBoxLayout(PanelCompact);
   ButtonIntroduced = CustomerPanelButton(PanelCompact, "ButtonIntroduced", QStringLiteral("紹介"));
@@ -262,7 +262,7 @@ void TSlipCustomerPanel::ShowHeader() {
   if (!slip) return;
   FShowing = true;
   FillCombos();
-  FEditor->setWindowTitle(slip->GetCaption());
+  FEditor->Window()->setWindowTitle(slip->GetCaption());
   const TSlipEnv* env = Environment ? &Environment->Slip : nullptr;
   const bool infoType = env && env->CustomerInfoType == 1;
   PanelAttributes->setVisible(!infoType);
@@ -600,14 +600,3 @@ void TSlipCustomerPanel::ApplyVisitFigures(int days) {
 }
 
 void TSlipCustomerPanel::ButtonABCClick() { ShowMessage(FABCParams->Text()); }
-
-// ---- the editor's side ----------------------------------------------------------------------
-
-void TSlipEditor::RefreshCustomer() {
-  if (!FCustomer) return;
-  FCustomer->ShowHeader();
-}
-
-void TSlipEditor::ApplyVisitFigures() {
-  if (FCustomer) FCustomer->ApplyVisitFigures(FCustomer->ABCResult());
-}

@@ -27,7 +27,7 @@
 #include <memory>
 
 class TCustomer;
-class TSlipEditor;
+class TSlipEditorFrame;
 class TVesmarSlip;
 
 // The automatic rank letter of the visit figures: sales classes below 30,000 / 70,000 /
@@ -37,7 +37,7 @@ QString ABCRankLetter(Currency totalSales, int visitCount);
 class TSlipCustomerPanel : public QObject {
   Q_OBJECT
  public:
-  explicit TSlipCustomerPanel(TSlipEditor* editor);
+  explicit TSlipCustomerPanel(TSlipEditorFrame* editor);
 
   void ShowHeader();
   void ShowCustomerInfo();
@@ -109,7 +109,7 @@ class TSlipCustomerPanel : public QObject {
   void ShowIntroduced();
   void ShowCombo(QComboBox* combo, const void* value);
 
-  TSlipEditor* FEditor = nullptr;
+  TSlipEditorFrame* FEditor = nullptr;
   std::unique_ptr<TStringList> FABCParams;
   int FABCResult = 0;
   bool FCompact = false;

@@ -14,7 +14,7 @@
 #include "platform/rtl/Formats.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/rtl/WidthMap.h"
-#include "slips/editor/FormSlip.h"
+#include "slips/editor/SlipEditorFrame.h"
 #include "slips/editor/MenuSelectDlg.h"
 #include "slips/editor/SlipConfigDlg.h"
 #include "slips/editor/VesmarOffInputDlg.h"
@@ -82,8 +82,8 @@ TXvButton* LinesButton(QWidget* parent, const QString& name, const QString& capt
 
 }  // namespace
 
-TSlipLinesTab::TSlipLinesTab(TSlipEditor* editor)
-    : QObject(editor), FEditor(editor), FCardData(TVesmarCardData::New()) {
+TSlipLinesTab::TSlipLinesTab(TSlipEditorFrame* editor)
+    : QObject(editor->Window()), FEditor(editor), FCardData(TVesmarCardData::New()) {
   QWidget* page = editor->PageLines;
   auto* layout = new QGridLayout(page);
   layout->setContentsMargins(4, 28, 4, 4);
@@ -803,11 +803,3 @@ void TSlipLinesTab::DrawLineCell(TStringGrid* grid, QPainter& canvas, int col, i
   const Qt::Alignment align = row == 0 ? Qt::AlignCenter : (col == 1 ? Qt::AlignLeft : Qt::AlignRight);
   canvas.drawText(inner, int(align | Qt::AlignVCenter), grid->Cells(col, row));
 }
-
-// ---- the editor's side ----------------------------------------------------------------------
-
-void TSlipEditor::RefreshLines() {
-  if (FLines) FLines->RefreshLines();
-}
-
-TVesmarCardData* TSlipEditor::GetCardDataOfSlip() const { return FLines ? FLines->CardData() : nullptr; }

@@ -22,7 +22,7 @@
 #include <array>
 #include <memory>
 
-class TSlipEditor;
+class TSlipEditorFrame;
 class TVesmarCardData;
 class TVesmarSlip;
 class TVesmarSlipItem;
@@ -35,7 +35,7 @@ class TNValEditC;
 class TSlipLinesTab : public QObject {
   Q_OBJECT
  public:
-  explicit TSlipLinesTab(TSlipEditor* editor);
+  explicit TSlipLinesTab(TSlipEditorFrame* editor);
   ~TSlipLinesTab() override;
 
   // ---- refresh ----
@@ -121,7 +121,7 @@ class TSlipLinesTab : public QObject {
   void ApplyMainStaffs();
   void DrawLineCell(TStringGrid* grid, QPainter& canvas, int col, int row, const QRect& rect);
 
-  TSlipEditor* FEditor = nullptr;
+  TSlipEditorFrame* FEditor = nullptr;
   std::unique_ptr<TVesmarCardData> FCardData;
   bool FShowing = false;
 };

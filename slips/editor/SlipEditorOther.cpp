@@ -6,7 +6,7 @@
 #include "core/settings/VesmarEnvironments.h"
 #include "core/support/VesmarUtils.h"
 #include "platform/rtl/Formats.h"
-#include "slips/editor/FormSlip.h"
+#include "slips/editor/SlipEditorFrame.h"
 #include "slips/editor/MenuSelectDlg.h"
 #include "slips/storage/SlipEditorServices.h"
 #include "slips/storage/VesmarSlipDm.h"
@@ -67,7 +67,7 @@ bool OtherReadWhole(const QString& text, int& value) {
 
 }  // namespace
 
-TSlipOtherTabs::TSlipOtherTabs(TSlipEditor* editor) : QObject(editor), FEditor(editor) {
+TSlipOtherTabs::TSlipOtherTabs(TSlipEditorFrame* editor) : QObject(editor->Window()), FEditor(editor) {
   // ---- "その他" ----
   QWidget* page = editor->PageOther;
   auto* g = new QGridLayout(page);
@@ -618,14 +618,6 @@ void TSlipOtherTabs::ButtonLoadLastClick() {
 }
 
 // ---- the editor's side ----------------------------------------------------------------------
-
-void TSlipEditor::RefreshOther() {
-  if (FOther) FOther->ShowElse();
-}
-
-void TSlipEditor::RefreshTechDetail() {
-  if (FOther) FOther->ShowTechDetailTabs();
-}
 
 void SetSlipFixedWordEditor(std::function<void(const QString& caption)> editor) {
   SlipFixedWordEditor() = std::move(editor);

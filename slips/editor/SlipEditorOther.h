@@ -31,7 +31,7 @@
 #include <vector>
 
 class QMenu;
-class TSlipEditor;
+class TSlipEditorFrame;
 class TVesmarSlip;
 class TVesmarTechDetailCategory;
 class TVesmarTechDetailItemList;
@@ -41,7 +41,7 @@ class TXvTimeEditor;
 class TSlipOtherTabs : public QObject {
   Q_OBJECT
  public:
-  explicit TSlipOtherTabs(TSlipEditor* editor);
+  explicit TSlipOtherTabs(TSlipEditorFrame* editor);
 
   // ---- "その他" ----
   void ShowElse();
@@ -107,7 +107,7 @@ class TSlipOtherTabs : public QObject {
   void ShowPanelGrid(int panel);
   void OpenPlaceCombo(int panel, int col, int row);
 
-  TSlipEditor* FEditor = nullptr;
+  TSlipEditorFrame* FEditor = nullptr;
   bool FShowing = false;
   // The reservation the slip held when this use began, and whether it waited to be stored.
   const void* FReserveAtStart = nullptr;

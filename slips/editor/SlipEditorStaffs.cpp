@@ -9,7 +9,7 @@
 #include "platform/rtl/Colors.h"
 #include "platform/rtl/Formats.h"
 #include "slips/editor/ClaimEditor.h"
-#include "slips/editor/FormSlip.h"
+#include "slips/editor/SlipEditorFrame.h"
 #include "ui/controls/VesmarDialogs.h"
 
 #include <QGridLayout>
@@ -57,11 +57,11 @@ TStringGrid* StaffsGrid(QWidget* parent, const char* name, const QStringList& he
 
 }  // namespace
 
-TSlipStaffTabs::TSlipStaffTabs(TSlipEditor* editor) : QObject(editor), FEditor(editor) {
+TSlipStaffTabs::TSlipStaffTabs(TSlipEditorFrame* editor) : QObject(editor->Window()), FEditor(editor) {
   // The visit-type area above the tabs.
-  ScrollVisitTypes = new QScrollArea(editor);
+  ScrollVisitTypes = new QScrollArea(editor->Window());
   ScrollVisitTypes->setObjectName(QStringLiteral("ScrollVisitTypes"));
-  ScrollVisitTypes->setGeometry(8, 36, editor->width() - 16, 128);
+  ScrollVisitTypes->setGeometry(8, 36, editor->Window()->width() - 16, 128);
   ScrollVisitTypes->setWidgetResizable(true);
   ScrollVisitTypes->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   PanelVisitTypes = new QWidget;
@@ -130,7 +130,7 @@ TSlipStaffTabs::TSlipStaffTabs(TSlipEditor* editor) : QObject(editor), FEditor(e
     };
   }
 
-  ComboCell = new QComboBox(editor);
+  ComboCell = new QComboBox(editor->Window());
   ComboCell->setObjectName(QStringLiteral("ComboCell"));
   ComboCell->hide();
 }
@@ -497,19 +497,4 @@ void TSlipStaffTabs::SetApproachCell(int kind, int col, int row, const QString& 
   else
     return;
   ShowApproachRow(kind, row);
-}
-
-// ---- the editor's side ----------------------------------------------------------------------
-
-void TSlipEditor::RefreshVisitTypeArea() {
-  if (FStaffs) FStaffs->BuildVisitTypeArea();
-}
-void TSlipEditor::RefreshVisitTypes() {
-  if (FStaffs) FStaffs->ShowVisitTypeValues();
-}
-void TSlipEditor::RefreshApproach() {
-  if (FStaffs) FStaffs->ShowApproaches();
-}
-void TSlipEditor::RefreshMenuStaffs() {
-  if (FStaffs) FStaffs->ShowMenuStaffs();
 }

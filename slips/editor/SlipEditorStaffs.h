@@ -22,7 +22,7 @@
 
 #include <vector>
 
-class TSlipEditor;
+class TSlipEditorFrame;
 class TStaff;
 class TVesmarSlip;
 class TVesmarSlipItem;
@@ -34,7 +34,7 @@ enum TVisitTypeRole : int { vrBox = 0, vrStaff = 1, vrCustomerType = 2, vrNamed 
 class TSlipStaffTabs : public QObject {
   Q_OBJECT
  public:
-  explicit TSlipStaffTabs(TSlipEditor* editor);
+  explicit TSlipStaffTabs(TSlipEditorFrame* editor);
 
   // ---- visit types ----
   void BuildVisitTypeArea();
@@ -92,7 +92,7 @@ class TSlipStaffTabs : public QObject {
   void ShowApproachRow(int kind, int row);
   void OpenComboCell(TStringGrid* grid, int col, int row, TStaff* current, std::function<void(int)> chosen);
 
-  TSlipEditor* FEditor = nullptr;
+  TSlipEditorFrame* FEditor = nullptr;
   std::vector<TStaff*> FStaffEntries;  // entry 0 nil
   bool FShowing = false;
 };

@@ -6,7 +6,7 @@
 #include "core/model/WorkClasses.h"
 #include "core/settings/VesmarEnvironments.h"
 #include "platform/rtl/Colors.h"
-#include "slips/editor/FormSlip.h"
+#include "slips/editor/SlipEditorFrame.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -45,7 +45,7 @@ TStringGrid* WorksMatrixGrid(QWidget* parent, const char* name) {
 
 }  // namespace
 
-TSlipWorkTabs::TSlipWorkTabs(TSlipEditor* editor) : QObject(editor), FEditor(editor) {
+TSlipWorkTabs::TSlipWorkTabs(TSlipEditorFrame* editor) : QObject(editor->Window()), FEditor(editor) {
   QWidget* page = editor->PageWorks;
   auto* layout = new QVBoxLayout(page);
   layout->setContentsMargins(4, 4, 4, 4);
@@ -497,10 +497,4 @@ void TSlipWorkTabs::CBoxShowAllWorkClick() {
 void TSlipWorkTabs::CBoxShowStaffListClick() {
   if (Environment) Environment->Slip.ShowStaffList = CBoxShowStaffList->isChecked();
   PanelStaffList->setFixedWidth(CBoxShowStaffList->isChecked() ? 185 : 0);
-}
-
-// ---- the editor's side ----------------------------------------------------------------------
-
-void TSlipEditor::RefreshWorks() {
-  if (FWorks) FWorks->ShowWorkProcess();
 }

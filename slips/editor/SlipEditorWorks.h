@@ -25,7 +25,7 @@
 #include <vector>
 
 class QComboBox;
-class TSlipEditor;
+class TSlipEditorFrame;
 class TStaff;
 class TVesmarSlip;
 class TVesmarStaffWork;
@@ -34,7 +34,7 @@ class TVisitType;
 class TSlipWorkTabs : public QObject {
   Q_OBJECT
  public:
-  explicit TSlipWorkTabs(TSlipEditor* editor);
+  explicit TSlipWorkTabs(TSlipEditorFrame* editor);
 
   // The layout of [General] WorkProcessInputType (0, 1 or 3).
   int InputType() const;
@@ -92,7 +92,7 @@ class TSlipWorkTabs : public QObject {
   void OpenCombo(TStringGrid* grid, int col, int row, const TVisitType* visitType);
   void FillStaffList();
 
-  TSlipEditor* FEditor = nullptr;
+  TSlipEditorFrame* FEditor = nullptr;
   std::vector<const TVisitType*> FTabVisitTypes;
   bool FShowing = false;
 };

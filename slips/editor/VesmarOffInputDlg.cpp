@@ -28,11 +28,16 @@ TOffInputDlg::TOffInputDlg(QWidget* parent) : TCustomSmallDlg(parent) {
   LabelSource->setObjectName(QStringLiteral("LabelSource"));
   LabelSource->setGeometry(90, 52, 190, 20);
   LabelSource->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-  EditValue = new QLineEdit(this);
+  EditValue = new TNValEditC(this);
   EditValue->setObjectName(QStringLiteral("EditValue"));
   EditValue->setGeometry(16, 76, 264, 26);
-  EditValue->setAlignment(Qt::AlignRight);
-  EditValue->setReadOnly(true);
+  EditValue->SetMaxDigits(8);  // at most 99,999,999 yen
+  EditValue->SetFixDecimal(0);
+  EditValue->SetPrmtNegative(false);
+  EditValue->SetZeroDisplay(true);
+  EditValue->OnChange = [this](QObject*) {
+    Value = Currency(static_cast<long long>(OffInputWholeYen(EditValue->Value())));
+  };
   EditValue->installEventFilter(this);
 
   // Keypad: rows 7-9, 4-6, 1-3, then 0 and 00; the right column holds OK (beside 4-6) and
@@ -145,7 +150,14 @@ bool TOffInputDlg::Execute(Currency source, Currency value) {
   return false;
 }
 
-void TOffInputDlg::ShowValue() { EditValue->setText(FormatCurr(QStringLiteral(",0"), Value)); }
+void TOffInputDlg::ShowValue() { EditValue->SetValue(Value); }
+
+void TOffInputDlg::showEvent(QShowEvent* event) {
+  TCustomSmallDlg::showEvent(event);
+  // The amount takes the keys at once: its text selected, so the first digit replaces it.
+  EditValue->setFocus(Qt::OtherFocusReason);
+  EditValue->selectAll();
+}
 
 void TOffInputDlg::DigitButtonClick(int tag) {
   const int64_t yen = OffInputWholeYen(Value);
@@ -159,6 +171,10 @@ void TOffInputDlg::DigitButtonClick(int tag) {
   if (next > OffInputMaxYen) return;  // no more digits than a yen amount holds
   Value = Currency(static_cast<long long>(next));
   ShowValue();
+  // Back in the amount box, behind its last digit: typing goes on where the keypad left it.
+  if (isVisible()) EditValue->setFocus(Qt::OtherFocusReason);
+  EditValue->deselect();
+  EditValue->setCursorPosition(static_cast<int>(EditValue->text().size()));
 }
 
 void TOffInputDlg::ButtonYenClick() { done(mrOk); }
@@ -176,23 +192,35 @@ void TOffInputDlg::RGroupDivideTypeClick(int index) { DivideType = static_cast<u
 bool TOffInputDlg::HandleKey(QKeyEvent* event) {
   const int key = event->key();
   const bool keypad = (event->modifiers() & Qt::KeypadModifier) != 0;
-  if (keypad && key >= Qt::Key_0 && key <= Qt::Key_9) {
-    DigitButtonClick(key - Qt::Key_0);
-  } else if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+  if (key == Qt::Key_Return || key == Qt::Key_Enter) {
     ButtonPercentClick();
   } else if (keypad && key == Qt::Key_Plus) {
     if (!FDivideTypeVisible) ButtonYenClick();
   } else if (key == Qt::Key_Escape) {
     done(mrCancel);
+  } else {
+    return false;  // digits, Backspace and the rest: the amount box's own
   }
-  return true;  // every key is the form's own
+  return true;
 }
 
-void TOffInputDlg::keyPressEvent(QKeyEvent* event) { HandleKey(event); }
+void TOffInputDlg::keyPressEvent(QKeyEvent* event) {
+  if (HandleKey(event)) return;
+  // The focus on a button: the digit keys and Backspace still edit the amount.
+  const int key = event->key();
+  if (key >= Qt::Key_0 && key <= Qt::Key_9 && !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
+    DigitButtonClick(key - Qt::Key_0);
+  } else if (key == Qt::Key_Backspace) {
+    Value = Currency(static_cast<long long>(OffInputWholeYen(Value) / 10));
+    ShowValue();
+    EditValue->setFocus(Qt::OtherFocusReason);
+    EditValue->deselect();
+  }
+}
 
 bool TOffInputDlg::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == EditValue && event->type() == QEvent::KeyPress)
-    return HandleKey(static_cast<QKeyEvent*>(event));
+  if (watched == EditValue && event->type() == QEvent::KeyPress && HandleKey(static_cast<QKeyEvent*>(event)))
+    return true;
   return TCustomSmallDlg::eventFilter(watched, event);
 }
 

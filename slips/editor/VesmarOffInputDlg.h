@@ -6,18 +6,22 @@
 //   OffInputDlg()->SetDivideTypeVisible(false);          // one line
 //   if (OffInputDlg()->Execute(source, current)) use(Value, OffMode, OffRate, DivideType);
 //
-// Keys: the form takes every key itself (the edit box takes no typing); keypad digits press
-// the digit buttons, Enter closes with the percent result, keypad "+" with the yen result
-// (only while the distribution choice is hidden). A percentage above 100 is refused with a
-// message and the dialog stays open. The yen result writes [OffInput] DivideType.
+// Keys: the amount box is the program's money field (TNValEditC): it opens with the focus and
+// its amount selected, so typed digits (the number row or the keypad) replace the 0 and then
+// edit as in every other amount field (Backspace, Delete, the clipboard); the on-screen
+// digits append to the amount. Enter closes with the percent result, keypad "+" with the yen
+// result (only while the distribution choice is hidden), Escape cancels; with the focus on
+// a button the digit keys and Backspace still reach the amount. A percentage above 100 is
+// refused with a message and the dialog stays open. The yen result writes [OffInput]
+// DivideType.
 
 #include "platform/rtl/Currency.h"
 #include "ui/controls/CustomSmallDlg.h"
+#include "ui/controls/NValEditC.h"
 
 #include <QButtonGroup>
 #include <QGroupBox>
 #include <QLabel>
-#include <QLineEdit>
 #include <QRadioButton>
 
 #include <array>
@@ -46,7 +50,7 @@ class TOffInputDlg : public TCustomSmallDlg {
 
   QLabel* LabelSourceCaption = nullptr;  // "元の金額："
   QLabel* LabelSource = nullptr;
-  QLineEdit* EditValue = nullptr;
+  TNValEditC* EditValue = nullptr;
   std::array<TXvButton*, 11> DigitButtons{};  // [10] is "00"
   TXvButton* ButtonYen = nullptr;             // "円引き(+,-)"
   TXvButton* ButtonPercent = nullptr;         // "％引き(E)"
@@ -59,6 +63,7 @@ class TOffInputDlg : public TCustomSmallDlg {
   void keyPressEvent(QKeyEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
+  void showEvent(QShowEvent* event) override;
 
  private:
   void PlaceKeypadButtons();

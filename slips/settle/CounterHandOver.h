@@ -3,7 +3,7 @@
 // and, for a new payment, the pay dialog (payment, change, cash drawer, receipt). The
 // reception page installs it for every editor (InstallCounterHandOver) when it is made.
 
-#include "slips/editor/FormSlip.h"
+#include "slips/settle/SlipHandOver.h"
 
 class TCounterHandOver : public TSlipEditorHandOver {
  public:

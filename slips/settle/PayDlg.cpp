@@ -119,6 +119,12 @@ TPayDlg::TPayDlg(QWidget* parent) : QDialog(parent) {
   ComboStaff = new QComboBox(PanelPayment);
   payment->addWidget(ComboStaff, 2, 1);
   layout->addWidget(PanelPayment);
+  // Why OK waits: the staff read what to type instead of a grey button.
+  LabelOKHint = new QLabel(this);
+  LabelOKHint->setObjectName(QStringLiteral("LabelOKHint"));
+  LabelOKHint->setWordWrap(true);
+  LabelOKHint->setStyleSheet(QStringLiteral("color: #C00000;"));
+  layout->addWidget(LabelOKHint);
 
   LabelCountDown = new QLabel(this);
   LabelCountDown->setStyleSheet(QStringLiteral("color: #ff0000; font-weight: bold;"));
@@ -248,6 +254,7 @@ void TPayDlg::UpdateAmounts(QLineEdit* changed) {
       !ReadAmount(EditReceived, received)) {
     LabelChange->clear();
     ButtonOK->setEnabled(false);
+    LabelOKHint->setText(QStringLiteral("金額の欄に数字でない文字があります。金額は数字で入力してください。"));
     return;
   }
   FUpdating = true;
@@ -291,6 +298,10 @@ void TPayDlg::UpdateAmounts(QLineEdit* changed) {
   }
   LabelChange->setText(change >= Currency(0) ? PayDlgMoney(change) : QString());
   ButtonOK->setEnabled(change >= Currency(0));
+  LabelOKHint->setText(change >= Currency(0)
+                           ? QString()
+                           : QStringLiteral("お預り金額が現金のお支払より %1 円足りません。お預り金額を入力してください。")
+                                 .arg(FormatCurr(QStringLiteral(",0"), Currency(0) - change)));
   FUpdating = false;
 }
 

@@ -93,6 +93,7 @@ class TPayDlg : public QDialog {
   QLabel* LabelChange;
   QComboBox* ComboStaff;
   QLabel* LabelCountDown;
+  QLabel* LabelOKHint;  // why OK is off: a short received amount, a box that is no number
   QCheckBox* CheckPrintReceipt;
   QCheckBox* CheckOffWithTax;
   QPushButton* ButtonOK;

@@ -7,6 +7,7 @@
 #include "core/support/SharedLockFile.h"
 #include "platform/db/DbError.h"
 #include "slips/storage/VesmarSlipDm.h"
+#include "ui/controls/VesmarDialogs.h"
 
 TSettleResult SettleInShopSlip(TVesmarSlip* slip, TVesmarCardData* card, int inShopSlipID) {
   TSettleResult result;
@@ -38,6 +39,7 @@ TSettleResult SettleInShopSlip(TVesmarSlip* slip, TVesmarCardData* card, int inS
       card->SlipID = oldSlipID;
     }
     result.Error = dm->LastSaveError;
+    ShowStoreNotice(dm->Notice);
     return result;
   }
   result.SettledID = settled;
@@ -51,5 +53,6 @@ TSettleResult SettleInShopSlip(TVesmarSlip* slip, TVesmarCardData* card, int inS
     // The slip is stored, but the other PCs do not hear of it.
     dm->ReportCounterFailure(e);
   }
+  ShowStoreNotice(dm->Notice);
   return result;
 }

@@ -11,7 +11,8 @@
 // card record is Saved with its HistoryNo. On failure (the save lock refused, a row that
 // cannot be written, the ledger row refused) nothing is stored: the in-shop slip stays as
 // it was, the slip object keeps its in-shop number, the card record is as before, no
-// counter moves, and the staff have been shown why once (LastError holds the text).
+// counter moves, and the staff have been shown why once (Error holds the engine's text). A
+// settlement stored with a change counter that could not be raised is told once per run.
 //
 // Callers (the slip editor on OK of an in-shop slip, the reception page, the simplified
 // editor): run the checker and the pay dialog first, then call this with the slip as the

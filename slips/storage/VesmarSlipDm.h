@@ -34,6 +34,7 @@
 // when missing), replacing both; errors there are dropped.
 
 #include "core/support/DModuleCustom.h"
+#include "core/support/StoreNotice.h"
 #include "platform/db/DbQuery.h"
 #include "platform/db/DbTable.h"
 #include "platform/rtl/StringList.h"
@@ -140,9 +141,10 @@ class TDModuleSlip : public TDModuleCustom {
 
   // ---- saving (VesmarSlipDmSave.cpp) ----
   // Stores the whole slip in one transaction under the save lock. The slip's number when the
-  // save was committed; -1 when nothing was stored: the lock was refused (message shown) or
-  // the save failed (message shown, LastSaveError says why). After a failure the slip keeps
-  // its number, update count, status and course numbers of before the call.
+  // save was committed; -1 when nothing was stored: the lock was refused or the save failed
+  // (LastSaveError: the engine's text). After a failure the slip keeps its number, update
+  // count, status and course numbers of before the call. The module shows nothing: what the
+  // staff are to be told is in Notice, which the caller shows (ShowStoreNotice).
   int SaveSlip(TVesmarSlip* slip, bool inShop);
   // Settles an in-shop slip in one transaction: the settled save of Slip (a new settled
   // number when it has none), the removal of the in-shop rows of InShopSlipID, and then
@@ -152,21 +154,25 @@ class TDModuleSlip : public TDModuleCustom {
   int SettleInShopSlip(TVesmarSlip* slip, int inShopSlipID,
                        const std::function<void(TVesmarSlip* slip, int settledID)>& alsoInTransaction = {});
   QString LastSaveError;
+  // What the last save, deletion or change note has to tell the staff, for the caller to show
+  // (the module shows nothing): empty after a plain one; Busy (the save lock refused) or Failed
+  // (the cause the staff can act on; a damaged database never says "save again") when a save
+  // stored nothing; Warning when the change was stored but a change counter could not be
+  // raised, once per run. Set again by each of them.
+  TStoreNotice Notice;
   // After settled slips were changed outside a save (a deletion, a bulk change): the pages
   // that show them read again when shown, on this PC (kStoreSlips) and on the others (the
-  // [Done] counter of Locks.ini; a failure to raise it is reported as a save's is).
+  // [Done] counter of Locks.ini; a failure to raise it is reported as a save's is, in Notice).
   void NoteSettledSlipsChanged();
   // A change counter of Locks.ini that could not be raised after a stored save (the lock
   // folder's file is a folder, unreachable): logged every time, the staff told once per run
-  // (not while ShowSaveErrors is off).
+  // (Notice).
   void ReportCounterFailure(const std::exception& error);
   // Junk found in Locks.ini while raising a counter (which was raised): the same report.
   void ReportCounterFailure(const QString& problem);
   // This PC's last seen values of the change counters (raised by its own saves).
   int LastInShopSerial = 0;
   int LastDoneSerial = 0;
-  // False turns the failure messages of SaveSlip off (batch tools that report by themselves).
-  bool ShowSaveErrors = true;
 
   // Row writers: each raises when a row cannot be written, so the save rolls back.
   int SaveSlipSummary(TVesmarSlip* slip, bool inShop);

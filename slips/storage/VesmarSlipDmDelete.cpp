@@ -37,6 +37,7 @@ bool SlipDeleteLogEnabled() { return !Environment || Environment->Slip.EnabledUp
 }  // namespace
 
 bool TDModuleSlip::DeleteSlip(TVesmarSlip* slip, bool keepPoints, bool inShop) {
+  if (!Saving) Notice = {};
   if (!slip) return false;
   const bool result = DeleteSlipRows(slip->Shop ? slip->Shop->ID() : 0, slip->ID(), keepPoints, inShop);
   if (result && SlipDeleteLogEnabled() && !inShop && !Saving) CheckList()->RemoveSlip(slip, inShop);
@@ -45,6 +46,7 @@ bool TDModuleSlip::DeleteSlip(TVesmarSlip* slip, bool keepPoints, bool inShop) {
 }
 
 void TDModuleSlip::NoteSettledSlipsChanged() {
+  Notice = {};
   MarkStoreChanged(QString::fromLatin1(kStoreSlips));
   try {
     if (TSharedLockFile* locks = SharedLockFile) {

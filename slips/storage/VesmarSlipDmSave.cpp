@@ -5,8 +5,8 @@
 // the transaction rolls the whole save back, so the tables keep the slip as it was. A
 // failed save gives the slip object back its number, update count, status, customer
 // LastDate and course numbers of before the call, so a retry never takes a number that
-// another PC has used meanwhile. The caller gets -1; the staff get a message once, the
-// engine's text goes to LastSaveError.
+// another PC has used meanwhile. The caller gets -1 and Notice, which it shows the staff
+// once; the engine's text goes to LastSaveError.
 //
 // Courses: re-saving a settled slip keeps its purchase rows in Customer_Prepaid (the
 // rewrite does not delete them) and updates them in place while the shop sells courses;
@@ -28,6 +28,7 @@
 #include "core/model/VesmarSlipClasses.h"
 #include "core/settings/VesmarEnvironments.h"
 #include "core/support/SharedLockFile.h"
+#include "core/support/StoreNotice.h"
 #include "core/support/StoreChanges.h"
 #include "customers/data/DModuleLastVisit.h"
 #include "customers/data/VesmarCustomerDm.h"
@@ -37,7 +38,6 @@
 #include "platform/rtl/DateUtils.h"
 #include "platform/rtl/TextLiterals.h"
 #include "core/model/VesmarTechStaffs.h"
-#include "ui/controls/VesmarDialogs.h"
 
 #include <QRandomGenerator>
 
@@ -259,6 +259,7 @@ int TDModuleSlip::SettleInShopSlip(TVesmarSlip* slip, int inShopSlipID,
 int TDModuleSlip::DoSaveSlip(TVesmarSlip* slip, bool inShop,
                              const std::function<void(TVesmarSlip*, int)>& alsoInTransaction) {
   LastSaveError.clear();
+  Notice = {};
   if (!slip) return -1;
   if (!inShop && slip->Customer() && slip->Customer()->ID() > 0) {
     // The customer modules build their work tables when they are made: never inside the
@@ -273,7 +274,7 @@ int TDModuleSlip::DoSaveSlip(TVesmarSlip* slip, bool inShop,
     LastSaveError = SaveLockError.isEmpty() ? U("現在他で書き込み中です。しばらくしてから再度試してください")
                                             : SaveLockError;
     if (!SaveLockError.isEmpty()) AddErrorLogLine(F(" [SaveSlip] ") + SaveLockError);
-    if (ShowSaveErrors) ShowMessage(LastSaveError);
+    Notice = TStoreNotice::Of(TStoreNotice::Busy, LastSaveError);
     return -1;
   }
   // What a failed save gives back.
@@ -429,31 +430,34 @@ int TDModuleSlip::DoSaveSlip(TVesmarSlip* slip, bool inShop,
   if (committed) {
     // A next reservation booked in the editor is stored now, with the settled number.
     if (!inShop) StoreNextReserveOfSlip(slip);
-  } else if (ShowSaveErrors) {
+  } else {
     // One message: the cause when the staff can act on it, for a damaged database never
-    // "save again". It tells the damage, so the background check's finding of the same
+    // "save again". Shown, it tells the damage, so the background check's finding of the same
     // damage (which this save may have waited for) is not told a second time.
-    if (damaged) TDbSession::NoteDamageTold();
-    ShowError(reason.isEmpty() ? U("伝票を保存できませんでした。伝票は保存前の状態のままです。もう一度保存してください。")
-                               : U("伝票を保存できませんでした。伝票は保存前の状態のままです。\r\n\r\n") + reason);
+    Notice = TStoreNotice::Of(
+        TStoreNotice::Failed,
+        reason.isEmpty() ? U("伝票を保存できませんでした。伝票は保存前の状態のままです。もう一度保存してください。")
+                         : U("伝票を保存できませんでした。伝票は保存前の状態のままです。\r\n\r\n") + reason,
+        damaged);
   }
   return result;
 }
 
 void TDModuleSlip::ReportCounterFailure(const std::exception& error) {
   AddErrorLogLine(F(" [Locks.ini] ") + ErrorLogText(error));
-  if (FCounterFailureShown || !ShowSaveErrors) return;
+  if (FCounterFailureShown) return;
   FCounterFailureShown = true;
-  ShowWarning(U("伝票は保存しました。ただし、ロックファイルを更新できなかったため、他のパソコンの画面は"
-                "自動では新しくなりません (他のパソコンでは画面を開き直してください)。\r\n\r\n") +
-              SlipSaveErrorText(error));
+  Notice = TStoreNotice::Of(TStoreNotice::Warning,
+                                U("伝票は保存しました。ただし、ロックファイルを更新できなかったため、他のパソコンの画面は"
+                                  "自動では新しくなりません (他のパソコンでは画面を開き直してください)。\r\n\r\n") +
+                                    SlipSaveErrorText(error));
 }
 
 void TDModuleSlip::ReportCounterFailure(const QString& problem) {
   AddErrorLogLine(F(" [Locks.ini] ") + problem);
-  if (FCounterFailureShown || !ShowSaveErrors) return;
+  if (FCounterFailureShown) return;
   FCounterFailureShown = true;
-  ShowWarning(U("伝票は保存しました。\r\n\r\n") + problem);
+  Notice = TStoreNotice::Of(TStoreNotice::Warning, U("伝票は保存しました。\r\n\r\n") + problem);
 }
 
 // ---- header row ----------------------------------------------------------------------------

@@ -603,9 +603,17 @@ TEST_F(CarnowSheets, VisitTypeTargetsAddUpToTheShopsMonthlyTarget) {
   // shop 1 in April has one, entered in the target list, which stays.
   Exec(QStringLiteral("INSERT INTO Tg_Visit_Wq (ShopID, \"Year\", \"Month\", VisitTypeID, TechSalesWithoutTax, "
                       "ItemSalesWithoutTax, CustomerCount) VALUES (2, 2024, 3, 1, 40000, 2000, 8), "
-                      "(2, 2024, 3, 2, 10000, 0, 4), (1, 2024, 4, 3, 999, 0, 1)"));
+                      "(2, 2024, 3, 2, 10000, 0, 4), (1, 2024, 4, 3, 999, 0, 1), "
+                      // December and January of shop 3, and two rows of no month.
+                      "(3, 2023, 12, 1, 7000, 0, 1), (3, 2024, 1, 1, 8000, 0, 1), (3, 2024, 0, 1, 1, 0, 1), "
+                      "(3, 2024, 13, 1, 1, 0, 1)"));
   StoreShopTarget(1, 2024, 4, 1, 111111, 0, 11);
-  EXPECT_EQ(dm->CopyVisitTypeTargets(), 1);
+  EXPECT_EQ(dm->CopyVisitTypeTargets(), 3);
+  EXPECT_EQ(StoredShopTarget(3, 2023, 12)->GetCurrency(QStringLiteral("技術売上")), Currency(7000));
+  EXPECT_EQ(StoredShopTarget(3, 2024, 1)->GetCurrency(QStringLiteral("技術売上")), Currency(8000));
+  EXPECT_EQ(Db().SelectValue(QStringLiteral("SELECT COUNT(*) FROM Target WHERE OwnerID = 3 AND (\"Month\" < 1 OR \"Month\" > 12)"))
+                .toInt(),
+            0);
   auto march = StoredShopTarget(2, 2024, 3);
   EXPECT_EQ(march->Status, sisDone);
   EXPECT_EQ(march->GetCurrency(QStringLiteral("技術売上")), Currency(50000));
@@ -1224,8 +1232,9 @@ TEST_F(CarnowSheets, TheTargetSheetReadsTheMonthlyTargetList) {
   EXPECT_EQ(g->Cells(1, 4), QStringLiteral("6"));
   EXPECT_EQ(g->Cells(3, 2), QStringLiteral("40.0%")) << "12,000 of 30,000";
   EXPECT_EQ(page->LabelTargetBasis->text(),
-            QStringLiteral("目標はデータ管理の「目標入力」の店舗目標です（税抜）。　営業日数が入力されていないため、予想は出ません"
-                           "（「目標入力」で入力します）。"));
+            QStringLiteral("目標はデータ管理の「目標入力」の店舗目標です（税抜）。　予想には、このページの「目標入力」で月ごとに"
+                           "入力する営業日数と稼働日数を使います（店舗の営業日の設定から数えた日数は使いません）。"
+                           "この月はまだ入力されていないため、予想は出ません。"));
   page->ComboVisitType->setCurrentIndex(1);
   page->LoadData(false);
   EXPECT_EQ(g->Cells(1, 2), QString()) << "no target of this visit type stored";

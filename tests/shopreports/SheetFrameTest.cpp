@@ -283,8 +283,10 @@ TEST_F(FramePages, OrvantoIsTheFrameOfOneMonthAndPrintsAndExportsNothing) {
   VesmarPrinterDevice().setOutputFormat(QPrinter::PdfFormat);
   VesmarPrinterDevice().setOutputFileName(pdf);
   for (const bool preview : {true, false}) {
-    Dialogs.Push(TDialogAnswer::FormDriven([preview](QDialog& d) {
+    Dialogs.Push(TDialogAnswer::FormDriven([this, preview](QDialog& d) {
       auto& dlg = static_cast<TVesmarCustomPrintDlg&>(d);
+      // Nothing to print: the staff are told so.
+      Dialogs.Push(TDialogAnswer::Message(mrOk));
       if (preview) {
         dlg.ButtonPreviewClick();
         return int(mrCancel);
@@ -293,6 +295,7 @@ TEST_F(FramePages, OrvantoIsTheFrameOfOneMonthAndPrintsAndExportsNothing) {
       return dlg.ModalResult();
     }));
     page->ButtonPrintClick();
+    EXPECT_TRUE(Dialogs.Last().Text.startsWith(QStringLiteral("この表には印刷する内容がありません。"))) << preview;
   }
   VesmarPrinterDevice().setOutputFileName(QString());
   VesmarPrinterDevice().setOutputFormat(QPrinter::NativeFormat);

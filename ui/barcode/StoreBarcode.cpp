@@ -1,6 +1,7 @@
 #include "ui/barcode/StoreBarcode.h"
 
 #include "platform/rtl/Formats.h"
+#include "ui/printing/VesmarPrinter.h"
 
 #include <QFontMetrics>
 #include <QPainter>
@@ -20,11 +21,6 @@ struct TBarcodePrintJob {
 TBarcodePrintJob& Job() {
   static TBarcodePrintJob job;
   return job;
-}
-
-QPrinter& DefaultPrinter() {
-  static QPrinter printer(QPrinter::HighResolution);
-  return printer;
 }
 
 int DigitOf(QChar c) {
@@ -121,21 +117,27 @@ void BeginBarcodePrint(QPrinter* printer) {
   image.resize(image.width() * 2, image.height());
   image.SetMatch(true);
   image.SetScale(2);
-  job.Printer = printer ? printer : &DefaultPrinter();
-  job.Printer->setDocName(QStringLiteral("バーコード"));
-  auto canvas = std::make_unique<QPainter>();
-  if (!canvas->begin(job.Printer)) {
+  job.Printer = printer ? printer : &VesmarPrinterDevice();
+  try {
+    job.Canvas = BeginPrinterJob(job.Printer, QStringLiteral("バーコード"));
+  } catch (...) {
     job.Image.reset();
     job.Printer = nullptr;
-    throw EInOutError(QStringLiteral("印刷を開始できません"));
+    throw;
   }
-  job.Canvas = std::move(canvas);
 }
 
 void EndBarcodePrint() {
   TBarcodePrintJob& job = Job();
-  if (job.Canvas) job.Canvas->end();
-  job.Canvas.reset();
+  QPrinter* printer = job.Printer;
+  job.Printer = nullptr;
+  job.Image.reset();
+  EndPrinterJob(job.Canvas, printer);
+}
+
+void AbandonBarcodePrint() {
+  TBarcodePrintJob& job = Job();
+  AbandonPrinterJob(job.Canvas, job.Printer);
   job.Printer = nullptr;
   job.Image.reset();
 }

@@ -36,10 +36,13 @@ bool ParseStoreBarcode(const QString& code, int& kind, int& category, QString& i
 // The image shared by the print routines (null outside a print job).
 TBarImage* BarcodePrintImage();
 
-// Opens a job titled "バーコード" on the printer (nullptr: the program's default printer).
-// The printer must outlive the job.
+// Opens a job titled "バーコード" on the printer (nullptr: the program's shared printer,
+// whose PDF output asks for its file; BeginPrinterJob of VesmarPrinter.h). The printer must
+// outlive the job. EndBarcodePrint raises when the printer reports a failure;
+// AbandonBarcodePrint ends a job that failed half-way without a word.
 void BeginBarcodePrint(QPrinter* printer = nullptr);
 void EndBarcodePrint();
+void AbandonBarcodePrint();
 // One page with the caption in bold, the price and memo, and the barcode when the record
 // has a 13-character Barcode (then true).
 bool PrintMenuBarcode(const TVesmarMenuItem& menu);

@@ -2,6 +2,9 @@
 
 #include "ui/controls/FileDialogs.h"
 
+#include "core/support/StoreNotice.h"
+#include "platform/db/DbSession.h"
+
 #include <QApplication>
 #include <QColorDialog>
 #include <QFont>
@@ -278,6 +281,24 @@ void TDialogService::PlaySoundFile(const QString& /*fileName*/) {
 void ShowMessage(const QString& text) { Dialogs().MessageDlg(text, TMsgDlgType::mtInformation, mbOK); }
 void ShowError(const QString& text) { Dialogs().MessageDlg(text, TMsgDlgType::mtError, mbOK); }
 void ShowWarning(const QString& text) { Dialogs().MessageDlg(text, TMsgDlgType::mtWarning, mbOK); }
+
+void ShowStoreNotice(const TStoreNotice& notice) {
+  switch (notice.Kind) {
+    case TStoreNotice::None:
+      return;
+    case TStoreNotice::Busy:
+      ShowMessage(notice.Text);
+      return;
+    case TStoreNotice::Failed:
+      // The staff hear of the damage now: the background check's finding is not told again.
+      if (notice.Damage) TDbSession::NoteDamageTold();
+      ShowError(notice.Text);
+      return;
+    case TStoreNotice::Warning:
+      ShowWarning(notice.Text);
+      return;
+  }
+}
 bool ConfirmYesNo(const QString& text) {
   return Dialogs().MessageDlg(text, TMsgDlgType::mtConfirmation, mbYes | mbNo) == mrYes;
 }

@@ -22,6 +22,8 @@
 #include <functional>
 #include <memory>
 
+struct TStoreNotice;
+
 class QDialog;
 class QFont;
 class QPrinter;
@@ -119,6 +121,10 @@ bool ConfirmYesNo(const QString& text);        // confirmation, true on Yes
 int ConfirmYesNoCancel(const QString& text);   // mrYes, mrNo or mrCancel
 bool WarningRetryCancel(const QString& text);  // true on Retry
 bool ConfirmYesCancel(const QString& text);    // true on Yes
+// What a data module's store had to tell (core/support/StoreNotice.h): Busy as information,
+// Failed as an error (a damaged database then noted as told), Warning as a warning; nothing
+// for an empty notice. The caller of the store shows it once.
+void ShowStoreNotice(const TStoreNotice& notice);
 
 // ---- the scripted service of the tests ----
 

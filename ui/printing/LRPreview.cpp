@@ -24,9 +24,7 @@
 
 TLightRep::TLightRep(QPrinter* printer) : FPrinter(printer ? printer : &VesmarPrinterDevice()) {}
 
-TLightRep::~TLightRep() {
-  if (FJob && FJob->isActive()) FJob->end();
-}
+TLightRep::~TLightRep() { AbandonPrinterJob(FJob, FPrinter); }
 
 QPicture TLightRep::Record(const TDrawPage& draw) const {
   QPicture page;

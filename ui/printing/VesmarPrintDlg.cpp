@@ -25,8 +25,6 @@
 
 namespace {
 
-const QString kPdfPrinterName = QStringLiteral("PDF");
-
 const QString& PasswordRefusedText() {
   static const QString text = QStringLiteral(
       "この機能はパスワードで保護されています。\r\n\r\n入力されたパスワードが間違っています。\r\n"
@@ -84,23 +82,14 @@ class TSheetBox : public QWidget {
 
 // ---- printer layer ---------------------------------------------------------------------
 
-QStringList TPrinterSettings::PrinterNames() const {
-  QStringList names = QPrinterInfo::availablePrinterNames();
-  if (FPrinter.outputFormat() == QPrinter::PdfFormat) names.prepend(kPdfPrinterName);
-  return names;
-}
+QStringList TPrinterSettings::PrinterNames() const { return PrinterChoices(); }
 
-int TPrinterSettings::GetIndex() const {
-  if (FPrinter.outputFormat() == QPrinter::PdfFormat) return 0;
-  return PrinterNames().indexOf(FPrinter.printerName());
-}
+int TPrinterSettings::GetIndex() const { return PrinterChoiceIndex(FPrinter); }
 
 void TPrinterSettings::SetIndex(int index) {
   const QStringList names = PrinterNames();
   if (index < 0 || index >= names.size()) RaiseListIndexError(index);
-  if (names[index] == kPdfPrinterName) return;  // already the PDF output
-  FPrinter.setOutputFormat(QPrinter::NativeFormat);
-  FPrinter.setPrinterName(names[index]);
+  SelectPrinterChoice(FPrinter, names[index]);
 }
 
 QList<QPageSize> TPrinterSettings::PaperSizes() const {

@@ -11,8 +11,9 @@
 //
 // Printer layer: TPrinterSettings over QPrinter and QPrinterInfo. Qt knows no named paper
 // bins of the driver: where the printer reports no paper sources, reading or choosing a bin
-// raises ENkPrinterNotSupported and the bin control is disabled. A printer whose output is
-// a PDF file is listed as "PDF" (tests and "save as PDF" use it).
+// raises ENkPrinterNotSupported and the bin control is disabled. The printer list ends with
+// the PDF file output "PDFファイル" (PrinterChoices, VesmarPrinter.h), the only entry on a PC
+// without a printer: a print there asks for the file when it starts.
 
 #include "ui/controls/CustomSmallDlg.h"
 

@@ -1,10 +1,12 @@
 #include "ui/printing/VesmarPrinter.h"
 
 #include "platform/rtl/SharedFiles.h"
+#include "ui/controls/ScreenArea.h"
 #include "ui/controls/VesmarDialogs.h"
 #include "ui/printing/CellPaint.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFileInfo>
 #include <QFontMetrics>
 #include <QHBoxLayout>
@@ -17,8 +19,10 @@
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QScrollArea>
+#include <QSet>
 #include <QStatusBar>
 #include <QVBoxLayout>
 
@@ -34,11 +38,57 @@ std::function<QStringList()>& PrinterNamesSource() {
   return source;
 }
 
+namespace {
+QStringList InstalledPrinters() { return PrinterNamesSource() ? PrinterNamesSource()() : QStringList(); }
+}  // namespace
+
 bool PrinterAvailable(const QPrinter& printer) {
   // Without a printer of the system Qt turns a printer into a PDF writer with no file: only
   // one given a file can print.
   if (printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty()) return true;
-  return PrinterNamesSource() && !PrinterNamesSource()().isEmpty();
+  return !InstalledPrinters().isEmpty();
+}
+
+const QString& PdfPrinterName() {
+  static const QString name = QStringLiteral("PDFファイル");
+  return name;
+}
+
+QStringList PrinterChoices() {
+  QStringList names = InstalledPrinters();
+  names.append(PdfPrinterName());
+  return names;
+}
+
+int PrinterChoiceIndex(const QPrinter& printer) {
+  const QStringList names = PrinterChoices();
+  if (printer.outputFormat() == QPrinter::PdfFormat) return static_cast<int>(names.size()) - 1;
+  return static_cast<int>(names.indexOf(printer.printerName()));
+}
+
+void SelectPrinterChoice(QPrinter& printer, const QString& name) {
+  if (name == PdfPrinterName()) {
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    return;
+  }
+  // An empty file name takes a printer off the PDF output (onto a printer of the PC).
+  if (printer.outputFormat() == QPrinter::PdfFormat) printer.setOutputFileName(QString());
+  printer.setOutputFormat(QPrinter::NativeFormat);
+  printer.setPrinterName(name);
+}
+
+QString PrinterFailureText(const QPrinter& printer) {
+  if (printer.outputFormat() == QPrinter::PdfFormat)
+    return QStringLiteral("PDFファイル「%1」に書き込めませんでした。\r\n保存先のフォルダーに書き込めるか、同じ名前の"
+                          "ファイルを他のプログラムが開いていないかを確かめて、もう一度印刷してください。")
+        .arg(QDir::toNativeSeparators(printer.outputFileName()));
+  if (InstalledPrinters().isEmpty())
+    return QStringLiteral("このPCにはプリンタが設定されていません。\r\n印刷ダイアログの「プリンタ名」で「%1」を選ぶと"
+                          "PDFファイルに保存できます。「印刷プレビュー」で内容を確かめることもできます。")
+        .arg(PdfPrinterName());
+  return QStringLiteral("プリンタ「%1」で印刷できませんでした。\r\nプリンタの電源、用紙、接続を確かめてもう一度印刷するか、"
+                        "印刷ダイアログの「プリンタ名」で「%2」を選んでPDFファイルに保存してください。")
+      .arg(printer.printerName(), PdfPrinterName());
 }
 
 TFittedPage FitPageToPaper(const TPaperGeometry& paper, int contentWidth, int contentHeight) {
@@ -72,9 +122,7 @@ TVesmarPrinter::TVesmarPrinter(QPrinter* printer) : FPrinter(printer ? printer :
   SetOrientation(1);
 }
 
-TVesmarPrinter::~TVesmarPrinter() {
-  if (FJob && FJob->isActive()) FJob->end();
-}
+TVesmarPrinter::~TVesmarPrinter() { AbandonPrinterJob(FJob, FPrinter); }
 
 int TVesmarPrinter::ScreenDpi() const {
   QScreen* screen = QGuiApplication::primaryScreen();
@@ -193,8 +241,7 @@ bool TVesmarPrinter::Print(bool askDialog) {
   try {
     PrintPage();
   } catch (...) {
-    FJob->end();
-    FJob.reset();
+    AbandonPrinterJob(FJob, FPrinter);
     throw;
   }
   EndPrint();
@@ -206,25 +253,71 @@ void PreparePrinterOutputFile(const QPrinter& printer) {
     PrepareSharedOutputFile(printer.outputFileName(), TSharedFileKind::CustomerData);
 }
 
+namespace {
+
+// The printers whose PDF file was asked for the job running on them.
+QSet<const QPrinter*>& AskedOutputFiles() {
+  static QSet<const QPrinter*> printers;
+  return printers;
+}
+
+// The PDF file of a print: the job's title as the name offered, the folder of the last one.
+void AskPrinterOutputFile(QPrinter& printer, const QString& title) {
+  if (printer.outputFormat() != QPrinter::PdfFormat || !printer.outputFileName().isEmpty()) return;
+  QString name = title.trimmed();
+  name.replace(QRegularExpression(QStringLiteral("[\\\\/:*?\"<>|\\r\\n]+")), QStringLiteral("_"));
+  QString fileName = (name.isEmpty() ? QStringLiteral("印刷") : name) + QStringLiteral(".pdf");
+  if (!Dialogs().SaveFileDialog(QStringLiteral("PDFファイルに保存"), QStringLiteral("PDFファイル|*.pdf"), fileName) ||
+      fileName.isEmpty())
+    throw EAbort(QStringLiteral("印刷を取りやめました"));
+  if (QFileInfo(fileName).suffix().isEmpty()) fileName += QStringLiteral(".pdf");
+  printer.setOutputFileName(fileName);
+  AskedOutputFiles().insert(&printer);
+}
+
+// After the job: an asked file name is forgotten; the printer stays on the PDF output.
+void ForgetAskedOutputFile(QPrinter& printer) {
+  if (!AskedOutputFiles().remove(&printer)) return;
+  printer.setOutputFileName(QString());
+  printer.setOutputFormat(QPrinter::PdfFormat);
+}
+
+}  // namespace
+
 std::unique_ptr<QPainter> BeginPrinterJob(QPrinter* printer, const QString& title) {
   printer->setDocName(title);
-  PreparePrinterOutputFile(*printer);
+  AskPrinterOutputFile(*printer, title);
   auto job = std::make_unique<QPainter>();
-  if (!job->begin(printer))
-    throw EPrinterError(QStringLiteral("印刷を開始できませんでした。（%1）").arg(printer->printerName()));
+  try {
+    PreparePrinterOutputFile(*printer);
+    if (!job->begin(printer))
+      throw EPrinterError(QStringLiteral("印刷を開始できませんでした。\r\n") + PrinterFailureText(*printer));
+  } catch (...) {
+    ForgetAskedOutputFile(*printer);
+    throw;
+  }
   return job;
 }
 
 void NewPrinterPage(const QPainter* job, QPrinter* printer) {
-  if (!job || !printer->newPage()) throw EPrinterError(QStringLiteral("新しいページを開始できませんでした。"));
+  if (!job || !printer->newPage())
+    throw EPrinterError(QStringLiteral("新しいページを開始できませんでした。\r\n") + PrinterFailureText(*printer));
 }
 
 void EndPrinterJob(std::unique_ptr<QPainter>& job, QPrinter* printer) {
   if (!job) return;
   const bool ok = job->end();
   job.reset();
-  if (!ok || printer->printerState() == QPrinter::Error)
-    throw EPrinterError(QStringLiteral("印刷に失敗しました。（%1）").arg(printer->printerName()));
+  const bool failed = !ok || printer->printerState() == QPrinter::Error;
+  const QString failure = failed ? PrinterFailureText(*printer) : QString();
+  ForgetAskedOutputFile(*printer);
+  if (failed) throw EPrinterError(QStringLiteral("印刷に失敗しました。\r\n") + failure);
+}
+
+void AbandonPrinterJob(std::unique_ptr<QPainter>& job, QPrinter* printer) {
+  if (job && job->isActive()) job->end();
+  job.reset();
+  if (printer) ForgetAskedOutputFile(*printer);
 }
 
 void TVesmarPrinter::BeginPrint() { FJob = BeginPrinterJob(FPrinter, Title); }
@@ -317,29 +410,36 @@ void TFormPreview::SetMetafile(const QPicture& m, std::function<void(QPainter&)>
 }
 
 bool TFormPreview::Execute() {
-  setWindowState(windowState() | Qt::WindowMaximized);
   return Dialogs().ExecForm(*this, QStringLiteral("TFormPreview")) == QDialog::Accepted;
+}
+
+void TFormPreview::showEvent(QShowEvent* e) {
+  QDialog::showEvent(e);
+  // The whole work area of the screen (as a window manager maximizes), so that a landscape
+  // page can be read; the frame counts against the panel of the screen.
+  resize(ScreenClientLimit(this));
+  FitWindowToScreen(this);
 }
 
 void TFormPreview::ButtonCloseClick() { close(); }
 
 void TFormPreview::PrintPicture(QPrinter& printer) const {
   const QRect page = FPicture.boundingRect();
-  printer.setDocName(Title);
-  PreparePrinterOutputFile(printer);
-  QPainter painter;
-  if (!painter.begin(&printer))
-    throw EPrinterError(QStringLiteral("印刷を開始できませんでした。（%1）").arg(printer.printerName()));
-  if (page.width() > 0 && page.height() > 0) {
-    const QRect area = printer.pageLayout().paintRectPixels(printer.resolution());
-    painter.scale(static_cast<double>(area.width()) / page.width(), static_cast<double>(area.height()) / page.height());
-    if (FDrawPage)
-      FDrawPage(painter);
-    else
-      PlayPicture(painter, FPicture);
+  std::unique_ptr<QPainter> job = BeginPrinterJob(&printer, Title);
+  try {
+    if (page.width() > 0 && page.height() > 0) {
+      const QRect area = printer.pageLayout().paintRectPixels(printer.resolution());
+      job->scale(static_cast<double>(area.width()) / page.width(), static_cast<double>(area.height()) / page.height());
+      if (FDrawPage)
+        FDrawPage(*job);
+      else
+        PlayPicture(*job, FPicture);
+    }
+  } catch (...) {
+    AbandonPrinterJob(job, &printer);
+    throw;
   }
-  if (!painter.end() || printer.printerState() == QPrinter::Error)
-    throw EPrinterError(QStringLiteral("印刷に失敗しました。（%1）").arg(printer.printerName()));
+  EndPrinterJob(job, &printer);
 }
 
 void TFormPreview::ButtonPrintClick() {

@@ -32,24 +32,42 @@ class QWidget;
 
 VESMAR_DECLARE_EXCEPTION(EPrinterError, Exception)  // no printer, or the printer refused the job
 
-// The program's shared printer (made on first use, high resolution, system default printer).
+// The program's shared printer (made on first use, high resolution, system default printer;
+// without a printer on the PC it stands on the PDF file output).
 QPrinter& VesmarPrinterDevice();
 // The printers installed on this PC (QPrinterInfo's list; tests put their own list here).
 std::function<QStringList()>& PrinterNamesSource();
-// Whether a print on the printer can go anywhere: a PDF output with its file name, a
-// printer of the system only while one is installed.
+// Whether a print on the printer can go anywhere without asking: a PDF output with its file
+// name, a printer of the system only while one is installed.
 bool PrinterAvailable(const QPrinter& printer);
+
+// The printer lists of the print dialogs: the printers of the PC, then the PDF file output
+// "PDFファイル", which every list offers, also (and then alone) on a PC without a printer.
+const QString& PdfPrinterName();
+QStringList PrinterChoices();
+// The entry of PrinterChoices the printer stands on (-1: none of them).
+int PrinterChoiceIndex(const QPrinter& printer);
+// Puts the printer onto an entry of PrinterChoices: a printer of the PC, or the PDF output
+// (its file is asked when a print starts).
+void SelectPrinterChoice(QPrinter& printer, const QString& name);
+// What a print that failed says: its cause and what to do.
+QString PrinterFailureText(const QPrinter& printer);
 
 // A printer that writes a PDF file (the PDF output) gets its file made first as a file of
 // customer data: never readable by others, whatever the umask.
 void PreparePrinterOutputFile(const QPrinter& printer);
-// The print job of the page printer and the report preview: a painter begun on the printer
-// under the document title (its PDF file prepared as above); each step raises
-// EPrinterError when the printer refuses it.
+// Begins a painter on the printer under the document title, for every print of the program.
+// On the PDF output without a file name the file is asked first (a file dialog that starts
+// with the title as its name; a cancel raises EAbort, which ends the print silently), and
+// forgotten again when the job ends, so the next print asks again. The PDF file is prepared
+// as above. A printer that refuses raises EPrinterError with PrinterFailureText.
 std::unique_ptr<QPainter> BeginPrinterJob(QPrinter* printer, const QString& title);
 void NewPrinterPage(const QPainter* job, QPrinter* printer);
 // Ends the job (nothing without one) and raises when the printer reports a failure.
 void EndPrinterJob(std::unique_ptr<QPainter>& job, QPrinter* printer);
+// The same for a job that is dropped half-way (an error while drawing): the painter ends,
+// nothing is reported, an asked PDF file name is forgotten.
+void AbandonPrinterJob(std::unique_ptr<QPainter>& job, QPrinter* printer);
 
 // The geometry FitToPaper works from: printable area in printer pixels, printer and screen dpi.
 struct TPaperGeometry {
@@ -135,7 +153,7 @@ class TFormPreview : public QDialog {
   void SetTitle(const QString& text);
   // The page to show; drawPage, when given, draws the same page again for printing.
   void SetMetafile(const QPicture& m, std::function<void(QPainter&)> drawPage = {});
-  // Shown maximized through the dialog service.
+  // Shown on the whole work area through the dialog service.
   bool Execute();
   // Writes the shown page in the format the file name's suffix names: PDF for ".pdf",
   // otherwise an image format Qt writes (png, bmp, jpg ...); an unknown suffix raises.
@@ -159,6 +177,9 @@ class TFormPreview : public QDialog {
   QScrollArea* SCBox;
   QLabel* ImagePreview;
   QStatusBar* SBar;
+
+ protected:
+  void showEvent(QShowEvent* e) override;
 
  private:
   QPicture FPicture;

@@ -31,7 +31,8 @@ class RankingStaffAgree : public testing::Test {
     const TRankingFolder::TSlip both{.Date = day, .Tech = 500, .Type = 3, .Staff = 4};
     F.AddVisit({.Date = day, .Tech = 700, .Type = 3, .Staff = 4, .VisitType = 2}, F.AddSlip(both));
     const int b = F.AddSlip({.Shop = 2, .Date = day, .Tech = 2000, .Type = 1, .Staff = 5});
-    F.AddSlip({.Shop = 2, .Date = day, .Staff = 5, .Claim = true});  // a claim of nothing
+    F.AddSlip({.Shop = 2, .Date = day, .Staff = 5, .Claim = true});             // a claim of nothing
+    F.AddSlip({.Shop = 2, .Date = day, .Item = 1, .Staff = 5, .Claim = true});  // and one of a yen
     F.AddApproach(1, day, 4, 0, 2, 3000);
     F.AddApproach(2, day, 5, 1, 1, 500);
     F.AddWork(1, a, day, 4, 1, 1, 3000);
@@ -107,8 +108,10 @@ TEST_F(RankingStaffAgree, TheTwoBuildsDifferOnlyByTheirVisitCount) {
   // By slip: the claim with sales counts as a customer and a named one, the claim without counts
   // nowhere; technique customers are the slips that are no claims, once each.
   EXPECT_EQ(figures(days.at(4)), "8000/900/8900/4000/6/2/4/1750");
-  EXPECT_EQ(figures(period.at(5)), figures(days.at(5))) << "a claim of nothing changes nothing";
-  EXPECT_EQ(figures(period.at(5)), "2000/0/2000//1/0/1/2000");
+  // A claim of nothing counts nowhere in either; a claim of one yen sells in both and is a
+  // customer by slip only.
+  EXPECT_EQ(figures(period.at(5)), "2000/1/2001//1/0/1/2000");
+  EXPECT_EQ(figures(days.at(5)), "2000/1/2001//2/0/1/2000");
 
   // Built with each other's visit count, they agree on every figure they share.
   TStaffFigureRules periodBySlip = periodRules, daysByRow = dayRules;

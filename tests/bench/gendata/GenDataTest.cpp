@@ -446,7 +446,6 @@ TEST_F(GenDataSlips, CountersAndNextNumbersFollowTheData) {
   auto slip = TVesmarSlip::New();
   slip->Shop = ShopList->FindByID(1);
   slip->SetDate(std::floor(GenDataTestNow));
-  GetDModuleSlip()->ShowSaveErrors = false;
   EXPECT_EQ(GetDModuleSlip()->SaveSlip(slip.get(), false), highest + 1);
   EXPECT_EQ(locks.GetDoneSerial(), report.Slips + 1);
 }

@@ -264,6 +264,14 @@ TEST(CustomerStoreRegisterDate, SetOnceFromTheLastVisitWhoseDateAndShopMoveToget
   }
   EXPECT_EQ(f.Value(QStringLiteral("SELECT RegisterDate FROM Customer WHERE CustomerID = 3")).toDouble(),
             EncodeDate(2026, 3, 1));
+  // A stored date with an hour (as a tool may have written it) is that day: the next day's
+  // visit replaces it.
+  f.Exec(QStringLiteral("UPDATE Customer SET LastDate = ? WHERE CustomerID = 3"), {EncodeDate(2026, 6, 2) + 0.5});
+  c->LastDate = EncodeDate(2026, 6, 3);
+  c->LastShop = shop2;
+  ASSERT_EQ(f.Module()->SaveCustomer(c.get(), false), 3);
+  EXPECT_EQ(f.Value(QStringLiteral("SELECT LastDate FROM Customer WHERE CustomerID = 3")).toDouble(), EncodeDate(2026, 6, 3));
+  EXPECT_EQ(f.Value(QStringLiteral("SELECT LastShopID FROM Customer WHERE CustomerID = 3")).toInt(), 2);
 }
 
 // A customer registered before any visit (no last visit yet) is registered today; the

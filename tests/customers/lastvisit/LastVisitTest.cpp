@@ -399,22 +399,32 @@ QStringList LastVisitTablesText(TDbSession& s) {
   return text;
 }
 
-QStringList LastVisitScratchFiles() {
-  return QDir(QDir::tempPath())
-      .entryList({QStringLiteral("Vesmar_LastVisit_%1_*").arg(QCoreApplication::applicationPid())}, QDir::Files);
+// The salon's work folder (Temp) when it is set, else the system's.
+QString LastVisitScratchFolder() {
+  return Environment && !Environment->TempDir.isEmpty() ? Environment->TempDir : QDir::tempPath();
+}
+
+QStringList LastVisitScratchFiles(const QString& folder = LastVisitScratchFolder()) {
+  return QDir(folder).entryList({QStringLiteral("Vesmar_LastVisit_*_%1_*").arg(QCoreApplication::applicationPid())},
+                                QDir::Files);
 }
 
 // Built in the background on a connection of its own, the tables are taken over by the
 // module as a build of its own would make them; meanwhile they are in a file of this user
 // alone, removed once taken over.
 TEST_F(LastVisitTest, ABackgroundBuildGivesTheTablesOfABuildHere) {
+  // In the salon's work folder, not the system's.
+  TempFolder work;
+  const QString savedTemp = Environment->TempDir;
+  Environment->TempDir = work.File(QStringLiteral("Temp"));
   StartLastVisitBuildInBackground();
   WaitForLastVisitBuildInBackground();
   EXPECT_TRUE(LastVisitBuildPending());
   EXPECT_FALSE(f.Session().TableExists(QStringLiteral("~CustomerLastVisit")));  // not this connection's yet
   const QStringList files = LastVisitScratchFiles();
   ASSERT_EQ(files.size(), 1);
-  const QFile::Permissions mode = QFileInfo(QDir(QDir::tempPath()).filePath(files[0])).permissions();
+  EXPECT_TRUE(LastVisitScratchFiles(QDir::tempPath()).isEmpty());
+  const QFile::Permissions mode = QFileInfo(QDir(LastVisitScratchFolder()).filePath(files[0])).permissions();
   EXPECT_TRUE(mode & QFile::ReadOwner);
   EXPECT_FALSE(mode & (QFile::ReadGroup | QFile::WriteGroup | QFile::ReadOther | QFile::WriteOther));
   // A visit stored behind the build's back after it ended: in the tables only when the
@@ -424,6 +434,7 @@ TEST_F(LastVisitTest, ABackgroundBuildGivesTheTablesOfABuildHere) {
   EXPECT_FALSE(LastVisitBuildPending());
   EXPECT_TRUE(m->VisitController()->Ready);
   EXPECT_TRUE(LastVisitScratchFiles().isEmpty());
+  Environment->TempDir = savedTemp;
   EXPECT_EQ(f.Session()
                 .SelectValue(QStringLiteral("SELECT COUNT(*) FROM temp.\"~CustomerLastVisit\" WHERE CustomerID = 77"))
                 .toInt(),
@@ -477,7 +488,7 @@ TEST_F(LastVisitTest, TheBackgroundBuildStepsAsideWhileASaveHoldsIt) {
     const QStringList files = LastVisitScratchFiles();
     ASSERT_EQ(files.size(), 1);
     QThread::msleep(400);
-    EXPECT_EQ(QFileInfo(QDir(QDir::tempPath()).filePath(files[0])).size(), 0);
+    EXPECT_EQ(QFileInfo(QDir(LastVisitScratchFolder()).filePath(files[0])).size(), 0);
   }
   WaitForLastVisitBuildInBackground();
   TDModuleLastVisit* m = GetDModuleLastVisit();

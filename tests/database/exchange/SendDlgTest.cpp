@@ -21,6 +21,7 @@
 #include <QSpinBox>
 #include <QDir>
 #include <QFile>
+#include <QTest>
 #include <QLabel>
 #include <QProgressBar>
 
@@ -300,16 +301,20 @@ TEST(ExchangeSendDlg, TheReminderBackupWithoutAServerSendsNothingAndSaysWhereToS
   ASSERT_FALSE(TSendDlg::FtpServerConfigured()) << Environment->FTP.ServerName.toStdString();
   FixedClock clock(EncodeDateTime(2024, 1, 5, 18, 30, 0, 0));
   TScriptedDialogs dialogs;
-  // Shown, the dialog runs at once and closes by itself.
-  dialogs.Push(TDialogAnswer::FormDriven([](QDialog& form) {
-    static_cast<TSendDlg&>(form).Run();
-    return int(mrOk);
+  // Shown, the dialog runs at once and closes by itself (it is not left open with the result
+  // that the message after it says again).
+  bool closedItself = false;
+  dialogs.Push(TDialogAnswer::FormDriven([&closedItself](QDialog& form) {
+    form.show();
+    closedItself = QTest::qWaitFor([&form] { return !form.isVisible(); }, 30000);
+    return form.result();
   }));
   dialogs.Push(TDialogAnswer::Message(mrOk));
   std::unique_ptr<TSendDlg> dlg(TCustomSmallDlg::Create<TSendDlg>());
   dlg->CBoxShowConfirm->setChecked(false);
   dlg->CBoxSendPhoto->setChecked(true);
-  dlg->ExecuteBackupFromReminder(true);
+  EXPECT_TRUE(dlg->ExecuteBackupFromReminder(true));
+  EXPECT_TRUE(closedItself) << "the window closes by itself once the backup is made";
   EXPECT_TRUE(QFile::exists(f.File(QStringLiteral("Backup/VESMAR_BACKUP_1_20240105_183000.lzh"))));
   const TIniFile ini(Environment->EnvironmentFileName);
   EXPECT_EQ(ini.ReadInteger(QStringLiteral("Backup"), QStringLiteral("ConfirmType"), -1), 114);

@@ -23,6 +23,7 @@
 #include <gtest/gtest.h>
 
 #include <set>
+#include <stdexcept>
 
 namespace {
 
@@ -246,6 +247,46 @@ TEST_F(MaintenanceTest, CustomersWithoutTheirLastVisitAreRepairedOnce) {
   EXPECT_EQ(One(QStringLiteral("SELECT COUNT(*) FROM Customer WHERE ShopID = 1 AND CustomerID = 10 AND LastDate IS NULL")),
             QStringLiteral("1"));
   for (const QString& line : LogFileLines()) EXPECT_FALSE(line.contains(U("最終来店日"))) << line.toStdString();
+}
+
+// The start's upgrade of the chain sheets' visit-type targets runs through its hook once: a
+// failure is logged with "●" and tried again at the next start, the months written are
+// logged, the flag is written, and a later start asks nothing.
+TEST_F(MaintenanceTest, TheVisitTypeTargetsBecomeMonthlyTargetsOnce) {
+  FixedClock clock(EncodeDate(2026, 4, 1) + 10 / 24.0);
+  int calls = 0, months = 3;
+  bool fail = true;
+  MaintenanceHooks().CopyVisitTypeTargets = [&] {
+    ++calls;
+    if (fail) throw std::runtime_error("refused");
+    return months;
+  };
+  struct TRun {
+    bool Fail;
+    int Calls;
+    const char* Flag;
+    const char* Line;  // nullptr: no line of the upgrade
+  };
+  const TRun runs[] = {{true, 1, "<none>", "●来店種別の店舗目標を店舗目標にできませんでした"},
+                       {false, 2, "1", "○来店種別の店舗目標 3 か月分を店舗目標にしました"},
+                       {false, 2, "1", nullptr}};
+  for (const TRun& run : runs) {
+    fail = run.Fail;
+    RunDatabaseMaintenance(nullptr, nullptr);
+    EXPECT_EQ(calls, run.Calls);
+    EXPECT_EQ(Setting("Maintenance", "VisitTypeTargets_Copied"), QString::fromLatin1(run.Flag));
+    const QStringList lines = LogFileLines().filter(U("来店種別の店舗目標"));
+    EXPECT_EQ(lines, run.Line ? QStringList{U("[2026/04/01 10:00:00]") + U(run.Line)} : QStringList());
+  }
+  // A folder without such targets: nothing to say, and done.
+  WriteBytes(FDir.File(QStringLiteral("Vesmar_J.ini")),
+             ReadBytes(FDir.File(QStringLiteral("Vesmar_J.ini"))).replace("VisitTypeTargets_Copied=1", ""));
+  months = 0;
+  RunDatabaseMaintenance(nullptr, nullptr);
+  EXPECT_EQ(calls, 3);
+  EXPECT_EQ(Setting("Maintenance", "VisitTypeTargets_Copied"), QStringLiteral("1"));
+  EXPECT_TRUE(LogFileLines().filter(U("来店種別の店舗目標")).isEmpty());
+  MaintenanceHooks().CopyVisitTypeTargets = {};
 }
 
 // An older data folder: the tables with their first fields and a few rows.

@@ -269,6 +269,14 @@ TEST(CounterRoad, TheCardPanelGetsTheWholeSlipOfAListedRow) {
   click(w.Page->GridDone);
   click(w.Page->GridInShop);  // the in-shop list too, with the panel of system type 4
   EXPECT_EQ(w.Panel.Handed, QStringList({F("1 lines"), F("1 lines")}));
+  // Another panel gets the settled slips only.
+  Environment->CardSystem.SystemType = 1;
+  reload();
+  w.Panel.Calls.clear();
+  click(w.Page->GridInShop);
+  click(w.Page->GridDone);
+  EXPECT_EQ(w.Panel.Calls, QStringList{F("slip %1").arg(settled->ID())});
+  Environment->CardSystem.SystemType = 4;
 
   reload();
   w.Page->SetActiveGrid(w.Page->GridDone);
@@ -416,6 +424,10 @@ TEST(CounterRoad, TheSimplifiedEditorOnEveryRoad) {
     EXPECT_EQ(w.Count("SELECT COUNT(*) FROM _Slip"), 0) << road.Name;
     EXPECT_EQ(w.Count("SELECT COUNT(*) FROM Slip WHERE CustomerID = 25"), road.Settled) << road.Name;
     EXPECT_FALSE(w.Page->FBusy) << road.Name;
+    // Each settled row shows its own slip (a correction rewrites its own row only).
+    for (int row = 1; row < w.Page->GridDone->RowCount(); ++row)
+      if (const TVesmarSlip* slip = TFormFront::RowSlip(w.Page->GridDone, row))
+        EXPECT_EQ(w.Page->GridDone->Cells(1, row), QString::number(slip->ID())) << road.Name << " row " << row;
     // The simplified editor's roads record no points.
     if (seen.Editor == F("TCheapSlipEditor")) EXPECT_EQ(w.Count("SELECT COUNT(*) FROM Cust_Pt"), 0) << road.Name;
   }
@@ -436,6 +448,9 @@ TEST(CounterRoad, EveryRoadGivesTheSlipTheSameVisitBefore) {
     upgrade.RunAllUpgradeSteps();
   }
   const TDateTime before = kRoadToday - 14;
+  // Two visits before today: the later one is the previous visit.
+  auto earliest = w.Masters.NewSlip(w.Folder, kRoadToday - 40);
+  ASSERT_GT(GetDModuleSlip()->SaveSlip(earliest.get(), false), 0);
   auto earlier = w.Masters.NewSlip(w.Folder, before);
   ASSERT_GT(GetDModuleSlip()->SaveSlip(earlier.get(), false), 0);
   // A claim visit later than that is no previous visit.
@@ -508,6 +523,14 @@ TEST(CounterRoad, EveryRoadGivesTheSlipTheSameVisitBefore) {
       {"来店 of the walk-in customer", [&] {
          edit(0);
          w.Page->ButtonAddInShop->Click();
+       }, true},
+      {"the book's 来店 of a walk-in's reservation", [&] {
+         auto walkIn = TReserveItem::New();
+         walkIn->Date = kRoadToday;
+         walkIn->AssignCustomer(ShopCustomer);
+         ASSERT_GT(SaveVisitSlipOfReserve(walkIn.get(), false), 0);
+         EXPECT_EQ(w.Count("SELECT CustomerID FROM _Slip WHERE SlipID = (SELECT MAX(SlipID) FROM _Slip)"), 0)
+             << "the walk-in stays the walk-in";
        }, true},
   };
   for (const TVisitRoad& road : roads) {

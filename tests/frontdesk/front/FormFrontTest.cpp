@@ -17,6 +17,10 @@
 #include "platform/rtl/TextLiterals.h"
 #include "platform/sys/DirMontr.h"
 #include "slips/storage/VesmarSlipDm.h"
+#include "ui/controls/XvButton.h"
+#include "ui/controls/StringGrid.h"
+#include "platform/rtl/StringList.h"
+#include "slips/editor/SlipEditorEntry.h"
 #include "ui/controls/VesmarDialogs.h"
 #include "ui/forms/FormUtility.h"
 
@@ -940,10 +944,93 @@ TEST(FormFrontCheckIn, CancelledVisitLeavesListAndTables) {
   const int serial = SharedLockFile->GetInShopSerial();
   f.Dialogs.Push(TDialogAnswer::Message(mrYes));
   page->ButtonDel->Click();
-  EXPECT_EQ(f.Dialogs.Last().Text, U("来店を取り消します。よろしいですか？"));
+  // The question names whose visit it is.
+  EXPECT_EQ(f.Dialogs.Last().Text, U("鈴木 一郎 様の来店を取り消します。よろしいですか？"));
   EXPECT_EQ(InShopSlipList->Count(), 0);
   EXPECT_EQ(f.Folder.Value(F("SELECT COUNT(*) FROM _Slip")).toInt(), 0);
   EXPECT_EQ(SharedLockFile->GetInShopSerial(), serial + 1);
+}
+
+
+// An editor that only notes, while it is open, which slip it edits and which one the
+// customer panel shows; closed with Cancel.
+class TPanelWatchEditor : public TSlipEditorEntry {
+ public:
+  std::function<void(TVesmarSlip*)> OnEdit;
+  bool EditSlip(TVesmarSlip* slip) override {
+    if (OnEdit) OnEdit(slip);
+    return false;
+  }
+  bool ShowSlip(TVesmarSlip*) override { return false; }
+  void EditSlipList(TVesmarSlipList*) override {}
+  bool IsReadOnly() const override { return false; }
+  int InShopSlipID() const override { return -1; }
+  TStringList* LoadLog() const override { return &Log; }
+  bool PointPanelEnabled() const override { return false; }
+  TVesmarCardData* GetCardDataOfSlip() const override { return nullptr; }
+  mutable TStringList Log;
+};
+
+// The customer panel beside the counter shows the customer of the slip being edited, and
+// the row chosen with the mouse or the keys: never the customer chosen before (a mix-up of
+// one customer's notes beside another's slip).
+TEST(FormFrontCustomerPanel, ThePanelShowsTheSlipBeingEditedNeverThePreviousOne) {
+  FrontFixture f;
+  for (const auto& [customer, hour] : {std::pair{25, 10}, std::pair{31, 11}}) {
+    auto slip = f.NewSlip(customer, customer == 31 ? f.Other : f.Shop, f.Jiro, hour);
+    slip->SetStatus(1);
+    f.Save(std::move(slip), true);
+  }
+  auto page = NewFrontPage();
+  TVesmarSlip* shown = nullptr;
+  int shows = 0;
+  page->FOnInShopSelect = [&](QObject*, TVesmarSlip* slip) {
+    shown = slip;
+    ++shows;
+  };
+  page->FOnDoneSelect = page->FOnInShopSelect;
+  TPanelWatchEditor editor;
+  page->OnGetSlipEditor = [&editor] { return &editor; };
+  ShowPage(page.get(), nullptr);
+  page->show();
+  page->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(page.get()));
+  TStringGrid* grid = page->GridInShop;
+  ASSERT_EQ(grid->RowCount(), 3);
+  const auto name = [](const TVesmarSlip* slip) { return slip && slip->Customer() ? slip->Customer()->GetFullName() : QString(); };
+
+  // The mouse chooses 鈴木, the keys 青木: the panel follows both.
+  QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->CellRect(3, 1).center());
+  EXPECT_EQ(name(shown), U("鈴木 一郎"));
+  QTest::keyClick(grid, Qt::Key_Down);
+  EXPECT_EQ(grid->Row(), 2);
+  EXPECT_EQ(name(shown), U("青木 花")) << "the row chosen with the keys";
+
+  // 清算 on the row chosen: while the editor is open the panel shows its slip.
+  TVesmarSlip* edited = nullptr;
+  TVesmarSlip* besideEditor = nullptr;
+  editor.OnEdit = [&](TVesmarSlip* slip) {
+    edited = slip;
+    besideEditor = shown;
+  };
+  QTest::keyClick(grid, Qt::Key_Up);
+  EXPECT_EQ(name(shown), U("鈴木 一郎"));
+  grid->SetRow(2);  // chosen without a key or a click: the panel still shows 鈴木
+  page->ButtonEdit->Click();
+  ASSERT_NE(edited, nullptr);
+  EXPECT_EQ(besideEditor, edited);
+  EXPECT_EQ(name(besideEditor), U("青木 花"));
+
+  // 来店: a new slip in the editor; the panel shows that slip (no customer chosen yet), not
+  // the row chosen before.
+  page->ButtonAddInShop->Click();
+  ASSERT_NE(edited, nullptr);
+  EXPECT_EQ(besideEditor, edited);
+  EXPECT_NE(name(besideEditor), U("青木 花"));
+  EXPECT_NE(name(besideEditor), U("鈴木 一郎"));
+  // After the editor the panel shows the row chosen, from the list as it is now.
+  EXPECT_EQ(shown, TFormFront::RowSlip(grid, grid->Row()));
+  EXPECT_GT(shows, 0);
 }
 
 }  // namespace

@@ -191,8 +191,13 @@ TEST_F(ReserveBookATest, VisitOnlyOnItsOwnDay) {
   EXPECT_FALSE(FrontNeedsReload);
 
   visitOf(Date(), QStringLiteral("今日"));
+  Page->GridReserve->SetTopRow(Row(11, 0));
   Page->ButtonEditClick();
   EXPECT_EQ(F.InShopSlipCount(), 1);
+  // The book built anew shows the time it showed, not the day's first slot.
+  EXPECT_EQ(Page->GridReserve->TopRow(), Row(11, 0));
+  EXPECT_EQ(Page->GridReserve->Row(), Row(11, 0));
+  EXPECT_EQ(Page->GridReserve->Col(), 1);
   EXPECT_TRUE(FrontNeedsReload);
   EXPECT_EQ(F.Value(QStringLiteral("SELECT Status FROM Reserved WHERE \"Date\" < ?"), {Date() + 0.5}).toInt(), 1);
   // The new customer got a number that the slip keeps.

@@ -232,6 +232,32 @@ TEST_F(ItemInfoTest, BarcodeImageAndTheCodeMadeFromTheID) {
   Environment->BarcodeReader.Enabled = false;
 }
 
+// The item's code is shown where a reader is used and on a register PC (whose scans find the
+// item by it), and hidden elsewhere.
+TEST_F(ItemInfoTest, TheBarcodeIsShownOnARegisterPc) {
+  struct TRow {
+    const char* Name;
+    bool Reader;
+    bool Register;
+    bool Shown;
+  };
+  const TIntSet kinds = Environment->ApplicationKinds;
+  for (const TRow& row : {TRow{"neither", false, false, false}, TRow{"a reader", true, false, true},
+                          TRow{"a register PC", false, true, true}}) {
+    Environment->BarcodeReader.Enabled = row.Reader;
+    Environment->ApplicationKinds = kinds;
+    if (row.Register) Environment->ApplicationKinds.Include(akGoodsStore);
+    else Environment->ApplicationKinds.Exclude(akGoodsStore);
+    Run(f.Item(1), 2, [&row](TItemInfoDlg& d) {
+      EXPECT_EQ(d.EBoxBarcode->isVisibleTo(&d), row.Shown) << row.Name;
+      EXPECT_EQ(d.LabelBarcode->isVisibleTo(&d), row.Shown) << row.Name;
+      return int(mrCancel);
+    });
+  }
+  Environment->BarcodeReader.Enabled = false;
+  Environment->ApplicationKinds = kinds;
+}
+
 // A changed category is reported and the item handed back keeps its old one.
 TEST_F(ItemInfoTest, ACategoryChangeIsOnlyReported) {
   TVesmarMenuItem* item = f.Item(3);

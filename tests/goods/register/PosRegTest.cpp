@@ -31,35 +31,39 @@ TEST_F(PosRegFixture, BarcodesAddLinesSetAttributesOrAreRefused) {
     const char* Name;
     QStringList Codes;
     int WantLines;
-    QString WantBox;    // the box after the last code
-    QString WantError;  // the message shown, empty for none
-    QString WantStatus = {};  // the status line after the last code
+    QString WantStatus = {};  // the status line after the last code: what is wrong, what to do
   };
-  const QString notRegistered = U("この商品コードは登録されていません");
   const QString unknown = AddJanCheckDigit(F("210000009999"));
+  QString wrongCheck = Oil->Barcode;
+  wrongCheck[12] = QChar(u'0' + (wrongCheck[12].digitValue() + 1) % 10);
+  const QString notRegistered = U("商品コード「%1」の商品は登録されていません。「商品管理」で商品を開き、"
+                                  "「バーコード」の欄にこのコードを登録してください。");
   const Row rows[] = {
-      {"a known item code adds one line", {Oil->Barcode}, 1, QString(), QString()},
-      {"three scans, three lines", {Oil->Barcode, Oil->Barcode, Oil->Barcode}, 3, QString(), QString()},
-      {"codes 45 and 49 add their items",
-       {AddJanCheckDigit(F("451234567890")), AddJanCheckDigit(F("490000000304"))},
-       2,
-       QString(),
-       QString()},
-      {"a valid code no item carries adds nothing and the status line says so",
-       {unknown},
-       0,
-       QString(),
-       QString(),
-       notRegistered},
-      {"a known scan after it clears the status line", {unknown, Oil->Barcode}, 1, QString(), QString()},
-      {"an unknown 45 code", {AddJanCheckDigit(F("459999999999"))}, 0, QString(), QString(), notRegistered},
-      {"12 digits keep their text", {F("210000000301")}, 0, F("210000000301"), U("コードの長さが不正です")},
-      {"a technique code does nothing", {AddJanCheckDigit(F("200000000101"))}, 0, QString(), QString()},
-      {"an attribute code after an unknown item code clears it",
-       {unknown, AttributeCode(1, 1)},
-       0,
-       QString(),
-       QString()},
+      {"a known item code adds one line", {Oil->Barcode}, 1},
+      {"three scans, three lines", {Oil->Barcode, Oil->Barcode, Oil->Barcode}, 3},
+      {"codes 45 and 49 add their items", {AddJanCheckDigit(F("451234567890")), AddJanCheckDigit(F("490000000304"))}, 2},
+      {"a valid code no item carries adds nothing and says where to register it", {unknown}, 0,
+       notRegistered.arg(unknown)},
+      {"a known scan after it clears the status line", {unknown, Oil->Barcode}, 1},
+      {"an unknown 45 code", {AddJanCheckDigit(F("459999999999"))}, 0,
+       notRegistered.arg(AddJanCheckDigit(F("459999999999")))},
+      {"12 digits", {F("210000000301")}, 0,
+       U("読み取ったコード「210000000301」は12桁です。商品のバーコードは13桁の数字です。もう一度読み取ってください。")},
+      {"14 digits", {Oil->Barcode + F("1")}, 0,
+       U("読み取ったコード「%1」は14桁です。商品のバーコードは13桁の数字です。もう一度読み取ってください。")
+           .arg(Oil->Barcode + F("1"))},
+      {"not digits", {F("21000000030A1")}, 0,
+       U("読み取ったコード「21000000030A1」は数字だけではありません。商品のバーコードは13桁の数字です。"
+         "もう一度読み取ってください。")},
+      {"a wrong check digit", {wrongCheck}, 0,
+       U("コード「%1」を正しく読み取れませんでした（チェックディジットが合いません）。もう一度読み取ってください。")
+           .arg(wrongCheck)},
+      {"a code the register does not use", {AddJanCheckDigit(F("300000000001"))}, 0,
+       U("コード「%1」はレジで使うバーコードではありません。商品のバーコードか、"
+         "「マスター印刷」の性別・年代・職業・動機のバーコードを読み取ってください。")
+           .arg(AddJanCheckDigit(F("300000000001")))},
+      {"a technique code does nothing", {AddJanCheckDigit(F("200000000101"))}, 0},
+      {"an attribute code after an unknown item code clears it", {unknown, AttributeCode(1, 1)}, 0},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.Name);
@@ -67,21 +71,15 @@ TEST_F(PosRegFixture, BarcodesAddLinesSetAttributesOrAreRefused) {
     Page->NewSlip();
     EXPECT_TRUE(Page->LabelStatus->text().isEmpty()) << "a new slip starts with an empty status line";
     const size_t shown = Dialogs.Log().size();
-    if (!row.WantError.isEmpty()) Dialogs.Push(TDialogAnswer::Message(mrOk));
     for (const QString& code : row.Codes) Scan(code);
     ASSERT_EQ(Page->Slip()->Items()->Count(), row.WantLines);
     EXPECT_EQ(Page->LabelStatus->text(), row.WantStatus);
-    EXPECT_EQ(Dialogs.Log().size(), shown + (row.WantError.isEmpty() ? 0 : 1))
-        << "no modal box but the parser's";
+    EXPECT_EQ(Dialogs.Log().size(), shown) << "no modal box: the next scan goes on";
     for (TVesmarSlipItem* line : *Page->Slip()->Items()) {
       EXPECT_EQ(line->Count, 1);
       EXPECT_EQ(line->GetCaption(), U("ヘアオイル"));
     }
-    EXPECT_EQ(Page->EBoxBarcode->text(), row.WantBox);
-    if (!row.WantError.isEmpty()) {
-      EXPECT_EQ(Dialogs.Last().Text, row.WantError);
-    }
-    EXPECT_EQ(Dialogs.Pending(), 0);
+    EXPECT_TRUE(Page->EBoxBarcode->text().isEmpty()) << "emptied for the next scan";
     if (row.WantLines > 0) {
       EXPECT_EQ(Page->GridItem->Row(), row.WantLines) << "the last line is current";
     }
@@ -114,26 +112,62 @@ TEST_F(PosRegFixture, BarcodesAddLinesSetAttributesOrAreRefused) {
   EXPECT_TRUE(Page->Slip()->Items()->IsEmpty());
 }
 
-TEST_F(PosRegFixture, AfterARefusedScanTheNextScanReplacesTheDigits) {
-  // A scanner types its digits and Enter into the box with the focus.
+// A scanner types its digits and Enter into the box with the focus: a refused code says so
+// at once under the box, the box is empty and keeps the focus for the next scan, and the
+// focus leaves it freely (no message follows it out, none holds it).
+TEST_F(PosRegFixture, ARefusedScanLeavesTheBoxEmptyForTheNextScanAndTheFocusFree) {
   Page->show();
   Page->activateWindow();
   ASSERT_TRUE(QTest::qWaitForWindowActive(Page->window()));
   Page->NewSlip();
-  Page->EBoxBarcode->setFocus();
   QString wrong = Oil->Barcode;
   wrong[12] = QChar(u'0' + (wrong[12].digitValue() + 1) % 10);
-  Dialogs.Push(TDialogAnswer::Message(mrOk));
-  QTest::keyClicks(Page->EBoxBarcode, wrong);
-  QTest::keyClick(Page->EBoxBarcode, Qt::Key_Return);
-  EXPECT_EQ(Dialogs.Last().Text, U("チェックディジットが不正です"));
-  EXPECT_EQ(Page->EBoxBarcode->text(), wrong) << "kept, to be corrected";
-  EXPECT_EQ(Page->EBoxBarcode->selectedText(), wrong) << "selected";
-  QTest::keyClicks(Page->EBoxBarcode, Oil->Barcode);
-  QTest::keyClick(Page->EBoxBarcode, Qt::Key_Return);
-  EXPECT_EQ(Page->Slip()->Items()->Count(), 1) << "the next scan went in alone";
-  EXPECT_TRUE(Page->EBoxBarcode->text().isEmpty());
+  struct Row {
+    const char* Name;
+    QString Code;
+    const char* Says;
+  };
+  for (const Row& row : {Row{"short", F("21000"), "13桁"}, Row{"check digit", wrong, "もう一度読み取って"},
+                         Row{"not registered", AddJanCheckDigit(F("210000009999")), "「商品管理」"}}) {
+    SCOPED_TRACE(row.Name);
+    Page->EBoxBarcode->setFocus();
+    QTest::keyClicks(Page->EBoxBarcode, row.Code);
+    QTest::keyClick(Page->EBoxBarcode, Qt::Key_Return);
+    EXPECT_TRUE(Page->LabelStatus->text().contains(U(row.Says))) << Page->LabelStatus->text().toStdString();
+    EXPECT_TRUE(Page->EBoxBarcode->text().isEmpty());
+    EXPECT_TRUE(Page->EBoxBarcode->hasFocus());
+    // The focus goes where the cashier puts it, and stays there.
+    Page->GridItem->setFocus(Qt::TabFocusReason);
+    QApplication::processEvents();
+    EXPECT_TRUE(Page->GridItem->hasFocus()) << "the box does not hold the focus";
+    Page->RadioSexFemale->setFocus(Qt::MouseFocusReason);
+    QApplication::processEvents();
+    EXPECT_TRUE(Page->RadioSexFemale->hasFocus());
+    EXPECT_EQ(Dialogs.Log().size(), 0u) << "no modal box";
+    // The next scan goes in alone.
+    Page->EBoxBarcode->setFocus();
+    QTest::keyClicks(Page->EBoxBarcode, Oil->Barcode);
+    QTest::keyClick(Page->EBoxBarcode, Qt::Key_Return);
+    EXPECT_TRUE(Page->LabelStatus->text().isEmpty());
+    EXPECT_TRUE(Page->EBoxBarcode->text().isEmpty());
+  }
+  EXPECT_EQ(Page->Slip()->Items()->Count(), 3);
   EXPECT_EQ(Dialogs.Pending(), 0);
+}
+
+// The age band list holds one "（不明）": the "不明" band of the master list is that entry,
+// chosen for a new slip, and clicking it gives the slip the "不明" band.
+TEST_F(PosRegFixture, TheAgeBandListHoldsOneUnknownEntry) {
+  Page->NewSlip();
+  QStringList texts;
+  for (int i = 0; i < Page->LBoxGeneration->count(); ++i) texts << Page->LBoxGeneration->item(i)->text();
+  EXPECT_EQ(texts, (QStringList{U("（不明）"), U("20代")}));
+  EXPECT_EQ(Page->LBoxGeneration->currentRow(), 0);
+  Scan(AttributeCode(2, 2));
+  EXPECT_EQ(Page->LBoxGeneration->currentRow(), 1);
+  Page->LBoxGeneration->setCurrentRow(0);
+  Page->LBoxGeneration->itemClicked(Page->LBoxGeneration->item(0));
+  EXPECT_EQ(Page->Slip()->Generation, UnknownGeneration);
 }
 
 TEST_F(PosRegFixture, GridCellsSetPriceCountAndDiscount) {

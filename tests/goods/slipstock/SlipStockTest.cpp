@@ -133,13 +133,12 @@ TEST(SlipStockSave, ARowThatCannotBeWrittenLeavesTheSlipUnsettled) {
   w.Folder.Session().ExecNative(F("CREATE TRIGGER StockRefusesWax BEFORE INSERT ON Stock WHEN NEW.ItemID = 202 "
                                   "BEGIN SELECT RAISE(ABORT, 'refused'); END"));
   auto slip = w.NewSlip(2, 1);
-  w.Dialogs.Push(TDialogAnswer::Message(mrOk));
   EXPECT_EQ(GetDModuleSlip()->SaveSlip(slip.get(), false), -1);
   EXPECT_EQ(slip->ID(), -1);
   EXPECT_NE(slip->Status(), 3);
   EXPECT_EQ(w.Folder.Value(F("SELECT COUNT(*) FROM Slip")).toInt(), 0) << "nothing settled";
   EXPECT_EQ(w.Rows().size(), 0u) << "the shampoo row went with it";
-  EXPECT_EQ(w.Dialogs.Log().size(), 1) << "the staff are told once";
+  EXPECT_EQ(GetDModuleSlip()->Notice.Kind, TStoreNotice::Failed) << "the caller has the staff told once";
 }
 
 }  // namespace

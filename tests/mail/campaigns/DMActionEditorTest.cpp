@@ -616,11 +616,21 @@ TEST_F(DMEditorSendTest, ARunStoresEachRecipientsStatusAndTextAndSetsLastTime) {
     d.GridCustomers->SetRow(1);
     Dialogs.Push(TDialogAnswer::Message(mrOk));
     d.ButtonPreview->Click();
-    EXPECT_EQ(Dialogs.Last().Text, QStringLiteral("送信済み\r\n\r\n") + first->ListValue);
+    // The record the mail keeps, as the staff read it: Japanese labels, the caption naming
+    // the customer.
+    const QString shown = Dialogs.Last().Text;
+    EXPECT_TRUE(shown.startsWith(QStringLiteral("送信済み\r\n\r\n宛先：c1@x.example\r\n"))) << shown.toStdString();
+    EXPECT_TRUE(shown.contains(QStringLiteral("\r\n件名：山田様へ\r\n本文：\r\n"))) << shown.toStdString();
+    EXPECT_TRUE(shown.contains(QStringLiteral("\r\n差出人：")) && shown.contains(QStringLiteral("\r\n送信日時：")));
+    EXPECT_FALSE(shown.contains(QStringLiteral("Subject:")) || shown.contains(QStringLiteral("Body:")));
+    EXPECT_EQ(Dialogs.Last().Caption, QStringLiteral("メールの内容確認（") + first->GetFullName() + u'）');
     d.ButtonCancel->Click();  // closing with Cancel after a run still hands it back
   }));
   EXPECT_EQ(Campaign->Customers()->GetItem(0)->Tag, dmDone);
   EXPECT_EQ(Campaign->Customers()->GetItem(1)->Tag, dmFailed);
+  // Sent: the campaign is under way, no longer "実施前".
+  EXPECT_EQ(Campaign->Status, 1);
+  EXPECT_EQ(GetActionStatusName(Campaign->Status), QStringLiteral("実施中"));
   EXPECT_TRUE(Campaign->Customers()->GetItem(0)->ListValue.contains(QStringLiteral("Subject:山田様へ")));
   EXPECT_EQ(F.Rows(QStringLiteral("SELECT CustomerID, Status, Contents IS NOT NULL FROM DM_List ORDER BY CustomerID")),
             (QStringList{QStringLiteral("1|1|1"), QStringLiteral("2|2|0")}));
@@ -634,7 +644,8 @@ TEST_F(DMEditorSendTest, ThePreviewOfAMailNotSentShowsTheExpandedText) {
     d.GridCustomers->SetRow(1);
     Dialogs.Push(TDialogAnswer::Message(mrOk));
     d.ButtonPreview->Click();
-    EXPECT_EQ(Dialogs.Last().Text, QStringLiteral("未送信\r\n\r\nSubject:山田様へ\r\n\r\nBody:\r\n山田 花子様\r\n"));
+    EXPECT_EQ(Dialogs.Last().Text, QStringLiteral("未送信\r\n\r\n件名：山田様へ\r\n\r\n本文：\r\n山田 花子様\r\n"));
+    EXPECT_EQ(Dialogs.Last().Caption, QStringLiteral("メールの内容確認（山田 花子）"));
     d.ButtonCancel->Click();
   });
 }

@@ -37,8 +37,9 @@ struct CustomPrintDlgTest : ::testing::Test {
 TEST_F(CustomPrintDlgTest, ThePrinterPaperAndOrientationAreShownAndMadeEffective) {
   Dlg->FillPrinterControls();
   ASSERT_GT(Dlg->ComboPrinter->count(), 0);
-  EXPECT_EQ(Dlg->ComboPrinter->itemText(0), QStringLiteral("PDF"));
-  EXPECT_EQ(Dlg->ComboPrinter->currentIndex(), 0);
+  // The PDF file output ends the list (the printers of the PC before it) and is chosen.
+  EXPECT_EQ(Dlg->ComboPrinter->itemText(Dlg->ComboPrinter->count() - 1), PdfPrinterName());
+  EXPECT_EQ(Dlg->ComboPrinter->currentIndex(), Dlg->ComboPrinter->count() - 1);
   EXPECT_EQ(Dlg->ComboPaper->currentText(), QPageSize(QPageSize::A4).name());
   EXPECT_TRUE(Dlg->RadioPortrait->isChecked());
   Dlg->RadioLandScape->click();

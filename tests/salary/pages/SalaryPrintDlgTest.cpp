@@ -18,6 +18,7 @@
 #include <QMenu>
 #include <QPrinter>
 #include <QRadioButton>
+#include <QFileInfo>
 #include <QImage>
 #include <QPainter>
 #include <QRegularExpression>
@@ -127,6 +128,33 @@ TEST_F(SalaryPrintDlgTest, AMemberWithoutASlipStaysUnticked) {
     Dlg->CLBoxStaffs->item(Line(3))->setCheckState(Qt::Checked);
   });
   EXPECT_EQ(Pages(), 2);
+}
+
+// Nothing to print says why and prints nothing: nobody ticked, or a month without slips.
+TEST_F(SalaryPrintDlgTest, NothingToPrintSaysWhyAndPrintsNothing) {
+  struct TRow {
+    const char* Name;
+    bool NoSlips;
+    const char* Says;
+  };
+  for (const TRow& row : {TRow{"nobody ticked", false, "チェックが付いていません"},
+                          TRow{"no slip made yet", true, "給与明細はまだ作られていません"}}) {
+    auto empty = Folder.Project(2024, 7);
+    if (row.NoSlips) Dlg->Project = empty.get();
+    for (bool preview : {true, false}) {
+      Folder.Dialogs.Push(TDialogAnswer::FormDriven([this, preview](QDialog&) {
+        Dlg->ButtonSelectAllClick(Dlg->ButtonUnSelectAll);
+        Folder.Dialogs.Push(TDialogAnswer::Message(mrOk));
+        preview ? Dlg->ButtonPreviewClick() : Dlg->ButtonOK->Click();
+        return Dlg->ModalResult() == mrOk ? int(mrOk) : int(mrCancel);
+      }));
+      EXPECT_NE(Dlg->Execute(), mrOk) << row.Name << preview;
+      EXPECT_EQ(Folder.Dialogs.Last().Kind, TDialogKind::Message) << row.Name << preview;
+      EXPECT_TRUE(Folder.Dialogs.Last().Text.contains(QString::fromUtf8(row.Says))) << row.Name << preview;
+      EXPECT_FALSE(QFileInfo::exists(Pdf)) << row.Name << preview;
+    }
+    Dlg->Project = Project.get();
+  }
 }
 
 // "給与システムから選択" offers the systems in use and ticks their members; "店舗から選択" a shop's.

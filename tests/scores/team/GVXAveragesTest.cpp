@@ -27,6 +27,7 @@
 
 #include <QChartView>
 #include <QCheckBox>
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QPieSeries>
@@ -250,7 +251,9 @@ TEST_F(GVXAverages, NationalAverageGradesTheShopsMonthAndPicksItsComment) {
   EXPECT_TRUE(p->LabelNote->text().contains(u"アプローチ率と営業利益率"_qs)) << p->LabelNote->text().toStdString();
   EXPECT_EQ(p->PanelGrid->height(), 21 * 12 + 16);
   // g 1; spend per customer without a national value keeps w at 1; no file for the pair.
-  EXPECT_EQ(p->MemoMsg->toPlainText(), u"コメントはありませんでした[1-1]"_qs);
+  EXPECT_EQ(p->MemoMsg->toPlainText(),
+            u"この評価（[1-1]）へのコメントはまだ用意されていません。\nコメントの文書「技術売上1-1.txt」をフォルダー「"_qs +
+                QDir::toNativeSeparators(comments.Path()) + u"」に置くと、ここに表示されます。"_qs);
   EXPECT_EQ(p->LabelMsgInfo->text(), u"[1-1]"_qs);
 
   // Another national row: technique sales level (5), spend per customer 111 %, customers per
@@ -271,7 +274,8 @@ TEST_F(GVXAverages, NationalAverageGradesTheShopsMonthAndPicksItsComment) {
   F.Folder.Exec(u"UPDATE Avg_National SET PerHead_Count = 1.8 WHERE Month = 5 AND LocationID = 0"_qs);
   p->SetMonth(2024, 5);
   EXPECT_EQ(p->LabelMsgInfo->text(), u"[5-1]"_qs);
-  EXPECT_EQ(p->MemoMsg->toPlainText(), u"コメントはありませんでした[5-1]"_qs);
+  EXPECT_TRUE(p->MemoMsg->toPlainText().startsWith(u"この評価（[5-1]）へのコメントはまだ用意されていません。"_qs));
+  EXPECT_TRUE(p->MemoMsg->toPlainText().contains(u"「技術売上5-1.txt」"_qs));
   F.Folder.Exec(u"UPDATE Avg_National SET PerHead_Count = 2.5 WHERE Month = 5 AND LocationID = 0"_qs);
   p->SetMonth(2024, 5);
 

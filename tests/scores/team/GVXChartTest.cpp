@@ -97,6 +97,7 @@ class GVXChart : public ::testing::Test {
 TEST_F(GVXChart, TargetsResultsAndDifferencesAtTheThreeCheckpoints) {
   TFormGVXChart* p = Show();
   EXPECT_EQ(p->TermMode, 1);
+  EXPECT_FALSE(p->LabelTargetHint->isVisibleTo(p)) << "the month has its target";
   EXPECT_TRUE(p->Title().startsWith(QStringLiteral("成績チャート図   2024年5月"))) << p->Title().toStdString();
   EXPECT_TRUE(p->Title().contains(QStringLiteral("本店")));
   TStringGrid* g = p->GridData;
@@ -137,6 +138,11 @@ TEST_F(GVXChart, TargetsResultsAndDifferencesAtTheThreeCheckpoints) {
   p->SetMonth(2024, 7);
   EXPECT_EQ(g->Cells(TFormGVXChart::ColCustomer, TFormGVXChart::RowActual10), QStringLiteral("0"));
   EXPECT_EQ(g->Cells(TFormGVXChart::ColCustomer, TFormGVXChart::RowTarget10), QStringLiteral("0")) << "no target stored";
+  // No target: the line above the sheets says where the team targets are entered; with one, none.
+  EXPECT_TRUE(p->LabelTargetHint->isVisibleTo(p));
+  EXPECT_TRUE(p->LabelTargetHint->text().contains(QStringLiteral("「四班集計」（月報）の「目標入力」")))
+      << p->LabelTargetHint->text().toStdString();
+  EXPECT_TRUE(p->LabelTargetHint->text().startsWith(QStringLiteral("2024年7月のチームの目標が入力されていない")));
   for (int c = 1; c < 9; ++c) EXPECT_EQ(g->Cells(c, TFormGVXChart::RowDaily10), QString()) << c;
   EXPECT_EQ(p->ChartRadii(2), (std::array<int, 8>{}));
   // No fourth checkpoint, none before the first.

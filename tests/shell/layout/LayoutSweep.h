@@ -87,11 +87,30 @@ class TLayoutSweep : public TDialogService {
   // as <picture>.png, each form it opens as <picture>_<form class>.png.
   QString PictureDir;
 
+  // ---- the print sweep ----
+  // Where the printouts go (empty: nothing is printed). On a PC without a printer every print
+  // dialog the sweep meets is driven: 印刷プレビュー must show a preview of at least one page,
+  // and 印刷実行 must write a PDF file (the sweep names the file when asked) that poppler reads
+  // back with at least one page and some text; its printer list must offer and stand on the
+  // PDF file output. Every preview form met anywhere is written into a PDF and read back the
+  // same way, and so is a PDF file asked outside a dialog (a command that prints straight).
+  // An error message about printing is a failure wherever it shows; a warning shown instead
+  // of a preview or a print (nothing to print in that state) is listed as such.
+  QString PrintDir;
+  QStringList Printed;        // "<window> | <what>: <pages>ページ <characters>文字"
+  QStringList PrintFailures;  // "<window> | <problem>"
+
  private:
   QString WindowName(QWidget* window, const QString& given) const;
   void Shoot(QWidget* window, const QString& name);
   // Checks the window, then each tab of each of its visible tab controls.
   void CheckWithTabs(QWidget* window, const QString& name);
+  // The print sweep's steps (PrintDir set).
+  void CheckPreviewForm(QDialog& form, const QString& name);
+  bool DrivePrintDialog(QDialog& form, const QString& name);
+  void ReadBackPrintout(const QString& file, const QString& name, const QString& what);
+  void ReadBackAskedPrintouts(const QString& name, const QString& what);
+  QString NextPrintoutFile();
 
   TFormVesmarMain* FMain;
   TLayoutCheck FCheck;
@@ -104,6 +123,12 @@ class TLayoutSweep : public TDialogService {
   QString FPicture;
   QString FFormClass;
   bool FPictured = false;
+  int FPrintouts = 0;
+  int FPreviews = 0;
+  QStringList FAskedPdfs;
+  QStringList FPrintMessages;
+  QStringList FPrintWarnings;
+  QString FPendingPrint;
 };
 
 // One window of the registry.

@@ -5,17 +5,25 @@
 // platform, e.g. xcb under Xvfb for pictures, is taken as it is given).
 //
 //   test_shell_layout_driver [--installation DIR] [--root DIR] [--shots DIR] [--only NAME,...]
-//                            [--pictures DIR]
+//                            [--pictures DIR] [--printouts DIR]
 //     --installation DIR  a prepared installation (its Vesmar_J.ini); default: a salon is
 //                         generated in --root (a temporary folder when not given)
 //     --shots DIR         saves a picture of each checked window (<window>.png)
 //     --only NAMES        pictures of these windows only (names as the list gives them)
 //     --pictures DIR      saves the pictures the registry names (scripts/screenshots.sh)
+//     --printouts DIR     the folder of the print sweep's PDF files (default: a temporary
+//                         one); the files of the prints that failed stay there
+//
+// The PC has no printer: every print the sweep meets goes to a PDF file it reads back (the
+// print sweep, LayoutSweep.h).
 //
 // Output (UTF-8): "FAIL <window> | <control> | <problem>" per failure, "ERROR <text>" when a
 // window could not be opened, "CHECKED <window>" per checked window, "MESSAGE <text>" per
-// message the sweep answered, then "SUMMARY <failures> <errors> <windows>". Exit code 0
-// when nothing failed, 1 when something did, 2 when the window could not be started.
+// message the sweep answered, "PRINTED <window> | <what>: <pages and characters>" per
+// printout read back, "PRINTFAIL <window> | <problem>" per print that failed, then
+// "SUMMARY <failures> <errors> <windows>". Exit code 0 when no layout check failed and
+// every window opened (the print failures are the print sweep's to count), 1 otherwise, 2
+// when the window could not be started.
 
 #include "platform/rtl/DateUtils.h"
 #include "shell/layout/LayoutSweep.h"
@@ -77,10 +85,12 @@ int main(int argc, char** argv) {
   InstallFontSubstitutions();
   InstallQtJapaneseTexts();
   InstallCalendarDefaults();
-  // Pages that print straight to the printer print into a PDF file of the sweep.
+  // A PC without a printer: the shared printer stands on the PDF file output, whose file the
+  // sweep names when a print asks for it (the print sweep, LayoutSweep.h).
   QTemporaryDir printouts;
+  PrinterNamesSource() = [] { return QStringList(); };
+  VesmarPrinterDevice().setOutputFileName(QString());
   VesmarPrinterDevice().setOutputFormat(QPrinter::PdfFormat);
-  VesmarPrinterDevice().setOutputFileName(printouts.filePath(QStringLiteral("sweep.pdf")));
 
   // The salon's day seen at 15:00, whatever the time the sweep runs: the generated salon has
   // today's customers in the shop only once it has opened, and at night or early in the
@@ -126,12 +136,16 @@ int main(int argc, char** argv) {
     main->move(workArea.topLeft());
     QCoreApplication::processEvents();
     sweep.PictureDir = LayoutSweepArg(argc, argv, "--pictures");
+    sweep.PrintDir = LayoutSweepArg(argc, argv, "--printouts");
+    if (sweep.PrintDir.isEmpty()) sweep.PrintDir = printouts.path();
     for (const TLayoutSweepWindow& w : LayoutSweepWindows()) sweep.Run(w.Name, w.Open, w.Picture);
     const TLayoutCheck& check = sweep.Checker();
     for (const TLayoutFailure& f : check.Failures) LayoutSweepOut(QStringLiteral("FAIL ") + f.Line());
     for (const QString& e : sweep.Errors) LayoutSweepOut(QStringLiteral("ERROR ") + e);
     for (const QString& w : check.CheckedWindows) LayoutSweepOut(QStringLiteral("CHECKED ") + w);
     for (const QString& m : sweep.Messages) LayoutSweepOut(QStringLiteral("MESSAGE ") + m);
+    for (const QString& p : sweep.Printed) LayoutSweepOut(QStringLiteral("PRINTED ") + p);
+    for (const QString& p : sweep.PrintFailures) LayoutSweepOut(QStringLiteral("PRINTFAIL ") + p);
     LayoutSweepOut(QStringLiteral("SUMMARY %1 %2 %3")
                        .arg(check.Failures.size())
                        .arg(sweep.Errors.size())

@@ -15,10 +15,16 @@ namespace {
 using vesmar::test::RunProgram;
 using vesmar::test::TempFolder;
 
+// One run of the driver serves both sweeps.
+const vesmar::test::ProcessResult& SweepRun() {
+  static TempFolder* folder = new TempFolder;
+  static const auto run = RunProgram(QStringLiteral(VESMAR_LAYOUT_DRIVER), {QStringLiteral("--root"), folder->Path()},
+                                     {}, 540000);
+  return run;
+}
+
 TEST(LayoutSweep, EveryWindowFitsTheSalonScreen) {
-  TempFolder folder;
-  const auto run = RunProgram(QStringLiteral(VESMAR_LAYOUT_DRIVER), {QStringLiteral("--root"), folder.Path()}, {},
-                              540000);
+  const auto& run = SweepRun();
   const QString out = QString::fromUtf8(run.Out);
   QStringList failures;
   int checked = 0;
@@ -30,6 +36,29 @@ TEST(LayoutSweep, EveryWindowFitsTheSalonScreen) {
   EXPECT_TRUE(failures.isEmpty()) << failures.join(u'\n').toStdString();
   // The sweep reached the windows: the main pages, the hubs' pages and the counter's dialogs.
   EXPECT_GT(checked, 40) << out.toStdString();
+}
+
+// The print sweep of the same run: on a PC without a printer every print dialog the walk
+// met showed its preview and printed into a PDF file, every preview form and every straight
+// print gave a PDF file, each read back with poppler (pages and text); no message said a
+// print failed.
+TEST(PrintSweep, EveryPrintEntryPointPrintsWithoutAPrinter) {
+  const auto& run = SweepRun();
+  const QString out = QString::fromUtf8(run.Out);
+  QStringList failures, printed;
+  int dialogs = 0, previews = 0;
+  for (const QString& line : out.split(u'\n')) {
+    if (line.startsWith(QLatin1String("PRINTFAIL "))) failures << line;
+    if (!line.startsWith(QLatin1String("PRINTED "))) continue;
+    printed << line;
+    if (line.contains(QStringLiteral("| 印刷実行:"))) ++dialogs;
+    if (line.contains(QStringLiteral("| 印刷プレビュー:"))) ++previews;
+  }
+  EXPECT_TRUE(failures.isEmpty()) << failures.join(u'\n').toStdString();
+  // The walk reached the print dialogs of the pages (lists, analyses, reports, salary,
+  // goods, direct mail) and their previews.
+  EXPECT_GT(dialogs, 60) << printed.join(u'\n').toStdString();
+  EXPECT_GT(previews, 60) << printed.join(u'\n').toStdString();
 }
 
 }  // namespace

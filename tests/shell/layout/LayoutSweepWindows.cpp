@@ -1062,6 +1062,17 @@ const std::vector<TLayoutSweepWindow>& LayoutSweepWindows() {
          page->ButtonEditSalarySlipClick();
          page->OpenMonth(page->MenuYear, MonthOf(Date()));
        }, QStringLiteral("salary_slip")},
+      // The slip print of last month's stored slips (the walk meets this month's, not made yet).
+      {QStringLiteral("給与計算 > 印刷（先月）"), [](TLayoutSweep& s) {
+         int year = 0;
+         const int month = LayoutSweepLastSalaryMonth(year);
+         TFormSalaryProject* page = GetFormSalaryProject();
+         ::ShowPage(page, GetFormSalaryMenu());
+         page->OpenMonth(year, month);
+         page->PageMain->setCurrentWidget(page->SheetSalary);
+         page->ButtonPrintClick();
+         page->OpenMonth(page->MenuYear, MonthOf(Date()));
+       }},
       {QStringLiteral("給与 > 月データ確認"), [](TLayoutSweep& s) { s.Walk(GetFormMonthlyDataForNelva()); }},
       // The salary-system page and the simulation (the salary menu will open them), with
       // the sample system.

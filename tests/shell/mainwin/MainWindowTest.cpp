@@ -547,11 +547,12 @@ TEST_F(MainWindow, SelfUpdateDoesTheNewerOfTheListsBesideTheProgramAndTheIni) {
   WriteBytes(src + QStringLiteral("/ini.txt"), "new.dat=FromIni.dat\r\n");
   const QString beside = QDir(ProgramDir()).filePath(QStringLiteral("update.ini"));
   const QString byIni = Folder.File(QStringLiteral("update.ini"));
+  const QDateTime now = QDateTime::currentDateTime();
   const auto list = [&](const QString& file, const char* listFile, int secondsAgo) {
     WriteBytes(file, ("[Self]\r\nEnabled=1\r\nListFile=" + src + "/" + listFile + "\r\n").toUtf8());
     QFile f(file);
     ASSERT_TRUE(f.open(QIODevice::ReadWrite));
-    ASSERT_TRUE(f.setFileTime(QDateTime::currentDateTime().addSecs(-secondsAgo), QFileDevice::FileModificationTime));
+    ASSERT_TRUE(f.setFileTime(now.addSecs(-secondsAgo), QFileDevice::FileModificationTime));
   };
   const auto copied = [&](const char* name) { return QFileInfo::exists(QDir(ProgramDir()).filePath(QString::fromLatin1(name))); };
   struct Row {
@@ -563,6 +564,7 @@ TEST_F(MainWindow, SelfUpdateDoesTheNewerOfTheListsBesideTheProgramAndTheIni) {
       {"beside the program only", 60, -1, true, false},
       {"beside the program, newer", 60, 120, true, false},
       {"beside the INI file, newer", 120, 60, false, true},
+      {"both as old: beside the program", 60, 60, true, false},
   };
   for (const Row& row : rows) {
     if (&row != rows) TearDown();

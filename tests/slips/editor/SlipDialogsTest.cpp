@@ -14,6 +14,7 @@
 #include "ui/controls/VesmarDialogs.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QKeyEvent>
 #include <QTest>
 
@@ -96,6 +97,69 @@ TEST(SlipOffInputDlg, KeypadYenAndPercent) {
       if (row.Mode == 1) { EXPECT_EQ(dlg->OffRate, row.Rate); }
     }
     EXPECT_EQ(dlg->LabelSource->text(), QString::fromLatin1(row.Label));
+  }
+  FreeOffInputDlg();
+}
+
+// Typed digits (the number row as well as the keypad) replace the amount the box opens with,
+// then edit it as every amount field does: Backspace takes the last digit, Delete on the
+// selection clears; the on-screen keys append, and typing goes on behind them; with the focus
+// on a button the digit keys and Backspace still reach the amount.
+TEST(SlipOffInputDlg, TypedDigitsReplaceTheAmountAndEditIt) {
+  TSlipStorageFolder f;
+  struct Row {
+    const char* Name;
+    int64_t Initial;
+    QStringList Steps;  // "type:<digits>", "key:Backspace", "key:Delete", "keypad:<digit>", "button:<name>",
+                        // "focus:<button name>"
+    int64_t Value;
+    const char* Shown;
+  };
+  const Row rows[] = {
+      {"typed over 0", 0, {"type:1500"}, 1500, "1,500"},
+      {"typed over the line's discount", 300, {"type:45"}, 45, "45"},
+      {"backspace after typing", 0, {"type:1234", "key:Backspace"}, 123, "123"},
+      {"backspace on the selected amount clears it", 800, {"key:Backspace", "type:7"}, 7, "7"},
+      {"delete on the selection clears", 800, {"key:Delete"}, 0, "0"},
+      {"keypad digits as well", 0, {"keypad:2", "keypad:5"}, 25, "25"},
+      {"screen keys then typing", 0, {"button:Button1", "button:Button00", "type:5"}, 1005, "1,005"},
+      {"typing then screen keys", 0, {"type:3", "button:Button0"}, 30, "30"},
+      {"focus on a button", 0, {"focus:Button7", "type:42", "key:Backspace"}, 4, "4"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.Name);
+    TOffInputDlg* dlg = OffInputDlg();
+    dlg->SetDivideTypeVisible(false);
+    TScriptedDialogs dialogs;
+    QString shown;
+    dialogs.Push(SlipDialogsDrive([&](QDialog& form) {
+      form.activateWindow();
+      (void)QTest::qWaitForWindowActive(&form);
+      EXPECT_EQ(QApplication::focusWidget(), dlg->EditValue) << "the amount takes the keys at once";
+      for (const QString& step : row.Steps) {
+        const QString arg = step.section(u':', 1);
+        QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : &form;
+        if (step.startsWith(QLatin1String("type:"))) {
+          QTest::keyClicks(target, arg);
+        } else if (step == QLatin1String("key:Backspace")) {
+          QTest::keyClick(target, Qt::Key_Backspace);
+        } else if (step == QLatin1String("key:Delete")) {
+          QTest::keyClick(target, Qt::Key_Delete);
+        } else if (step.startsWith(QLatin1String("keypad:"))) {
+          QTest::keyClick(target, static_cast<Qt::Key>(Qt::Key_0 + arg.toInt()), Qt::KeypadModifier);
+        } else if (step.startsWith(QLatin1String("button:"))) {
+          QTest::mouseClick(form.findChild<TXvButton*>(arg), Qt::LeftButton);
+        } else if (step.startsWith(QLatin1String("focus:"))) {
+          form.findChild<TXvButton*>(arg)->setFocus();
+        }
+      }
+      shown = dlg->EditValue->text();
+      QTest::mouseClick(dlg->ButtonOK, Qt::LeftButton);
+    }));
+    ASSERT_TRUE(dlg->Execute(Currency(5000), Currency(static_cast<long long>(row.Initial))));
+    EXPECT_EQ(dlg->Value, Currency(static_cast<long long>(row.Value)));
+    EXPECT_EQ(shown, QString::fromLatin1(row.Shown));
+    EXPECT_EQ(dlg->OffMode, 0);
   }
   FreeOffInputDlg();
 }

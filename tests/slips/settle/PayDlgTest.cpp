@@ -83,6 +83,21 @@ TEST_F(PayDlgFixture, AmountsAsTyped) {
        QString(), true, false},
   };
   TPayDlg* dlg = PayDlg();
+  // The shortage is named in yen: 3,000 in cash and 2,000 received.
+  {
+    auto slip = Slip();
+    slip->SetPayMethod(1);
+    Dialogs.Push(TDialogAnswer::FormDriven([&](QDialog&) {
+      Type(dlg->EditCash, F("3000"));
+      Type(dlg->EditReceived, F("2000"));
+      EXPECT_EQ(dlg->LabelOKHint->text(),
+                U("お預り金額が現金のお支払より 1,000 円足りません。お預り金額を入力してください。"));
+      Type(dlg->EditCash, F("abc"));
+      EXPECT_EQ(dlg->LabelOKHint->text(), U("金額の欄に数字でない文字があります。金額は数字で入力してください。"));
+      return int(mrCancel);
+    }));
+    EXPECT_FALSE(dlg->Execute(slip.get(), false));
+  }
   for (const PayDlgRow& row : rows) {
     auto slip = Slip();
     slip->SetPayMethod(row.Method);
@@ -98,6 +113,8 @@ TEST_F(PayDlgFixture, AmountsAsTyped) {
       EXPECT_EQ(dlg->LabelChange->text(), row.WantChange) << row.Name;
       EXPECT_EQ(dlg->EditReceived->isEnabled(), row.WantReceivedEnabled) << row.Name;
       EXPECT_EQ(dlg->ButtonOK->isEnabled(), row.WantOK) << row.Name;
+      // OK off says why: the money short, or a box that is no number.
+      EXPECT_EQ(dlg->LabelOKHint->text().isEmpty(), row.WantOK) << row.Name;
       checked = true;
       return int(mrCancel);
     }));

@@ -215,10 +215,11 @@ TEST_F(SlipSaveLoadTest, AFailedWriterRollsBackAndKeepsNumberAndCount) {
   slip->Memo = U("変更");
   slip->Techs()->Clear();
   dm->OnSaveRowsWritten = [](TVesmarSlip*, bool) { throw EDatabaseError(F("disk full")); };
-  Dialogs.Push(TDialogAnswer::Message(mrOk));
   EXPECT_EQ(dm->SaveSlip(slip.get(), false), -1);
   EXPECT_EQ(dm->LastSaveError, F("disk full"));
-  EXPECT_EQ(Dialogs.Log().size(), 1);
+  EXPECT_EQ(Dialogs.Log().size(), 0) << "the module shows nothing; its caller shows the notice";
+  EXPECT_EQ(dm->Notice.Kind, TStoreNotice::Failed);
+  EXPECT_EQ(dm->Notice.Text, U("伝票を保存できませんでした。伝票は保存前の状態のままです。もう一度保存してください。"));
   EXPECT_EQ(slip->ID(), 1);
   EXPECT_EQ(slip->UpdateCount, 0);
   EXPECT_EQ(Value(F("SELECT Memo FROM Slip WHERE SlipID = 1")).toString(), U("次回はカラー"));
@@ -227,13 +228,13 @@ TEST_F(SlipSaveLoadTest, AFailedWriterRollsBackAndKeepsNumberAndCount) {
 
   // A new slip whose save fails stays unnumbered.
   auto fresh = Masters.NewSlip(Folder, EncodeDate(2018, 5, 12));
-  Dialogs.Push(TDialogAnswer::Message(mrOk));
   EXPECT_EQ(dm->SaveSlip(fresh.get(), false), -1);
   EXPECT_EQ(fresh->ID(), -1);
   EXPECT_EQ(fresh->Status(), 0);
   EXPECT_EQ(Value(F("SELECT COUNT(*) FROM Slip")).toInt(), 1);
   dm->OnSaveRowsWritten = nullptr;
   EXPECT_EQ(dm->SaveSlip(fresh.get(), false), 2);
+  EXPECT_TRUE(dm->Notice.Empty()) << "a stored save has nothing to tell";
 }
 
 // The change-log row is part of the save's transaction: a save that cannot commit (another
@@ -254,7 +255,6 @@ TEST_F(SlipSaveLoadTest, ASaveAndItsChangeLogRowRollBackTogether) {
     reader.ExecNative(F("BEGIN"));
     reader.SelectValue(F("SELECT COUNT(*) FROM Slip"));
     Folder.Session().SetBusyTimeout(200);
-    Dialogs.Push(TDialogAnswer::Message(mrOk));
     EXPECT_EQ(dm->SaveSlip(slip.get(), false), -1);
     Folder.Session().SetBusyTimeout(TDbSession::DefaultBusyTimeoutMs);
     reader.ExecNative(F("ROLLBACK"));
@@ -304,9 +304,13 @@ TEST_F(SlipSaveLoadTest, ADamagedDatabaseIsToldAsTheCauseOnce) {
   dm = GetDModuleSlip();
   TDbSession::StartDamageCheckInBackground(Folder.DataFolder());
   TDbSession::WaitForBackgroundCheck(db);
-  Dialogs.Push(TDialogAnswer::Message(mrOk));
   EXPECT_EQ(dm->SaveSlip(next.get(), false), -1);
+  EXPECT_TRUE(dm->Notice.Damage);
+  // The caller shows the notice.
+  Dialogs.Push(TDialogAnswer::Message(mrOk));
+  ShowStoreNotice(dm->Notice);
   ASSERT_EQ(Dialogs.Log().size(), 1);
+  EXPECT_EQ(Dialogs.Log().front().Type, TMsgDlgType::mtError);
   const QString shown = Dialogs.Log().front().Text;
   EXPECT_TRUE(shown.contains(U("保存できませんでした"))) << shown.toStdString();
   EXPECT_TRUE(shown.contains(U("壊れています"))) << shown.toStdString();
@@ -594,6 +598,38 @@ TEST_F(SlipSaveLoadTest, HeaderNextAndLastDatesAndLastStaff) {
                   .toBool());
 }
 
+// The previous visit of a stored slip is the latest settled visit before the slip's day: a
+// slip stored with its hour leaves an earlier slip of that day out, and a stored slip keeps
+// the visit before it as its row holds it.
+TEST_F(SlipSaveLoadTest, ThePreviousVisitOfAStoredSlipIsBeforeItsDay) {
+  TDModuleSlip* dm = GetDModuleSlip();
+  const TDateTime day = EncodeDate(2018, 5, 10);
+  auto before = Masters.NewSlip(Folder, day - 10);
+  ASSERT_GT(dm->SaveSlip(before.get(), false), 0);
+  auto morning = Masters.NewSlip(Folder, day + 10.0 / 24);
+  ASSERT_GT(dm->SaveSlip(morning.get(), false), 0);
+  auto afternoon = Masters.NewSlip(Folder, day + 15.0 / 24);
+  afternoon->Customer()->LastDate = day - 30;  // as an older version wrote it
+  const int id = dm->SaveSlip(afternoon.get(), false);
+  ASSERT_GT(id, 0);
+  auto read = TVesmarSlip::New();
+  ASSERT_TRUE(dm->LoadSlip(1, id, read.get(), false, AllSlipLoadParts));
+  const TVesmarSlip* previous = read->VisitTypes()->GetItem(0)->PreviousSlip();
+  ASSERT_NE(previous, nullptr);
+  EXPECT_EQ(std::floor(previous->Date), day - 10) << "the morning's slip is of the same day";
+  EXPECT_EQ(read->Customer()->LastDate, day - 30) << "as the row holds it";
+  // Loaded for a new slip, the customer's previous visit is that one too.
+  auto fresh = TVesmarSlip::New();
+  fresh->SetDate(day);
+  fresh->SetID(-1);
+  fresh->AssignCustomer(read->Customer());
+  {
+    FixedClock clock(day + 0.7);
+    dm->LoadLastSlips(fresh.get(), false);
+  }
+  EXPECT_EQ(std::floor(fresh->Customer()->LastDate), day - 10);
+}
+
 // Who introduced a customer is stored for a new customer's first visit and for the walk-in
 // customer only; a staff introduction and a customer introduction fill different columns.
 TEST_F(SlipSaveLoadTest, IntroducerColumnsOfNewCustomers) {
@@ -823,9 +859,7 @@ TEST_F(SlipSaveLoadTest, AFailedSaveOfTodayLeavesTheLastVisitsAlone) {
   auto slip = Masters.NewSlip(Folder, Date());
   ASSERT_TRUE(GetDModuleCustomer()->LoadCustomer(1, 25, slip->Customer()));
   dm->OnSaveRowsWritten = [](TVesmarSlip*, bool) { throw EDatabaseError(F("disk full")); };
-  dm->ShowSaveErrors = false;
   EXPECT_EQ(dm->SaveSlip(slip.get(), false), -1);
-  dm->ShowSaveErrors = true;
   dm->OnSaveRowsWritten = nullptr;
   for (const char* table : {"~CustomerLastVisit", "~CustomerLastVisit_All"})
     EXPECT_EQ(Value(QStringLiteral("SELECT COUNT(*) FROM \"%1\" WHERE CustomerID = 25").arg(F(table))).toInt(), 0)
@@ -912,7 +946,6 @@ TEST_F(SlipSaveLoadTest, SettlingAnInShopSlipIsOneTransaction) {
   ASSERT_GT(inShopID, 0);
   slip->SetID(-1);
   // The ledger row fails: the settled slip is not stored and the in-shop slip stays.
-  Dialogs.Push(TDialogAnswer::Message(mrOk));
   EXPECT_EQ(dm->SettleInShopSlip(slip.get(), inShopID,
                                  [](TVesmarSlip*, int) { throw EDatabaseError(F("ledger row refused")); }),
             -1);
@@ -921,10 +954,8 @@ TEST_F(SlipSaveLoadTest, SettlingAnInShopSlipIsOneTransaction) {
   EXPECT_EQ(Value(F("SELECT COUNT(*) FROM Slip")).toInt(), 0);
   EXPECT_EQ(Value(F("SELECT COUNT(*) FROM _Slip_T")).toInt(), 1);
   int ledgerFor = 0;
-  dm->ShowSaveErrors = false;
   EXPECT_EQ(dm->SettleInShopSlip(slip.get(), inShopID, [&ledgerFor](TVesmarSlip*, int id) { ledgerFor = id; }), 1)
       << dm->LastSaveError.toStdString();
-  dm->ShowSaveErrors = true;
   EXPECT_EQ(ledgerFor, 1);
   EXPECT_EQ(Value(F("SELECT COUNT(*) FROM Slip_T")).toInt(), 1);
   EXPECT_EQ(Value(F("SELECT COUNT(*) FROM _Slip")).toInt() + Value(F("SELECT COUNT(*) FROM _Slip_T")).toInt(), 0);
@@ -1192,9 +1223,7 @@ TEST(SlipSaveShared, CountersAfterPlainAndContendedSave) {
 
   // A save that stored nothing tells no other PC to reload.
   dm->OnSaveRowsWritten = [](TVesmarSlip*, bool) { throw EDatabaseError(F("disk full")); };
-  dm->ShowSaveErrors = false;
   EXPECT_EQ(dm->SaveSlip(slip.get(), false), -1);
-  dm->ShowSaveErrors = true;
   dm->OnSaveRowsWritten = nullptr;
   EXPECT_EQ(SharedLockFile->GetInShopSerial(), 2);
   EXPECT_EQ(SharedLockFile->GetDoneSerial(), 2);
@@ -1252,13 +1281,17 @@ TEST(SlipSaveShared, ACounterThatCannotBeRaisedIsLoggedAndToldOnce) {
     else
       WriteBytes(lockIni, junk);
     TDModuleSlip* dm = GetDModuleSlip();
-    dialogs.Push(TDialogAnswer::Message(mrOk));
     auto slip = masters.NewSlip(f, EncodeDate(2018, 5, 10));
     EXPECT_EQ(dm->SaveSlip(slip.get(), false), 1);
+    const TStoreNotice told = dm->Notice;
     auto second = masters.NewSlip(f, EncodeDate(2018, 5, 11));
     EXPECT_EQ(dm->SaveSlip(second.get(), false), 2);
+    EXPECT_TRUE(dm->Notice.Empty()) << "told once";
     EXPECT_EQ(f.Value(F("SELECT COUNT(*) FROM Slip")).toInt(), 2);
-    ASSERT_EQ(dialogs.Log().size(), 1) << "told once";
+    EXPECT_EQ(told.Kind, TStoreNotice::Warning);
+    dialogs.Push(TDialogAnswer::Message(mrOk));
+    ShowStoreNotice(told);
+    ASSERT_EQ(dialogs.Log().size(), 1);
     EXPECT_EQ(dialogs.Log().front().Type, TMsgDlgType::mtWarning);
     EXPECT_TRUE(dialogs.Log().front().Text.contains(F("Locks.ini"))) << dialogs.Log().front().Text.toStdString();
     if (!row.Folder) {
@@ -1331,7 +1364,6 @@ TEST(SlipSaveSecondUserChild, SavesOneSlip) {
   TSlipStorageFolder f(QString(), folder);
   SlipSaveMasters masters(f);
   TDModuleSlip* dm = GetDModuleSlip();
-  dm->ShowSaveErrors = false;
   int pauses = 0;
   dm->OnSaveLockWait = [&](int) { ++pauses; };
   auto slip = masters.NewSlip(f, EncodeDate(2018, 5, 11), false);

@@ -1,5 +1,7 @@
 #include "ui/controls/VesmarDialogs.h"
 
+#include "core/support/StoreNotice.h"
+
 #include <gtest/gtest.h>
 
 TEST(DialogService, ScriptedAnswersReachTheCallerAndAreLogged) {
@@ -57,4 +59,24 @@ TEST(DialogService, InstallsAndRestoresTheService) {
   EXPECT_EQ(MsgDlgButtonText(mbRetry), QStringLiteral("再試行"));
   EXPECT_EQ(MsgDlgButtonText(mbAbort), QStringLiteral("中止"));
   EXPECT_EQ(MsgDlgButtonText(mbNo), QStringLiteral("いいえ"));
+}
+
+// A data module's notice is shown by its caller in the notice's kind, an empty one not at all.
+TEST(DialogService, AStoreNoticeShowsInItsKind) {
+  struct Row {
+    TStoreNotice::TKind Kind;
+    TMsgDlgType Shown;
+  };
+  for (const Row& row : {Row{TStoreNotice::Busy, TMsgDlgType::mtInformation}, Row{TStoreNotice::Failed, TMsgDlgType::mtError},
+                         Row{TStoreNotice::Warning, TMsgDlgType::mtWarning}}) {
+    TScriptedDialogs dialogs;
+    dialogs.Push(TDialogAnswer::Message(mrOk));
+    ShowStoreNotice(TStoreNotice::Of(row.Kind, QStringLiteral("理由")));
+    ASSERT_EQ(dialogs.Log().size(), 1u) << int(row.Kind);
+    EXPECT_EQ(dialogs.Log().front().Type, row.Shown) << int(row.Kind);
+    EXPECT_EQ(dialogs.Log().front().Text, QStringLiteral("理由"));
+  }
+  TScriptedDialogs dialogs;
+  ShowStoreNotice(TStoreNotice{});
+  EXPECT_TRUE(dialogs.Log().empty()) << "nothing to tell";
 }

@@ -10,6 +10,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -213,7 +214,74 @@ TEST_F(PrintDialogTest, LockOffNeedsNoPasswordAndBinsAreNotSupportedOnPdf) {
   EXPECT_THROW(Dlg->Printer().GetBinNames(), ENkPrinterNotSupported);
   EXPECT_FALSE(Dlg->ComboBin->isEnabled());
   EXPECT_EQ(Dlg->ComboBin->currentIndex(), -1);
-  EXPECT_EQ(Dlg->ComboPrinterName->currentText(), QStringLiteral("PDF"));
+  EXPECT_EQ(Dlg->ComboPrinterName->currentText(), PdfPrinterName());
+}
+
+// A PC without a printer: the dialog lists the PDF file output alone and stands on it; a
+// print asks for the file (the job's title as the name offered), writes it, and asks again
+// for the next print; a cancelled question prints nothing and says nothing; a file that
+// cannot be written says which file and what to do.
+TEST_F(PrintDialogTest, WithoutAPrinterThePrintGoesToAPdfFileAskedForEachPrint) {
+  Environment->AccessControl.LockNormalPrinting = false;
+  const auto saved = PrinterNamesSource();
+  PrinterNamesSource() = [] { return QStringList(); };
+  QPrinter device(QPrinter::HighResolution);
+  device.setOutputFormat(QPrinter::PdfFormat);  // as Qt makes it on a PC without a printer
+  Printer->setOutputFileName(QString());
+  Printer->setOutputFormat(QPrinter::PdfFormat);
+  EXPECT_EQ(PrinterChoices(), QStringList{PdfPrinterName()});
+  const QString first = Tmp.File(QStringLiteral("一枚目.pdf"));
+  EXPECT_TRUE(Run(QString(), {TDialogAnswer::Choice(TDialogKind::SaveFile, first)}));
+  EXPECT_EQ(Dlg->ComboPrinterName->count(), 1);
+  EXPECT_EQ(Dlg->ComboPrinterName->currentText(), PdfPrinterName());
+  const TDialogQuestion& asked = Dialogs.Log()[1];
+  EXPECT_EQ(asked.Kind, TDialogKind::SaveFile);
+  EXPECT_EQ(asked.Value, QStringLiteral("売上日報.pdf"));
+  EXPECT_TRUE(RunProgram(QStringLiteral("pdftotext"), {first, QStringLiteral("-")}).Out.contains("売上日報"));
+  EXPECT_TRUE(Printer->outputFileName().isEmpty()) << "the next print asks again";
+  EXPECT_EQ(Printer->outputFormat(), QPrinter::PdfFormat);
+
+  // Cancelled: no handler output, no message, no log line, the dialog stays open.
+  const QByteArray logBefore = Log();
+  EXPECT_FALSE(Run(QString(), {TDialogAnswer::Cancelled(TDialogKind::SaveFile)}));
+  EXPECT_EQ(Log(), logBefore);
+  EXPECT_EQ(Dialogs.Log().size(), 4);
+
+  // A folder that does not exist: the message names the file and what to do.
+  const QString lost = Tmp.File(QStringLiteral("無い/表.pdf"));
+  EXPECT_FALSE(Run(QString(), {TDialogAnswer::Choice(TDialogKind::SaveFile, lost), TDialogAnswer::Message(mrOk)}));
+  const QString message = Dialogs.Log().back().Text;
+  EXPECT_TRUE(message.contains(QDir::toNativeSeparators(lost))) << message.toStdString();
+  EXPECT_TRUE(message.contains(QStringLiteral("保存先のフォルダーに書き込めるか"))) << message.toStdString();
+  EXPECT_EQ(Log(), logBefore);
+  PrinterNamesSource() = saved;
+}
+
+TEST(PrinterChoice, PrintersOfThePcThenThePdfFile) {
+  const auto saved = PrinterNamesSource();
+  PrinterNamesSource() = [] { return QStringList{QStringLiteral("受付のプリンタ")}; };
+  QPrinter printer(QPrinter::HighResolution);
+  printer.setOutputFormat(QPrinter::PdfFormat);
+  EXPECT_EQ(PrinterChoices(), (QStringList{QStringLiteral("受付のプリンタ"), PdfPrinterName()}));
+  EXPECT_EQ(PrinterChoiceIndex(printer), 1);
+  SelectPrinterChoice(printer, PdfPrinterName());
+  EXPECT_EQ(printer.outputFormat(), QPrinter::PdfFormat);
+  // The causes a failed print names, each with what to do.
+  printer.setOutputFileName(QStringLiteral("/tmp/x/表.pdf"));
+  EXPECT_TRUE(PrinterFailureText(printer).contains(QStringLiteral("「/tmp/x/表.pdf」に書き込めませんでした")));
+  printer.setOutputFileName(QString());
+  PrinterNamesSource() = [] { return QStringList(); };
+  QPrinter native(QPrinter::HighResolution);
+  native.setOutputFormat(QPrinter::NativeFormat);
+  if (native.outputFormat() == QPrinter::NativeFormat) {
+    EXPECT_TRUE(PrinterFailureText(native).contains(QStringLiteral("このPCにはプリンタが設定されていません")));
+    PrinterNamesSource() = [] { return QStringList{QStringLiteral("受付のプリンタ")}; };
+    native.setPrinterName(QStringLiteral("受付のプリンタ"));
+    const QString text = PrinterFailureText(native);
+    EXPECT_TRUE(text.contains(QStringLiteral("プリンタ「受付のプリンタ」で印刷できませんでした"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(PdfPrinterName())) << text.toStdString();
+  }
+  PrinterNamesSource() = saved;
 }
 
 TEST_F(PrintDialogTest, CapabilitiesAreAskedOfThePrinter) {
