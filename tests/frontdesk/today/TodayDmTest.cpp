@@ -340,6 +340,7 @@ TEST(TodayDmSlipFigures, ShopResultConvertsEachSlipByItsTaxTypeAndCountsSlips) {
     EXPECT_EQ(r.GetSalesPerCustomer(), c.totalWithout / 3.0) << "客単価 without tax";
     EXPECT_EQ(r.TaxType, c.recordType) << "kept";
     EXPECT_DOUBLE_EQ(r.TaxRate, 0.1);
+    EXPECT_TRUE(r.HasSlips);
   }
   TTodayTestFolder f;
   TShopResult none;
@@ -349,6 +350,17 @@ TEST(TodayDmSlipFigures, ShopResultConvertsEachSlipByItsTaxTypeAndCountsSlips) {
   EXPECT_TRUE(GetDModuleToday()->LoadShopResult(3, &none, kTodayDmDay)) << "the count row exists";
   EXPECT_EQ(none.CustomerCount, 0);
   EXPECT_EQ(none.TotalSalesWithTax, Currency());
+  EXPECT_FALSE(none.HasSlips);
+  // A day without card slips: its cash with tax is its total with tax, also where a slip's
+  // cash column holds less (the rest paid otherwise).
+  f.AddSlip({4, 1, kTodayDmDay, 1000, 0, 1000, 100, 1100, 600, 0, 1, 0});
+  TShopResult cashOnly;
+  cashOnly.TaxType = 1;
+  cashOnly.TaxRate = 0.1;
+  ASSERT_TRUE(GetDModuleToday()->LoadShopResult(4, &cashOnly, kTodayDmDay));
+  EXPECT_EQ(cashOnly.CardCount, 0);
+  EXPECT_EQ(cashOnly.CashSalesWithTax, Currency(1100));
+  EXPECT_EQ(cashOnly.CashSalesWithoutTax, Currency(1000));
 }
 
 TEST(TodayDmSlipFigures, ShopTotalsCountTechSlipsAndFallBackToTheLegalTax) {
