@@ -1,7 +1,9 @@
 #!/usr/bin/env python3
 """Prints the sweep table (markdown) and the survivors of each unit from the sweep's JSON.
 
-  sweep_table.py DIR [--judged FILE] [--survivors]
+  sweep_table.py DIR... [--judged FILE] [--survivors]
+
+Of a unit swept in several DIRs, the latest sweep counts.
 
 --judged: a text file of judged survivors, one per line: `unit:line: mutated text # why`
 (equivalent) — a survivor listed there counts as equivalent.
@@ -12,7 +14,7 @@ from pathlib import Path
 
 def main():
     ap = argparse.ArgumentParser()
-    ap.add_argument('dir')
+    ap.add_argument('dirs', nargs='+')
     ap.add_argument('--judged')
     ap.add_argument('--survivors', action='store_true')
     a = ap.parse_args()
@@ -22,11 +24,16 @@ def main():
             if line.strip() and not line.startswith('#'):
                 key, _, why = line.partition(' # ')
                 judged[key.strip()] = why.strip()
+    latest = {}
+    for d in a.dirs:
+        for f in Path(d).glob('*.json'):
+            if f.name.endswith(('.pass1.json', '.pass2.json', '.pick.json')):
+                continue
+            if f.name not in latest or f.stat().st_mtime > latest[f.name].stat().st_mtime:
+                latest[f.name] = f
     rows = []
-    for f in sorted(Path(a.dir).glob('*.json')):
-        if f.name.endswith(('.pass1.json', '.pass2.json', '.pick.json')):
-            continue
-        r = json.loads(f.read_text())
+    for name in sorted(latest):
+        r = json.loads(latest[name].read_text())
         surv = [m for m in r['mutants'] if m['verdict'] == 'survived']
         eq = [m for m in surv if f"{r['unit']}:{m['line']}: {m['mutated']}" in judged]
         rows.append((r['unit'], len(r['mutants']), r['counts']['killed'], len(eq),

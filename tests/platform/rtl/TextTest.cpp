@@ -25,6 +25,7 @@ TEST(Cp932, RoundTripsAndByteLengths) {
       {"－", "817c"},
       {"\\", "5c"},
       {"ⅰ", "fa40"},
+      {"黑", "fc4b"},          // the last lead byte
   };
   for (const CpRow& r : rows) {
     const QString s = QString::fromUtf8(r.text);
@@ -40,6 +41,31 @@ TEST(Cp932, RoundTripsAndByteLengths) {
   // A broken double-byte sequence reads as "?" and the rest survives.
   EXPECT_EQ(FromCp932(QByteArray::fromHex("41 88 4142")), QStringLiteral("A?AB"));
   EXPECT_EQ(FromCp932(QByteArray::fromHex("4188")), QStringLiteral("A?"));
+}
+
+TEST(Cp932, EdgesOfTheByteRangesAndOfTheText) {
+  // Lead bytes are 0x81-0x9F and 0xE0-0xFC; the half-width kana between them stand alone.
+  const struct {
+    int byte;
+    bool lead;
+  } leads[] = {{0x80, false}, {0x81, true}, {0x9F, true}, {0xA0, false}, {0xDF, false},
+               {0xE0, true}, {0xFC, true}, {0xFD, false}};
+  for (const auto& r : leads) EXPECT_EQ(IsCp932LeadByte(static_cast<unsigned char>(r.byte)), r.lead) << r.byte;
+  EXPECT_TRUE(IsCp932Mappable(QChar(0)));
+  EXPECT_TRUE(IsCp932Mappable(QChar(u'A')));
+  EXPECT_FALSE(IsCp932Mappable(QChar(u'é')));
+  EXPECT_FALSE(IsCp932DoubleByte(QChar(u'A')));
+  EXPECT_FALSE(IsCp932DoubleByte(QChar(u'ｱ')));
+  EXPECT_TRUE(IsCp932DoubleByte(QChar(u'山')));
+  // A character outside the BMP as the last of the text is one "?" and one byte, never cut in two.
+  const QString pairLast = QStringLiteral("a😀");
+  EXPECT_EQ(ToCp932(pairLast), QByteArray("a?"));
+  EXPECT_EQ(Cp932Length(pairLast), 2);
+  EXPECT_EQ(Cp932LeftBytes(pairLast, 2), pairLast);
+  EXPECT_EQ(Cp932LeftBytes(pairLast, 1), QStringLiteral("a"));
+  // A lead byte that ends the bytes given is broken, whatever follows them in memory.
+  const QByteArray whole = QByteArray::fromHex("41 82a0");
+  EXPECT_EQ(FromCp932(QByteArrayView(whole).first(2)), QStringLiteral("A?"));
 }
 
 TEST(Cp932, CutAtByteLimitOnCharacterBoundary) {
