@@ -88,6 +88,9 @@ TEST(WidthMap, FullAndHalfWidth) {
       {"ﾊﾞｳﾞｯﾂﾞ", "バヴッヅ"},
       {"ｱｲｳｴｵｧｰ", "アイウエオァー"},
       {"\\", "￥"},
+      {"!~", "！～"},          // the first and the last sign of ASCII
+      {"｡ﾟ", "。゜"},          // the first and the last half-width kana
+      {"ｶﾞﾁﾞﾄﾞﾎﾞ", "ガヂドボ"},  // the first and last kana of each voiced range
   };
   for (const auto& r : rows) {
     EXPECT_EQ(ToFullWidth(QString::fromUtf8(r.half)), QString::fromUtf8(r.full)) << r.half;
