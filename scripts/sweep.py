@@ -111,10 +111,17 @@ def distances(files):
 
 
 def unit_header(unit):
+    """The header of what the unit defines: its own, or for a part of a larger class (a
+    VesmarMasterDmStaff.cpp of VesmarMasterDm.h) the included header whose name is the
+    longest start of the unit's name; else its first include."""
     own = unit[:-4] + '.h'
     if (ROOT / own).is_file():
         return own
     incs = direct(unit)
+    stem = os.path.basename(unit)[:-4]
+    parts = [h for h in incs if stem.startswith(os.path.basename(h)[:-2])]
+    if parts:
+        return max(parts, key=lambda h: len(os.path.basename(h)))
     return incs[0] if incs else own
 
 
