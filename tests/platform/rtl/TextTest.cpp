@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace {
 
 struct CpRow {
@@ -119,6 +121,7 @@ TEST(StringList, CommaTextReading) {
       {",,,,2,,定休日", {"", "", "", "", "2", "", "定休日"}},
       {"", {}},
       {"\"ab\"cd,e", {"ab", "cd", "e"}},
+      {"\x01" "a,\x1f" " b", {"a", "b"}},           // every control character counts as a blank
   };
   for (const CommaRow& r : rows) {
     TStringList l;
@@ -130,6 +133,9 @@ TEST(StringList, CommaTextReading) {
   TStringList nul;
   nul.SetCommaText(QStringLiteral("a,b") + QChar(u'\0') + QStringLiteral(" x,c"));
   EXPECT_EQ(nul.ToQStringList(), (QStringList{QStringLiteral("a"), QStringLiteral("b")}));
+  TStringList nulFirst;
+  nulFirst.SetCommaText(QChar(u'\0') + QStringLiteral("a,b"));
+  EXPECT_EQ(nulFirst.Count(), 0);
 }
 
 TEST(StringList, CommaTextWritingQuotesWhatNeedsIt) {
@@ -166,6 +172,96 @@ TEST(StringList, NamesValuesAndFiles) {
   EXPECT_EQ(r.ToQStringList(), l.ToQStringList());
   EXPECT_THROW(r.LoadFromFile(tmp.File(QStringLiteral("missing.txt"))), EInOutError);
   EXPECT_THROW(r.SaveToFile(tmp.File(QStringLiteral("no/such/dir/x.txt"))), EInOutError);
+}
+
+TEST(StringList, IndexesAtTheEdgesOfTheList) {
+  // Every index from 0 to Count() - 1 is one of the list's; -1 and Count() are not.
+  const std::function<void(TStringList&, int)> uses[] = {
+      [](TStringList& l, int i) { (void)l.Strings(i); },
+      [](TStringList& l, int i) { l.SetStrings(i, QStringLiteral("x")); },
+      [](TStringList& l, int i) { (void)l.Objects(i); },
+      [](TStringList& l, int i) { l.SetObjects(i, nullptr); },
+      [](TStringList& l, int i) { l.Delete(i); },
+      [](TStringList& l, int i) { l.Exchange(i, 0); },
+      [](TStringList& l, int i) { l.Exchange(0, i); },
+      [](TStringList& l, int i) { l.Move(i, 0); },
+      [](TStringList& l, int i) { l.Move(0, i); },
+  };
+  int k = 0;
+  for (const auto& use : uses) {
+    for (int i : {-1, 0, 2, 3}) {
+      TStringList l(QStringList{QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")});
+      if (i < 0 || i >= 3) EXPECT_THROW(use(l, i), EListError) << "use " << k << " index " << i;
+      else EXPECT_NO_THROW(use(l, i)) << "use " << k << " index " << i;
+    }
+    ++k;
+  }
+  // Insert takes Count() too: it appends.
+  for (int i : {-1, 0, 3, 4}) {
+    TStringList l(QStringList{QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")});
+    if (i < 0 || i > 3) EXPECT_THROW(l.Insert(i, QStringLiteral("x")), EListError) << i;
+    else EXPECT_EQ((l.Insert(i, QStringLiteral("x")), l[i]), QStringLiteral("x")) << i;
+  }
+}
+
+TEST(StringList, SortedListsDuplicatesAndOrder) {
+  TStringList ignore;
+  ignore.Sorted = true;
+  for (const char* s : {"b", "c", "a"}) ignore.Add(QString::fromLatin1(s));
+  EXPECT_EQ(ignore.ToQStringList(), (QStringList{QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")}));
+  EXPECT_EQ(ignore.Add(QStringLiteral("B")), 1);  // the one already there, found whatever its case
+  EXPECT_EQ(ignore.Count(), 3);
+  TStringList refuse;
+  refuse.Sorted = true;
+  refuse.Duplicates = TStringList::dupError;
+  refuse.Add(QStringLiteral("a"));
+  EXPECT_THROW(refuse.Add(QStringLiteral("a")), EListError);
+  TStringList accept;
+  accept.Sorted = true;
+  accept.Duplicates = TStringList::dupAccept;
+  for (const char* s : {"b", "a", "b", "c"}) accept.Add(QString::fromLatin1(s));
+  EXPECT_EQ(accept.Count(), 4);
+  EXPECT_EQ(accept[3], QStringLiteral("c"));
+  // Sorting keeps strings equal but for their case in the order they came.
+  TStringList l(QStringList{QStringLiteral("b"), QStringLiteral("B"), QStringLiteral("a"), QStringLiteral("b")});
+  l.Sort();
+  EXPECT_EQ(l.ToQStringList(),
+            (QStringList{QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("B"), QStringLiteral("b")}));
+  TStringList c(QStringList{QStringLiteral("x2"), QStringLiteral("y1"), QStringLiteral("z2"), QStringLiteral("w1")});
+  c.CustomSort([](const TStringList& s, int a, int b) { return s[a].right(1).compare(s[b].right(1)); });
+  EXPECT_EQ(c.ToQStringList(),
+            (QStringList{QStringLiteral("y1"), QStringLiteral("w1"), QStringLiteral("x2"), QStringLiteral("z2")}));
+}
+
+TEST(StringList, NamesOfTheFirstLineAndEmptyNames) {
+  TStringList l(QStringList{QStringLiteral("A=1"), QStringLiteral("plain"), QStringLiteral("=empty")});
+  EXPECT_EQ(l.Values(QStringLiteral("a")), QStringLiteral("1"));
+  EXPECT_EQ(l.IndexOfName(QString()), 2);  // a line without "=" has no name, not the empty one
+  EXPECT_EQ(l.Names(2), QString());
+  EXPECT_EQ(l.ValueFromIndex(2), QStringLiteral("empty"));
+  EXPECT_EQ(l.IndexOf(QStringLiteral("missing")), -1);
+  EXPECT_EQ(l.IndexOfName(QStringLiteral("missing")), -1);
+  l.SetValues(QStringLiteral("A"), QStringLiteral("2"));
+  EXPECT_EQ(l.ToQStringList(), (QStringList{QStringLiteral("A=2"), QStringLiteral("plain"), QStringLiteral("=empty")}));
+  l.SetValues(QStringLiteral("A"), QString());
+  EXPECT_EQ(l.ToQStringList(), (QStringList{QStringLiteral("plain"), QStringLiteral("=empty")}));
+  // Objects are found by identity; a copy takes the strings, and a list given itself stays whole.
+  TObject first, second, other;
+  TStringList o;
+  o.AddObject(QStringLiteral("p"), &first);
+  o.AddObject(QStringLiteral("q"), &second);
+  EXPECT_EQ(o.IndexOfObject(&second), 1);
+  EXPECT_EQ(o.IndexOfObject(&other), -1);
+  TStringList copy;
+  copy = o;
+  EXPECT_EQ(copy.ToQStringList(), o.ToQStringList());
+  TStringList owner;
+  owner.OwnsObjects = true;
+  owner.AddObject(QStringLiteral("r"), new TObject);
+  TStringList& same = owner;
+  owner = same;
+  EXPECT_TRUE(owner.OwnsObjects);
+  EXPECT_EQ(owner.Count(), 1);
 }
 
 TEST(SysUtils, StringAndPathHelpers) {
