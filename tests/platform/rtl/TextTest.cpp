@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <functional>
 
 namespace {
@@ -264,6 +265,68 @@ TEST(StringList, NamesOfTheFirstLineAndEmptyNames) {
   EXPECT_EQ(owner.Count(), 1);
 }
 
+TEST(SysUtils, NumbersAtTheirEdges) {
+  // Rounding: to even, away from zero, toward zero.
+  const struct {
+    double v;
+    int64_t round, away, trunc;
+  } rounds[] = {{2.5, 2, 3, 2}, {3.5, 4, 4, 3}, {-2.5, -2, -3, -2}, {2.4999, 2, 2, 2}, {-2.7, -3, -3, -2}};
+  for (const auto& r : rounds) {
+    EXPECT_EQ(Round(r.v), r.round) << r.v;
+    EXPECT_EQ(RoundHalfAway(r.v), r.away) << r.v;
+    EXPECT_EQ(Trunc(r.v), r.trunc) << r.v;
+    EXPECT_EQ(Int(r.v), static_cast<double>(r.trunc)) << r.v;
+  }
+  // Whole numbers: blanks and signs before, hexadecimal in both notations, the type's range.
+  const struct {
+    const char* text;
+    bool ok;
+    int value;
+  } ints[] = {{" \t12", true, 12},       {"+7", true, 7},         {"-5", true, -5},
+              {"9", true, 9},             {"$af", true, 175},      {"$AF", true, 175},
+              {"0x1f", true, 31},         {"0X1F", true, 31},      {"$g", false, 0},
+              {"$FFFFFFFF", true, -1},    {"$100000000", false, 0}, {"2147483647", true, 2147483647},
+              {"2147483648", false, 0},   {"-2147483648", true, INT32_MIN}, {"", false, 0}, {"$", false, 0}};
+  for (const auto& r : ints) {
+    int v = 0;
+    EXPECT_EQ(TryStrToInt(QString::fromLatin1(r.text), v), r.ok) << r.text;
+    if (r.ok) EXPECT_EQ(v, r.value) << r.text;
+  }
+  const struct {
+    const char* text;
+    bool ok;
+    int64_t value;
+  } longs[] = {{"$FFFFFFFFFFFFFFFF", true, -1},
+               {"$8000000000000000", true, INT64_MIN},
+               {"$10000000000000000", false, 0},
+               {"9223372036854775807", true, INT64_MAX},
+               {"9223372036854775808", false, 0},
+               {"18446744073709551615", false, 0}};
+  for (const auto& r : longs) {
+    int64_t v = 0;
+    EXPECT_EQ(TryStrToInt64(QString::fromLatin1(r.text), v), r.ok) << r.text;
+    if (r.ok) EXPECT_EQ(v, r.value) << r.text;
+  }
+  const struct {
+    const char* text;
+    bool ok;
+    double value;
+  } floats[] = {{"1.9", true, 1.9}, {"1E5", true, 1e5}, {"1e10", true, 1e10}, {"1E9", true, 1e9},
+                {"2e0", true, 2}, {"1e", false, 0}, {".5", true, 0.5}, {"1.", true, 1}, {".", false, 0}};
+  for (const auto& r : floats) {
+    double v = 0;
+    EXPECT_EQ(TryStrToFloat(QString::fromLatin1(r.text), v), r.ok) << r.text;
+    if (r.ok) EXPECT_DOUBLE_EQ(v, r.value) << r.text;
+  }
+  // Numbers as text switch to the exponent form from 1E15 and below 0.0001.
+  const struct {
+    double v;
+    const char* text;
+  } texts[] = {{0, "0"}, {1e14, "100000000000000"}, {1e15, "1E15"}, {1.5e20, "1.5E20"},
+               {0.0001, "0.0001"}, {0.00001234, "1.234E-5"}, {-1.5e20, "-1.5E20"}};
+  for (const auto& r : texts) EXPECT_EQ(FloatToStr(r.v), QString::fromLatin1(r.text)) << r.v;
+}
+
 TEST(SysUtils, StringAndPathHelpers) {
   EXPECT_EQ(Trim(QStringLiteral(" \t a b \r\n")), QStringLiteral("a b"));
   EXPECT_EQ(Trim(QStringLiteral("　全角")), QStringLiteral("　全角"));  // full-width blank is text
@@ -281,6 +344,34 @@ TEST(SysUtils, StringAndPathHelpers) {
   EXPECT_EQ(IncludeTrailingPathDelimiter(QStringLiteral("/a")), QStringLiteral("/a/"));
   EXPECT_EQ(StringReplaceAll(QStringLiteral("a\r\nb\r\n"), QStringLiteral("\r\n"), QStringLiteral("<BR>")),
             QStringLiteral("a<BR>b<BR>"));
+  // The edges of trimming, copying, case and quotes.
+  EXPECT_EQ(Trim(QString()), QString());
+  EXPECT_EQ(Trim(QStringLiteral("   ")), QString());
+  EXPECT_EQ(TrimLeft(QStringLiteral("  a ")), QStringLiteral("a "));
+  EXPECT_EQ(TrimRight(QStringLiteral(" a  ")), QStringLiteral(" a"));
+  EXPECT_EQ(TrimRight(QStringLiteral("   ")), QString());
+  EXPECT_EQ(Copy(QStringLiteral("abc"), 3, 1), QStringLiteral("c"));
+  EXPECT_EQ(Copy(QStringLiteral("abc"), 4, 1), QString());
+  EXPECT_EQ(UpperCase(QStringLiteral("az`{")), QStringLiteral("AZ`{"));
+  EXPECT_EQ(LowerCase(QStringLiteral("AZ@[")), QStringLiteral("az@["));
+  EXPECT_EQ(CompareText(QStringLiteral("ab"), QStringLiteral("ABC")), -1);
+  EXPECT_TRUE(AnsiSameText(QStringLiteral("ａbc"), QStringLiteral("ＡBC")));
+  EXPECT_FALSE(AnsiSameText(QStringLiteral("abc"), QStringLiteral("abd")));
+  EXPECT_EQ(AnsiDequotedStr(QStringLiteral("'abc"), u'\''), QStringLiteral("abc"));
+  EXPECT_EQ(AnsiDequotedStr(QStringLiteral("'a''"), u'\''), QStringLiteral("a'"));
+  EXPECT_EQ(StringReplaceAll(QStringLiteral("aXbxc"), QStringLiteral("x"), QStringLiteral("-"), true),
+            QStringLiteral("a-b-c"));
+  // File names at their edges: the root, delimiters repeated, a name that is all extension.
+  EXPECT_EQ(ExcludeTrailingPathDelimiter(QStringLiteral("/")), QStringLiteral("/"));
+  EXPECT_EQ(ExcludeTrailingPathDelimiter(QStringLiteral("a/")), QStringLiteral("a"));
+  EXPECT_EQ(ExcludeTrailingPathDelimiter(QStringLiteral("a///")), QStringLiteral("a"));
+  EXPECT_EQ(ExtractFileDir(QStringLiteral("/x")), QStringLiteral("/"));
+  EXPECT_EQ(ExtractFileDir(QStringLiteral("/a/x")), QStringLiteral("/a"));
+  EXPECT_EQ(ExtractFileDir(QStringLiteral("x")), QString());
+  EXPECT_EQ(ExtractFileExt(QStringLiteral("/a/.ini")), QStringLiteral(".ini"));
+  EXPECT_FALSE(IsPathInside(QStringLiteral("/a/"), QStringLiteral("/a")));
+  EXPECT_TRUE(IsPathInside(QStringLiteral("/a/b"), QStringLiteral("/a")));
+  EXPECT_FALSE(IsPathInside(QStringLiteral("/ab"), QStringLiteral("/a")));
   TObject o;
   EXPECT_EQ(o.ClassName(), QStringLiteral("TObject"));
   EXPECT_EQ(EConvertError(QStringLiteral("x")).ClassName(), QStringLiteral("EConvertError"));
