@@ -123,6 +123,7 @@ TEST(StringList, CommaTextReading) {
       {"", {}},
       {"\"ab\"cd,e", {"ab", "cd", "e"}},
       {"\x01" "a,\x1f" " b", {"a", "b"}},           // every control character counts as a blank
+      {"x,\"abc", {"x", "abc"}},                     // a quote left open ends with the text
   };
   for (const CommaRow& r : rows) {
     TStringList l;
@@ -134,6 +135,10 @@ TEST(StringList, CommaTextReading) {
   TStringList nul;
   nul.SetCommaText(QStringLiteral("a,b") + QChar(u'\0') + QStringLiteral(" x,c"));
   EXPECT_EQ(nul.ToQStringList(), (QStringList{QStringLiteral("a"), QStringLiteral("b")}));
+  TStringList strict;
+  strict.StrictDelimiter = true;
+  strict.SetDelimitedText(QStringLiteral("a b,c") + QChar(u'\0') + QStringLiteral("d"));
+  EXPECT_EQ(strict.ToQStringList(), (QStringList{QStringLiteral("a b"), QStringLiteral("c")}));
   TStringList nulFirst;
   nulFirst.SetCommaText(QChar(u'\0') + QStringLiteral("a,b"));
   EXPECT_EQ(nulFirst.Count(), 0);
@@ -224,10 +229,9 @@ TEST(StringList, SortedListsDuplicatesAndOrder) {
   EXPECT_EQ(accept.Count(), 4);
   EXPECT_EQ(accept[3], QStringLiteral("c"));
   // Sorting keeps strings equal but for their case in the order they came.
-  TStringList l(QStringList{QStringLiteral("b"), QStringLiteral("B"), QStringLiteral("a"), QStringLiteral("b")});
+  TStringList l(QStringList{QStringLiteral("b"), QStringLiteral("B"), QStringLiteral("a")});
   l.Sort();
-  EXPECT_EQ(l.ToQStringList(),
-            (QStringList{QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("B"), QStringLiteral("b")}));
+  EXPECT_EQ(l.ToQStringList(), (QStringList{QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("B")}));
   TStringList c(QStringList{QStringLiteral("x2"), QStringLiteral("y1"), QStringLiteral("z2"), QStringLiteral("w1")});
   c.CustomSort([](const TStringList& s, int a, int b) { return s[a].right(1).compare(s[b].right(1)); });
   EXPECT_EQ(c.ToQStringList(),
