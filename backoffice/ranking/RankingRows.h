@@ -27,10 +27,14 @@ struct TRankingColumn {
   bool Hidden = false;
 };
 
+struct TRankingColumnDef;
+
 // A table's columns and their places.
 class TRankingColumns {
  public:
   void Add(const QString& name, const QString& type, bool hidden = false);
+  // A column of a ranking table's list (database/RankingColumns.h), with its type letters.
+  void Add(const TRankingColumnDef& def);
   int Count() const { return static_cast<int>(FColumns.size()); }
   const TRankingColumn& At(int index) const { return FColumns[static_cast<size_t>(index)]; }
   // -1 when the table has no such column (names compared without case, as the engine does).

@@ -5,6 +5,7 @@
 
 #include "reports/VesmarReturnRateDm.h"
 #include "backoffice/ranking/RankingRows.h"
+#include "database/RankingColumns.h"
 #include "core/model/ShopClasses.h"
 #include "core/model/TaxRules.h"
 #include "core/model/VesmarValueItems.h"
@@ -18,6 +19,10 @@
 void TRankingColumns::Add(const QString& name, const QString& type, bool hidden) {
   FIndex.insert(name.toUpper(), Count());
   FColumns.push_back({name, type, hidden});
+}
+
+void TRankingColumns::Add(const TRankingColumnDef& def) {
+  Add(QString::fromUtf8(def.Name), QChar::fromLatin1(def.Type) + (def.Size > 0 ? QString::number(def.Size) : QString()));
 }
 
 int TRankingColumns::IndexOf(const QString& name) const { return FIndex.value(name.toUpper(), -1); }

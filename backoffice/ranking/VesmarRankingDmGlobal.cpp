@@ -40,7 +40,7 @@ constexpr TDateTime RankingNoDateUpTo = 10;
 TRankingColumns RankingDayColumns(bool staff) {
   TRankingColumns c;
   for (const TRankingColumnDef& def : staff ? RankingStaffDayColumns() : RankingShopDayColumns())
-    c.Add(QString::fromUtf8(def.Name), QChar::fromLatin1(def.Type) + (def.Size > 0 ? QString::number(def.Size) : QString()));
+    c.Add(def);
   return c;
 }
 

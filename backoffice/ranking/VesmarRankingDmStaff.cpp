@@ -56,7 +56,7 @@ void TDModuleRanking::CreateStaffTable(const QString& tableName, bool workSales)
   for (const TRankingColumnDef& def : RankingStaffDayColumns()) {
     const QString name = QString::fromUtf8(def.Name);
     if (!def.InPeriod || name == (workSales ? QStringLiteral("作業ポイント") : QStringLiteral("作業売上"))) continue;
-    c.Add(name, QChar::fromLatin1(def.Type) + (def.Size > 0 ? QString::number(def.Size) : QString()));
+    c.Add(def);
   }
   QSet<QString> used;
   for (int i = 0; i < c.Count(); ++i) used.insert(c.At(i).Name.toUpper());

@@ -31,6 +31,18 @@ struct TGenDataShopScope {
   ~TGenDataShopScope() { CurrentShop = Before; }
 };
 
+// The staff member's card of the day on his own shop: in at the half hour before opening,
+// out at the half hour after closing when clockedOut.
+void GenDataSaveWorkCard(TDModuleToday* days, TStaff* staff, TDateTime day, bool clockedOut) {
+  CurrentShop = staff->Shop();
+  auto card = TTimeCard::NewCard(staff, day);
+  card->Shop = staff->Shop();
+  card->SetShift(0);
+  card->SetInTime(GenDataMinuteOf(day, GenDataClockInMinute));
+  if (clockedOut) card->SetOutTime(GenDataMinuteOf(day, GenDataClockOutMinute));
+  if (!days->SaveTimeCard(card.get())) GenDataTodayFail(QStringLiteral("出勤を保存できません。"));
+}
+
 }  // namespace
 
 TDateTime GenDataTodayCheckInTime(TDateTime today, TDateTime now, int minutesAgo) {
@@ -59,13 +71,7 @@ int GenDataWriteTodayAttendance(TDateTime today, TDateTime now) {
   for (const auto& row : rows) {
     TStaff* staff = AllStaffList->FindByID(row[0].toInt());
     if (!staff || !staff->Shop()) continue;
-    CurrentShop = staff->Shop();
-    auto card = TTimeCard::NewCard(staff, today);
-    card->Shop = staff->Shop();
-    card->SetShift(0);
-    card->SetInTime(GenDataMinuteOf(today, GenDataClockInMinute));
-    if (closed) card->SetOutTime(GenDataMinuteOf(today, GenDataClockOutMinute));
-    if (!days->SaveTimeCard(card.get())) GenDataTodayFail(QStringLiteral("出勤を保存できません。"));
+    GenDataSaveWorkCard(days, staff, today, closed);
     ++saved;
   }
   transaction.Commit();
@@ -86,14 +92,7 @@ int GenDataWritePastAttendance(TDateTime first, TDateTime last) {
   for (const auto& row : rows) {
     TStaff* staff = AllStaffList->FindByID(row[1].toInt());
     if (!staff || !staff->Shop()) continue;
-    const TDateTime day = row[0].toDouble();
-    CurrentShop = staff->Shop();
-    auto card = TTimeCard::NewCard(staff, day);
-    card->Shop = staff->Shop();
-    card->SetShift(0);
-    card->SetInTime(GenDataMinuteOf(day, GenDataClockInMinute));
-    card->SetOutTime(GenDataMinuteOf(day, GenDataClockOutMinute));
-    if (!days->SaveTimeCard(card.get())) GenDataTodayFail(QStringLiteral("出勤を保存できません。"));
+    GenDataSaveWorkCard(days, staff, row[0].toDouble(), true);
     ++saved;
   }
   transaction.Commit();

@@ -12,28 +12,10 @@
 
 #ifdef Q_OS_UNIX
 #include <fcntl.h>
-#include <sys/file.h>
 #include <unistd.h>
 #else
 #include <QLockFile>
 #endif
-
-namespace {
-
-#ifdef Q_OS_UNIX
-bool WorkTableClaimLock(int fd) {
-  struct flock lock {};
-  lock.l_type = F_WRLCK;
-  lock.l_whence = SEEK_SET;
-#ifdef F_OFD_SETLK
-  if (::fcntl(fd, F_OFD_SETLK, &lock) == 0) return true;
-  if (errno != EINVAL) return false;
-#endif
-  return ::flock(fd, LOCK_EX | LOCK_NB) == 0;
-}
-#endif
-
-}  // namespace
 
 QString TWorkTableClaim::FileName(const QString& folder, const QString& table) {
   return QDir(folder).filePath(TDbSession::StripTableName(table) + QStringLiteral(".lck"));
@@ -55,7 +37,7 @@ std::unique_ptr<TWorkTableClaim> TWorkTableClaim::Take(const QString& folder, co
   if (fd < 0)
     throw EInOutError(QStringLiteral("ファイル %1 を作成できません: %2")
                           .arg(QDir::toNativeSeparators(name), QString::fromLocal8Bit(std::strerror(errno))));
-  if (!WorkTableClaimLock(fd)) {
+  if (!TryLockWholeFile(fd)) {
     ::close(fd);
     return nullptr;
   }

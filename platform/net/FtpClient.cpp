@@ -147,7 +147,7 @@ void TFtpClient::Run(const QString& what) {
       default:
         break;
     }
-    QString detail = QStringLiteral("FTP %1:%2 curl %3: %4").arg(Account.Host).arg(Account.Port).arg(e.CurlCode).arg(e.Detail);
+    QString detail = QStringLiteral("%1:%2 curl %3: %4").arg(Account.Host).arg(Account.Port).arg(e.CurlCode).arg(e.Detail);
     if (!FLastReply.isEmpty()) detail += QStringLiteral(" / 最後の応答: ") + FLastReply;
     throw ENetError(message, e.CurlCode, detail);
   }
@@ -234,16 +234,14 @@ void TFtpClient::Store(const QString& localFile, const QString& remoteName) {
   try {
     Run(QStringLiteral("ファイル %1 の送信").arg(remoteName));
   } catch (const ENetError& e) {
-    // Bytes of the file had gone to the server when the line or the server dropped: the
-    // server keeps what it received under the archive's name.
+    // Bytes of the file had gone out when the store ended (the line dropped, the server went
+    // away or refused the rest, which reaches the client as a reset too): the server keeps
+    // what it received under the archive's name.
     const qint64 sent = f.pos(), total = f.size();
-    const bool cut = sent > 0 && (e.CurlCode == CURLE_SEND_ERROR || e.CurlCode == CURLE_RECV_ERROR ||
-                                  e.CurlCode == CURLE_GOT_NOTHING || e.CurlCode == CURLE_PARTIAL_FILE ||
-                                  e.CurlCode == CURLE_UPLOAD_FAILED || e.CurlCode == CURLE_OPERATION_TIMEDOUT);
-    if (!cut) throw;
+    if (sent <= 0) throw;
     f.close();
     const bool deleted = DeletePartial(remoteName);
-    throw ENetError(QStringLiteral("ファイル %1 の送信が途中で切れました（%2 バイトのうち %3 バイトを送ったところで、サーバー %4 との接続が切れました）。\n")
+    throw ENetError(QStringLiteral("ファイル %1 の送信が途中で切れました（%2 バイトのうち %3 バイトを送ったところで、サーバー %4 への送信が止まりました）。\n")
                             .arg(remoteName)
                             .arg(total)
                             .arg(sent)

@@ -69,18 +69,16 @@ QString TNetSession::ErrorDetail(int rc) const {
   // the error buffer, which keeps only the first, and would stand for whatever fails later.
   const QString buffered = QString::fromLocal8Bit(FErrorBuffer);
   if (buffered.isEmpty() || buffered.startsWith(QLatin1String("sa_addr inet_ntop() failed"))) return general;
-  return buffered == general ? buffered : buffered + QStringLiteral(" (") + general + u')';
+  return buffered;
 }
 
 void TNetSession::Perform(const QString& address) {
   const CURLcode rc = curl_easy_perform(static_cast<CURL*>(FHandle));
   if (rc == CURLE_OK) return;
+  // Not every failure is one to connect (a transfer cut, a time-out, a refusal): the clients
+  // say which in their own words.
   const QString detail = ErrorDetail(rc);
-  const bool notReached = rc == CURLE_COULDNT_CONNECT || rc == CURLE_COULDNT_RESOLVE_HOST ||
-                          rc == CURLE_COULDNT_RESOLVE_PROXY || rc == CURLE_URL_MALFORMAT;
-  throw ENetError((notReached ? QStringLiteral("%1 に接続できませんでした: %2") : QStringLiteral("%1 との通信に失敗しました: %2"))
-                      .arg(address, detail),
-                  static_cast<int>(rc), detail);
+  throw ENetError(QStringLiteral("%1 との通信に失敗しました: %2").arg(address, detail), static_cast<int>(rc), detail);
 }
 
 QString TNetSession::PeerAddress() const {

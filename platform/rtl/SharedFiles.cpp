@@ -7,6 +7,7 @@
 
 #ifdef Q_OS_UNIX
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -234,4 +235,20 @@ bool WriteSharedFile(const QString& fileName, const QByteArray& bytes, TSharedFi
   if (error) *error = file.errorString();
   file.cancelWriting();
   return false;
+}
+
+bool TryLockWholeFile(int fd) {
+#ifdef Q_OS_UNIX
+  struct flock lock {};
+  lock.l_type = F_WRLCK;
+  lock.l_whence = SEEK_SET;
+#ifdef F_OFD_SETLK
+  if (::fcntl(fd, F_OFD_SETLK, &lock) == 0) return true;
+  if (errno != EINVAL) return false;
+#endif
+  return ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+#else
+  (void)fd;
+  return false;
+#endif
 }

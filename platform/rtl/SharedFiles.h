@@ -76,3 +76,10 @@ class TSharedSaveFile : public QSaveFile {
 // with the mode and group above. False (error set) when it could not be written; the file
 // is then as it was.
 bool WriteSharedFile(const QString& fileName, const QByteArray& bytes, TSharedFileKind kind, QString* error = nullptr);
+
+// An exclusive lock of the operating system on the whole open file (fd), taken at once or
+// not at all: an open-file-description lock (F_OFD_SETLK), which belongs to the open file,
+// so a second open refuses it in this process and in others alike, and which goes when the
+// file is closed, also when the process dies; flock where the file system does not know
+// those. True when the lock was taken. (Windows: false.)
+bool TryLockWholeFile(int fd);

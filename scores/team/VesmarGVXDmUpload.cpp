@@ -244,20 +244,6 @@ QString GVXUploadDailyName(const QString& folder, const char* kind, int shopID, 
 
 const char* const GVXUploadDailyKinds[] = {"slip", "customer", "slipitem"};
 
-#ifdef Q_OS_UNIX
-// A write lock on the open file, held until it is closed: it tells a file an export is
-// writing from one an export that ended (or was killed) left behind.
-bool GVXUploadLockFile(int fd) {
-  struct flock lock {};
-  lock.l_type = F_WRLCK;
-  lock.l_whence = SEEK_SET;
-#ifdef F_OFD_SETLK
-  if (::fcntl(fd, F_OFD_SETLK, &lock) == 0) return true;
-  if (errno != EINVAL) return false;
-#endif
-  return ::flock(fd, LOCK_EX | LOCK_NB) == 0;
-}
-#endif
 
 // Removes the temporary files of daily files that no export is writing any more (an export
 // that was stopped, or killed, before it gave its files their names). A file another
@@ -270,7 +256,7 @@ void GVXUploadRemoveLeftovers(const QString& folder) {
     const QByteArray path = QFile::encodeName(part.absoluteFilePath());
     const int fd = ::open(path.constData(), O_RDWR | O_CLOEXEC | O_NOFOLLOW);
     if (fd < 0) continue;
-    if (GVXUploadLockFile(fd)) ::unlink(path.constData());
+    if (TryLockWholeFile(fd)) ::unlink(path.constData());
     ::close(fd);
 #else
     QFile::remove(part.absoluteFilePath());
@@ -329,7 +315,9 @@ class TGVXDailyFiles {
     if (opened) {
       ApplySharedFileMode(file->handle(), FFolder, TSharedFileKind::CustomerData);
 #ifdef Q_OS_UNIX
-      GVXUploadLockFile(file->handle());
+      // Held until the file is closed: it tells a file an export is writing from one an export
+      // that ended (or was killed) left behind.
+      TryLockWholeFile(file->handle());
 #endif
     }
     if (!opened || file->write(bytes) != bytes.size()) {

@@ -4,6 +4,8 @@
 #   cut=N   the first upload that has received N bytes ends there: the data and the control
 #           connection are dropped without an answer (a line that went down mid-transfer);
 #           the file keeps the bytes received, as a server's does.
+#   refuse=N  an upload that has received N bytes is refused there: the data connection is
+#           closed and the server answers 552 (its storage is full), the connection kept.
 import logging
 import sys
 
@@ -36,6 +38,20 @@ if "cut" in options:
         handle_read_event = handle_read
 
     FTPHandler.dtp_handler = CuttingDTPHandler
+
+if "refuse" in options:
+    refuse_after = int(options["refuse"])
+
+    class RefusingDTPHandler(DTPHandler):
+        def handle_read(self):
+            super().handle_read()
+            if self.receive and not self._closed and self.tot_bytes_received >= refuse_after:
+                self._resp = ("552 Exceeded storage allocation.", logging.debug)
+                self.close()
+
+        handle_read_event = handle_read
+
+    FTPHandler.dtp_handler = RefusingDTPHandler
 
 server = FTPServer(("127.0.0.1", 0), FTPHandler)
 print(server.address[1], flush=True)

@@ -248,6 +248,31 @@ TEST_F(RankingDaily, AFailingStepLeavesTheRangesOldRows) {
   EXPECT_EQ(ShopDay("2024/05/02|1").value("技術売上"), "6000") << "the module is ready for the next build";
 }
 
+// A staff build of one shop replaces that shop's rows only, and a range given with times of
+// day covers the whole days of its dates.
+TEST_F(RankingDaily, AStaffBuildOfOneShopOrWithTimesKeepsToItsShopAndDays) {
+  const TDateTime may10 = D(2024, 5, 10), may11 = D(2024, 5, 11);
+  F.AddSlip({.Date = may10, .Tech = 1000, .Staff = 4});
+  F.AddSlip({.Shop = 2, .Date = may10, .Tech = 2000, .Staff = 4});
+  F.AddSlip({.Date = may11, .Tech = 400, .Staff = 4});
+  F.Ranking()->BuildStaffRanking(0, 0, May1, May31);
+  ASSERT_EQ(StaffDay("2024/05/10|2|4").value("技術売上"), "2000");
+
+  F.AddSlip({.Shop = 2, .Date = D(2024, 5, 12), .Tech = 700, .Staff = 4});
+  F.AddSlip({.Date = may10, .Tech = 50, .Staff = 4});
+  F.Ranking()->BuildStaffRanking(1, 0, May1, May31);
+  EXPECT_EQ(StaffDay("2024/05/10|1|4").value("技術売上"), "1050");
+  EXPECT_EQ(StaffDay("2024/05/10|2|4").value("技術売上"), "2000") << "shop 2's row kept";
+  EXPECT_EQ(F.Rows(QStringLiteral("Ranking_Staff.db")).count(QStringLiteral("2024/05/12|2|4")), 0u)
+      << "shop 2 is not built";
+
+  F.AddSlip({.Date = may10, .Tech = 5, .Staff = 4});
+  F.AddSlip({.Date = may11, .Tech = 300, .Staff = 4});
+  F.Ranking()->BuildStaffRanking(0, 0, may10 + 0.75, may10 + 0.25);
+  EXPECT_EQ(StaffDay("2024/05/10|1|4").value("技術売上"), "1055") << "the whole first day";
+  EXPECT_EQ(StaffDay("2024/05/11|1|4").value("技術売上"), "400") << "and nothing after the last";
+}
+
 // A date of 10 or less (before 1900-01-10) is no day of a row, in either table.
 TEST_F(RankingDaily, ADateOfTenOrLessMakesNoRow) {
   for (TDateTime date : {10.0, 11.0}) F.AddSlip({.Date = date, .Tech = 1000, .Staff = 4});

@@ -22,6 +22,9 @@ TEST(EasySearchWord, ClassifySearchWord) {
       {"山田", swName, "山田"},            {"らーめん", swName, "ら-めん"},  // the long-vowel mark becomes "-"
       {"ヤマダ", swName, "ヤマダ"},        {"0abc", swName, "0abc"},
       {"", swNone, ""},                   {"  ", swNone, "  "},
+      // the edges of the full-width digits and of the digits, and a number 0
+      {"９", swCustomerID, "9"},           {"０１", swTel, "01"},
+      {"09", swTel, "09"},                {" 0", swName, " 0"},
   };
   for (const Row& r : rows) {
     QString word = QString::fromUtf8(r.In);
@@ -75,6 +78,8 @@ TEST(EasySearchStatement, EachKindFindsItsCustomers) {
       {"03-1234-5678", 0, "1-124"},    // typed with hyphens, stored without
       {"O'Neil", 0, "2-126"},          // a quote is a character of the word
       {"x' OR '1'='1", 0, ""},
+      {"0612345678", 0, "1-123"},      // typed without hyphens, stored with them: the digits alone
+      {"09006001111", 0, "1-125"},
       // "%", "_" and the escape character match themselves.
       {"%", 0, ""},
       {"_", 0, ""},

@@ -79,6 +79,14 @@ TEST(ExchangeSendDlg, AFailedUploadOffersRetryAndTheRetryMakesANewArchive) {
     EXPECT_EQ(dlg.OkTag(), 1);
     EXPECT_TRUE(dlg.LabelResult->text().startsWith(QStringLiteral("データ送信に失敗しました。")));
     EXPECT_EQ(dlg.LabelUploadResult->text(), QStringLiteral("エラー"));
+    // The refusal in Japanese on the page; libcurl's text and the server's answer in the error log.
+    const QString told = dlg.LabelUploadResult->toolTip();
+    EXPECT_TRUE(told.contains(QStringLiteral("に失敗しました。（サーバーの応答 550）"))) << told.toStdString();
+    EXPECT_FALSE(told.contains(QStringLiteral("curl"))) << told.toStdString();
+    const QString errors =
+        FromCp932(ReadBytes(IncludeTrailingPathDelimiter(Environment->LogDir) + QStringLiteral("VESMAR_Error.log")));
+    EXPECT_TRUE(errors.contains(QStringLiteral(" [FTP] 127.0.0.1:%1 curl ").arg(readOnly.Port()))) << errors.toStdString();
+    EXPECT_TRUE(errors.contains(QStringLiteral("最後の応答: 550"))) << errors.toStdString();
     archives.append(dlg.SendFileName);
     // The counter of the whole table stays for the next try.
     EXPECT_EQ(TIniFile(f.File(QStringLiteral("Vesmar_R.ini"))).ReadInteger(QStringLiteral("AllSendFiles"), QStringLiteral("Slip.db"), -1), 1);

@@ -286,6 +286,74 @@ TEST(DesignPage, PagePictureShowsEachItemAtItsPlace) {
   EXPECT_EQ(out.pixelColor(page->MMToPixel(2000), page->MMToPixel(3000)), QColor(Qt::red)) << "no handle";
 }
 
+// A text is drawn on its background colour, or through it when transparent, aligned in its
+// bitmap; a picture as it is. Each drawing after a change shows the change (an item keeps its
+// turned bitmap only while nothing of it changes).
+TEST(DesignPage, ItemsDrawTheirContentAndEachChange) {
+  auto page = NewDesignPage();
+  auto* text = new TXvDrawTextItem(page.get());
+  QFont f = text->ItemFont();
+  f.setPixelSize(40);
+  text->SetItemFont(f, 0x0000FF);  // red
+  text->SetColor(0xFF0000);        // blue
+  text->SetText(QStringLiteral("W\r\nWWWWWWWW"));
+  text->SetMM(1, 500);
+  text->SetMM(2, 500);
+  auto* picture = new TXvDrawPictureItem(page.get());
+  QImage green(20, 20, QImage::Format_RGB888);
+  green.fill(Qt::green);
+  picture->SetPicture(green);
+  picture->SetMM(1, 6000);
+  picture->SetMM(2, 10000);
+  const auto drawn = [&] {
+    QImage out(page->size(), QImage::Format_RGB32);
+    out.fill(Qt::black);
+    QPainter p(&out);
+    p.drawPicture(0, 0, page->DrawToMetafile());
+    return out;
+  };
+  const QRect box = text->geometry();
+  const auto count = [&](const QImage& image, QColor colour, const QRect& in) {
+    int n = 0;
+    for (int y = in.top(); y <= in.bottom(); ++y)
+      for (int x = in.left(); x <= in.right(); ++x) n += image.pixelColor(x, y) == colour;
+    return n;
+  };
+  // The leftmost column of the first line that holds red.
+  const auto firstRed = [&](const QImage& image) {
+    for (int x = box.left(); x <= box.right(); ++x)
+      for (int y = box.top(); y < box.top() + box.height() / 2; ++y)
+        if (image.pixelColor(x, y).red() > 200 && image.pixelColor(x, y).blue() < 80) return x - box.left();
+    return -1;
+  };
+  QImage image = drawn();
+  EXPECT_EQ(count(image, Qt::blue, box), 0) << "transparent: the page shows through";
+  EXPECT_GT(count(image, Qt::white, box), 0);
+  EXPECT_GT(count(image, Qt::red, box), 0);
+  const int left = firstRed(image);
+  EXPECT_GE(left, 0);
+  EXPECT_LT(left, box.width() / 4) << "the first line at the left";
+  EXPECT_EQ(image.pixelColor(picture->geometry().center()), QColor(Qt::green));
+  text->SetTransparent(false);
+  image = drawn();
+  EXPECT_GT(count(image, Qt::blue, box), 0) << "opaque: its background";
+  EXPECT_EQ(count(image, Qt::white, box), 0);
+  text->SetAlignment(taRightJustify);
+  EXPECT_GT(firstRed(drawn()), box.width() * 3 / 4) << "the first line at the right";
+  text->SetAlignment(taCenter);
+  const int centre = firstRed(drawn());
+  EXPECT_GT(centre, box.width() / 4);
+  EXPECT_LT(centre, box.width() * 3 / 4);
+  text->SetItemFont(f, 0x00FF00);  // green letters
+  image = drawn();
+  EXPECT_EQ(count(image, Qt::red, box), 0);
+  EXPECT_GT(count(image, Qt::green, box), 0);
+  QImage yellow(20, 20, QImage::Format_RGB888);
+  yellow.fill(Qt::yellow);
+  picture->SetPicture(yellow);
+  EXPECT_EQ(drawn().pixelColor(picture->geometry().center()), QColor(Qt::yellow));
+}
+
 TEST(DesignPage, LoadingASecondDesignLeavesOnlyItsItemsAndSavingDeselects) {
   TempFolder tmp;
   auto a = NewDesignPage();

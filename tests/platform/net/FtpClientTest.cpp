@@ -94,11 +94,18 @@ TEST(FtpClientSession, RefusalsRaiseWithTheServersAnswer) {
     EXPECT_THROW(rig.Client.ChangeDir(QStringLiteral("nowhere")), ENetError);
     EXPECT_THROW(rig.Client.MakeDir(QStringLiteral("Shop_1")), ENetError);
   }
-  {  // nothing listening
+  {  // nothing listening: no answer of a server to report, what to check instead
     const ClosedPort closed;
     TFtpClient client;
     client.Account = {QStringLiteral("127.0.0.1"), closed.Port(), QStringLiteral("u"), QStringLiteral("p")};
-    EXPECT_THROW(client.Connect(), ENetError);
+    try {
+      client.Connect();
+      ADD_FAILURE() << "connected to a closed port";
+    } catch (const ENetError& e) {
+      EXPECT_FALSE(e.Message().contains(QStringLiteral("サーバーの応答"))) << e.Message().toStdString();
+      EXPECT_TRUE(e.Message().contains(QStringLiteral("FTP サーバー 127.0.0.1 に接続できませんでした。通信設定のサーバー名とポート番号")))
+          << e.Message().toStdString();
+    }
   }
 }
 
@@ -108,12 +115,17 @@ TEST(FtpClientSession, AStoreCutHalfWaySaysSoAndDeletesWhatTheServerKept) {
   struct Row {
     bool Passive;
     const char* Permissions;
+    const char* Peer;  // the line dropped, or the server refusing the rest (its storage full)
     bool Deleted;
-  } rows[] = {{false, "elradfmwMT", true}, {true, "elradfmwMT", true}, {false, "elrawMT", false}};
+  } rows[] = {{false, "elradfmwMT", "cut=300000", true},
+              {true, "elradfmwMT", "cut=300000", true},
+              {false, "elrawMT", "cut=300000", false},
+              {true, "elradfmwMT", "refuse=300000", true}};
   for (const Row& r : rows) {
     SCOPED_TRACE(r.Passive ? "passive" : "active");
     SCOPED_TRACE(r.Permissions);
-    FtpClientTestRig rig(QString::fromLatin1(r.Permissions), {QStringLiteral("cut=300000")});
+    SCOPED_TRACE(r.Peer);
+    FtpClientTestRig rig(QString::fromLatin1(r.Permissions), {QString::fromLatin1(r.Peer)});
     ASSERT_GT(rig.Peer->Port(), 0) << rig.Peer->Errors().constData();
     rig.Client.Account.Passive = r.Passive;
     const QString archive = rig.Tmp.File(QStringLiteral("VESMAR_DATA_1_20240105_120000_V2.Lzh"));
