@@ -428,14 +428,9 @@ void TCustomerEditor::DecideMode() {
     return;
   }
   if (Environment && Environment->DataShared && SharedLockFile) {
-    const QString holder = SharedLockFile->CustomerLockValue(FOpenedID);
-    // A key of this PC is one left over from an end without closing the editor: take it over.
-    if (!holder.isEmpty() && !TSharedLockFile::IsOwnValue(holder)) {
-      SetReadOnly(true);
-      LabelReadOnly->setText(QStringLiteral("他で編集中のため変更は出来ません"));
-      return;
-    }
-    if (holder.isEmpty() && !SharedLockFile->TryLockCustomerAs(FOpenedID, CustomerLockValue())) {
+    // Free, this program's own, or left by a program of this PC that no longer runs (an end
+    // without closing the editor): taken; held by another PC or another session: read-only.
+    if (!SharedLockFile->TakeCustomerLock(FOpenedID, Now())) {
       SetReadOnly(true);
       LabelReadOnly->setText(QStringLiteral("他で編集中のため変更は出来ません"));
       return;
