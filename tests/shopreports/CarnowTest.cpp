@@ -1117,6 +1117,15 @@ TEST_F(CarnowSheets, TargetDialog) {
   EXPECT_FALSE(dlg->Execute());
   EXPECT_EQ(Db().SelectValue(QStringLiteral("SELECT COUNT(*) FROM Target WHERE OwnerType = 0 AND OwnerID = 0")).toInt(), 0);
   EXPECT_EQ(Db().SelectValue(QStringLiteral("SELECT COUNT(*) FROM Tg_Visit_Wq WHERE ShopID = 0")).toInt(), 0);
+  // nor proposed days.
+  dlg->SetMonth(2024, 8);
+  Dialogs.Push(TDialogAnswer::FormDriven([](QDialog& form) {
+    auto& d = static_cast<TTargetEditorForCarnow&>(form);
+    d.ButtonOK->Click();
+    return d.ModalResult();
+  }));
+  dlg->Execute();
+  EXPECT_EQ(Db().SelectValue(QStringLiteral("SELECT COUNT(*) FROM M_Shop_Wq WHERE ShopID = 0")).toInt(), 0);
   dlg->ShopID = 1;
 }
 
