@@ -764,6 +764,7 @@ TEST_F(BulkSendTest, CopiesTheSentFolderCannotTakeAreToldAndTheRunIsDone) {
   EXPECT_EQ(b->Tag, 1);
   EXPECT_EQ(GetSendMailDlg()->LabelResult->text(),
             QStringLiteral("メールの送信が完了しました\r\n（2 通は送信済みメールに保存できませんでした）"));
+  EXPECT_TRUE(GetSendMailDlg()->LabelResult->styleSheet().contains(QStringLiteral("blue"))) << "every mail went out";
 }
 
 TEST_F(BulkSendTest, SubjectsAreCutToThirtySixBytesOnACharacterAndOneConnectionServesAll) {
