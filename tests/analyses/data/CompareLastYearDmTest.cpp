@@ -633,5 +633,28 @@ TEST_F(CompareLastYearDmTest, TheStaffTableHoldsCategories1To30) {
             30);
 }
 
+// A visit type is a technique customer by its lines of the large categories 0 to 36: slip 11's
+// one line of 37 makes it none (neither staff 1's customer nor staff 2's introduction), slip
+// 12's line of 36 does.
+TEST_F(CompareLastYearDmTest, TechniqueCustomersHaveLinesOfCategories0To36) {
+  AddSlip({1, 11, EncodeDate(2023, 4, 21), 2, 1, 700, {}, 1, false, 0, 1, 2});
+  AddSlip({1, 12, EncodeDate(2023, 4, 22), 2, 1, 1000, {}, 1, false, 0, 1, 2});
+  for (const auto& [slip, category] : {std::pair{11, 37}, std::pair{12, 36}})
+    Exec(QStringLiteral("INSERT INTO Slip_T (ShopID, SlipID, No, Status, TechID, SalesWithoutTax, CategoryID, "
+                        "LargeCategoryID, VisitTypeID, StaffID, \"Date\") VALUES (1, ?, 1, 3, 1, ?, 1, ?, 1, 1, ?)"),
+         {slip, slip == 11 ? 700 : 1000, category, EncodeDate(2023, 4, 20 + slip - 10)});
+  TDModuleCompareLastYear* dm = GetDModuleCompareLastYear();
+  TVesmarScoreList list(true);
+  const auto april = [&](int staff) {
+    dm->MakeWorkTables(-1, staff, EncodeDate(2022, 4, 1), End(2024, 3), 2);
+    dm->LoadScores(0, 9999, EncodeDate(2023, 4, 1), End(2024, 3), staff, &list);
+    return FOUND(list.FindByID(202304));
+  };
+  EXPECT_DOUBLE_EQ(Figure(april(1), u"客数"), 2) << "slips 3 and 12";
+  const TVesmarScore* second = april(2);
+  EXPECT_DOUBLE_EQ(Figure(second, u"紹介客数"), 1) << "slip 12";
+  EXPECT_DOUBLE_EQ(Figure(second, u"紹介客売上"), 1000);
+}
+
 }  // namespace
 }  // namespace vesmar::test
