@@ -15,6 +15,11 @@
 #   salary_slip.png      a salary slip of last month (給与計算 → 給与明細), its totals line under it
 #   design_editor.png    the post-card design editor of a campaign, its picture chosen
 #   target_analyze.png   目標と実績 with the month's shop target (its day grid and chart)
+#   salary_print.png     the salary slip print dialog of last month (給与計算 → 印刷)
+#   mail_settings.png    the mail settings on their 接続 tab (メール一覧 → メール設定)
+#   compare_last_year.png 昨年対比 with its 合計 column
+#   dm_customers.png     the customer list of a campaign of the day's reservations (最終来店日)
+#   sales_transition.png 売上推移 with its table and chart
 # under a virtual X server (xvfb, installed by scripts/setup.sh). Builds first when needed.
 #
 # The installation is a front-desk PC: a first start of Vesmar_J makes the data folder,
@@ -62,7 +67,8 @@ counter_pictures="reception.png slip_editor.png pay_dialog.png reserve_book.png 
   team_report.png evaluation_sheet.png"
 salary_pictures="salary_list.png salary_slip.png"
 design_pictures="design_editor.png target_analyze.png"
-for f in $program_pictures $counter_pictures $salary_pictures $design_pictures; do rm -f "$shots/$f"; done
+fit_pictures="salary_print.png mail_settings.png compare_last_year.png dm_customers.png sales_transition.png"
+for f in $program_pictures $counter_pictures $salary_pictures $design_pictures $fit_pictures; do rm -f "$shots/$f"; done
 # A private lock/socket folder, so that a Vesmar_J running on this PC does not count.
 mkdir -p "$work/tmp"
 run_program() {
@@ -102,9 +108,14 @@ take salary_list.png salary_list.png
 take salary_slip_TQaSalarySlipEditor.png salary_slip.png
 take design_editor.png design_editor.png
 take target_analyze.png target_analyze.png
+take salary_print_TSalaryPrintDlg.png salary_print.png
+take mail_settings_TMailConfigDlg.png mail_settings.png
+take compare_last_year.png compare_last_year.png
+take dm_customers_TDMActionEditor.png dm_customers.png
+take sales_transition.png sales_transition.png
 
 missing=0
-for f in $program_pictures $counter_pictures $salary_pictures $design_pictures; do
+for f in $program_pictures $counter_pictures $salary_pictures $design_pictures $fit_pictures; do
   if [ ! -s "$shots/$f" ]; then
     echo "screenshots.sh: $shots/$f was not written" >&2
     missing=1
@@ -114,4 +125,4 @@ if [ "$missing" -ne 0 ]; then
   echo "screenshots.sh: the sweep's output is in $work/sweep.txt" >&2
   exit 1
 fi
-echo "screenshots.sh: $(for f in $program_pictures $counter_pictures $salary_pictures $design_pictures; do printf '%s ' "$shots/$f"; done)"
+echo "screenshots.sh: $(for f in $program_pictures $counter_pictures $salary_pictures $design_pictures $fit_pictures; do printf '%s ' "$shots/$f"; done)"

@@ -255,13 +255,17 @@ TColor TFormCompareLastYear::CellBackground(const TStringGrid* grid, int col, in
 }
 
 // Column 0 as wide as the widest caption with two blanks (64 at least), column 1 48 wide.
+// A grid that all but fits its view gives up the blanks, so that its 合計 is seen whole.
 void TFormCompareLastYear::SizeFixedColumns(TStringGrid* grid) {
   const QFontMetrics metrics(grid->font());
-  int widest = 64;
-  for (int r = 0; r < grid->RowCount(); ++r)
+  int widest = 64, text = 0;
+  for (int r = 0; r < grid->RowCount(); ++r) {
     widest = std::max(widest, metrics.horizontalAdvance(grid->Cells(0, r) + QStringLiteral("  ")));
+    text = std::max(text, metrics.horizontalAdvance(grid->Cells(0, r)) + 4);
+  }
   grid->SetColWidths(0, widest);
   grid->SetColWidths(1, 48);
+  grid->FitColToView(0, text, false);
 }
 
 void TFormCompareLastYear::FormCreate() {

@@ -555,7 +555,7 @@ void TFormReturnRate::DrawCycleGraph() {
   auto* left = new QValueAxis;
   // An empty histogram has no height: the axis keeps a range of one.
   left->setRange(0, FGraph.AxisMaximum > 0 ? FGraph.AxisMaximum : 1);
-  left->setLabelFormat(QStringLiteral("%d"));
+  left->setLabelFormat(QStringLiteral("%.0f"));  // "%d" shows nothing with localised numbers
   FChart->addAxis(bottom, Qt::AlignBottom);
   FChart->addAxis(left, Qt::AlignLeft);
   area->attachAxis(bottom);

@@ -117,9 +117,9 @@ TMonthChartAxes AddMonthChartAxes(QChart* chart, const QStringList& months, cons
   if (!monthsTitle.isEmpty()) axes.Months->setTitleText(monthsTitle);
   axes.Months->append(months);
   axes.Left->setTitleText(leftTitle);
-  axes.Left->setLabelFormat(QStringLiteral("%d"));
+  axes.Left->setLabelFormat(QStringLiteral("%.0f"));  // "%d" shows nothing with localised numbers
   axes.Right->setTitleText(rightTitle);
-  axes.Right->setLabelFormat(QStringLiteral("%d"));
+  axes.Right->setLabelFormat(QStringLiteral("%.0f"));
   chart->addAxis(axes.Months, Qt::AlignBottom);
   chart->addAxis(axes.Left, Qt::AlignLeft);
   chart->addAxis(axes.Right, Qt::AlignRight);

@@ -205,12 +205,13 @@ void FillStaffGrid(TFormShopDailyTotal* page, TStringGrid* grid, const TStaffLay
   QFont font = grid->font();
   font.setBold(layout.BoldNames);
   const QFontMetrics metrics(font);
-  int width0 = 100;
+  int width0 = 100, names = metrics.horizontalAdvance(QStringLiteral("合計")) + 4;
   int row = 2;
   for (TStaff* s : *staff) {
     grid->SetCells(0, row, s->GetFullName());
     grid->SetObjects(0, row, s);
     width0 = std::max(width0, metrics.horizontalAdvance(s->GetFullName() + QStringLiteral("  ")));
+    names = std::max(names, metrics.horizontalAdvance(s->GetFullName()) + 4);
     ++row;
   }
   grid->SetCells(0, totalRow, QStringLiteral("合計"));
@@ -220,6 +221,8 @@ void FillStaffGrid(TFormShopDailyTotal* page, TStringGrid* grid, const TStaffLay
   for (const auto& wide : layout.Wide)
     for (int c = wide.First; c <= wide.Last && c < cols; ++c) grid->SetColWidths(c, wide.Width);
   grid->SetColWidths(0, width0);
+  // A table that all but fits the page gives up the names' spare room: its last column whole.
+  grid->FitColToView(0, names, false);
 
   auto amount = [page](Currency value) {
     return TabWhole(PriceForTaxMode(page->PeriodTaxType, page->TaxMode, value, page->PeriodTaxRate).ToExtended());

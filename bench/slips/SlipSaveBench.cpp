@@ -17,8 +17,10 @@
 //                                      damage check has ended); the saves stay in the folder
 // then times
 //   (a) the settled save of a new 10-line slip, alone (median of 50), and the anchor,
-//   (b) the same while 3 other processes save slips into the same shop ([Database]
-//       DataShared, [SaveLock] Interval 10 ms), and the anchor meanwhile,
+//   (b) the same while 3, then 7 other processes save slips into the same shop ([Database]
+//       DataShared, [SaveLock] Interval 10 ms), and the anchor meanwhile: the saves per second
+//       of all processes together, the slowest save of any process, and what the measuring
+//       process's COMMITs took,
 //   (c) LoadSlip of stored slips with all parts (median of 200).
 //
 //   --alone (after the other arguments): (a) only, for profiles (valgrind --tool=callgrind
@@ -31,6 +33,15 @@
 //                                      beside the end of the background damage check; then the
 //                                      check alone on the cold file (the saves stay in the folder);
 //                                      --no-check: the same writes with no check running
+//
+//   bench_slips --kill <root> [rounds [save|upgrade|target|salary|evaluation]]
+//                                      a salon made by bench/gen (a copy: it writes): a settled
+//                                      save, the start's upgrade (indexes and statistics made
+//                                      again), a target save, a salary month's recalculation and
+//                                      an evaluation save killed at random moments, `rounds`
+//                                      times each (default 30; one kind only when named), each
+//                                      kill followed by the engine's integrity check and what
+//                                      was saved looked up whole
 //
 //   bench_slips --child <folder>       a contending process: saves until <folder>/stop exists
 //   bench_slips --child-salon <root>   the same on a salon
@@ -45,6 +56,7 @@
 #include "core/support/DModuleCustom.h"
 #include "customers/data/DModuleLastVisit.h"
 #include "database/DModuleMaintenance.h"
+#include "database/DatabaseStatistics.h"
 #include "database/DModuleNew.h"
 #include "frontdesk/reserve/VesmarReserveClasses.h"
 #include "frontdesk/reserve/VesmarReserveDm.h"
@@ -54,6 +66,12 @@
 #include "platform/rtl/Cp932.h"
 #include "platform/rtl/DateUtils.h"
 #include "platform/rtl/TextLiterals.h"
+#include "salary/model/VesmarSalaryClasses.h"
+#include "salary/storage/VesmarSalaryDm.h"
+#include "scores/evaluation/VesmarEstimateDm.h"
+#include "scores/evaluation/VesmarEstimations.h"
+#include "scores/model/VesmarScores.h"
+#include "scores/targets/VesmarMonthlyDm.h"
 #include "slips/storage/VesmarSlipDm.h"
 
 #include <QApplication>
@@ -72,10 +90,14 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <map>
 #include <memory>
+#include <random>
+#include <set>
 #include <stdexcept>
 #include <thread>
 #include <vector>
@@ -462,15 +484,74 @@ int SlipBenchChild(const QString& folder, bool salon) {
     SlipBenchStart(folder, false);
     m = SlipBenchMakeMasters();
   }
+  // Its saves and its slowest one, for the measuring process (written when it stops).
+  int saves = 0, failed = 0;
+  double slowest = 0, first = -1, slowestWait = 0;
   int i = 0;
-  while (!QFile::exists(folder + F("/stop"))) SlipBenchSave(m, salon ? m.CustomerID : 1 + (i++ % 5000));
+  // The save lock's wait of each save (what the slowest one waited for it).
+  QElapsedTimer waitTimer;
+  GetDModuleSlip()->OnSaveLockWait = [&](int) {
+    if (!waitTimer.isValid()) waitTimer.start();
+  };
+  while (!QFile::exists(folder + F("/stop"))) {
+    QElapsedTimer t;
+    t.start();
+    waitTimer.invalidate();
+    const int id = SlipBenchSave(m, salon ? m.CustomerID : 1 + (i++ % 5000));
+    const double ms = t.nsecsElapsed() / 1e6;
+    if (first < 0)
+      first = ms;
+    else if (ms > slowest) {
+      slowest = ms;
+      slowestWait = waitTimer.isValid() ? waitTimer.nsecsElapsed() / 1e6 : 0;
+    }
+    ++(id > 0 ? saves : failed);
+  }
   ResetDataModules();
+  QFile out(folder + QStringLiteral("/child-%1.txt").arg(QCoreApplication::applicationPid()));
+  if (out.open(QIODevice::WriteOnly))
+    out.write(QStringLiteral("%1 %2 %3 %4 %5 %6\n")
+                  .arg(saves)
+                  .arg(failed)
+                  .arg(slowest, 0, 'f', 1)
+                  .arg(TDbSession::BackgroundCheckWalks())
+                  .arg(first, 0, 'f', 1)
+                  .arg(slowestWait, 0, 'f', 1)
+                  .toUtf8());
   return 0;
 }
 
+// The statements COMMIT of the measuring process's connection, in milliseconds: what its
+// saves waited for the other processes' readers (and the damage check) at their ends.
+std::vector<double>& SlipBenchCommits() {
+  static std::vector<double> commits;
+  return commits;
+}
+void SlipBenchTraceCommits(bool on) {
+  sqlite3* db = TDbSession::ForFolder(Environment->DatabaseDir)->Handle();
+  if (!on) {
+    sqlite3_trace_v2(db, 0, nullptr, nullptr);
+    return;
+  }
+  SlipBenchCommits().clear();
+  sqlite3_trace_v2(
+      db, SQLITE_TRACE_PROFILE,
+      [](unsigned, void*, void* stmt, void* ns) {
+        const char* sql = sqlite3_sql(static_cast<sqlite3_stmt*>(stmt));
+        if (sql && qstrnicmp(sql, "COMMIT", 6) == 0)
+          SlipBenchCommits().push_back(*static_cast<const sqlite3_int64*>(ns) / 1e6);
+        return 0;
+      },
+      nullptr);
+}
+
+struct TSlipBenchFigures {
+  double Save = 0, Anchor = 0, Slowest = 0;
+};
+
 // Saves and anchors by turns; prints both medians and their ratio.
-void SlipBenchSavesBesideAnchor(const char* what, const TSlipBenchMasters& m, TSlipBenchAnchor& anchor,
-                                int count, bool salon, double* anchorAlone) {
+TSlipBenchFigures SlipBenchSavesBesideAnchor(const char* what, const TSlipBenchMasters& m, TSlipBenchAnchor& anchor,
+                                             int count, bool salon, double* anchorAlone) {
   std::vector<double> saves, anchors;
   for (int i = 0; i < count; ++i) {
     QElapsedTimer t;
@@ -479,22 +560,33 @@ void SlipBenchSavesBesideAnchor(const char* what, const TSlipBenchMasters& m, TS
     saves.push_back(t.nsecsElapsed() / 1e6);
     anchors.push_back(anchor.Run());
   }
-  const double save = SlipBenchMedian(saves), a = SlipBenchMedian(anchors);
-  if (anchorAlone && *anchorAlone <= 0) *anchorAlone = a;
-  const double base = anchorAlone && *anchorAlone > 0 ? *anchorAlone : a;
+  TSlipBenchFigures f;
+  f.Save = SlipBenchMedian(saves);
+  f.Anchor = SlipBenchMedian(anchors);
+  f.Slowest = saves.empty() ? 0 : *std::max_element(saves.begin(), saves.end());
+  if (anchorAlone && *anchorAlone <= 0) *anchorAlone = f.Anchor;
+  const double base = anchorAlone && *anchorAlone > 0 ? *anchorAlone : f.Anchor;
   std::printf(
-      "settled save of a 10-line slip, %-12s median %7.2f ms   anchor %7.2f ms   ratio %.2f to the anchor "
-      "alone (%d saves, %s)\n",
-      what, save, a, save / base, count, SlipBenchLoad().toUtf8().constData());
+      "settled save of a 10-line slip, %-13s median %7.2f ms   anchor %7.2f ms   ratio %.2f to the anchor "
+      "alone, %.2f to the anchor beside it; slowest %.0f ms (%d saves, %s)\n",
+      what, f.Save, f.Anchor, f.Save / base, f.Save / std::max(0.001, f.Anchor), f.Slowest, count,
+      SlipBenchLoad().toUtf8().constData());
   std::fflush(stdout);
+  return f;
 }
 
+// The contended phase: `contenders` other processes save slips into the same shop meanwhile.
+// Printed: the saves per second of all processes together, the measuring process's median and
+// slowest save, the anchor beside it, the slowest save of any process, and what the measuring
+// process's COMMITs took.
 void SlipBenchContended(const QString& folder, bool salon, const TSlipBenchMasters& m,
-                        TSlipBenchAnchor& anchor, double* anchorAlone) {
+                        TSlipBenchAnchor& anchor, double* anchorAlone, int contenders) {
   QFile::remove(folder + F("/stop"));
+  for (const QString& f : QDir(folder).entryList({F("child-*.txt")}, QDir::Files)) QFile::remove(folder + u'/' + f);
   std::vector<std::unique_ptr<QProcess>> children;
-  for (int p = 0; p < 3; ++p) {
+  for (int p = 0; p < contenders; ++p) {
     auto child = std::make_unique<QProcess>();
+    child->setProcessChannelMode(QProcess::ForwardedErrorChannel);
     child->start(QCoreApplication::applicationFilePath(),
                  {salon ? F("--child-salon") : F("--child"), folder});
     children.push_back(std::move(child));
@@ -505,18 +597,54 @@ void SlipBenchContended(const QString& folder, bool salon, const TSlipBenchMaste
   const int before = count();
   QElapsedTimer ready;
   ready.start();
-  while (count() < before + 30 && ready.elapsed() < 180000) QThread::msleep(50);
+  while (count() < before + 10 * contenders && ready.elapsed() < 300000) QThread::msleep(50);
   const int contendStart = count();
   QElapsedTimer contend;
   contend.start();
-  SlipBenchSavesBesideAnchor("3 contending", m, anchor, 50, salon, anchorAlone);
-  std::printf("  (all 4 processes together: %d saves in %.1f s)\n", count() - contendStart,
-              contend.elapsed() / 1000.0);
+  SlipBenchTraceCommits(true);
+  const QString what = QStringLiteral("%1 contending").arg(contenders);
+  const TSlipBenchFigures f =
+      SlipBenchSavesBesideAnchor(what.toUtf8().constData(), m, anchor, 50, salon, anchorAlone);
+  SlipBenchTraceCommits(false);
+  // The anchor's rows are no saves: each of its runs writes one slip.
+  const int together = count() - contendStart - 50;
+  const double seconds = contend.elapsed() / 1000.0;
   QFile stop(folder + F("/stop"));
   stop.open(QIODevice::WriteOnly);
   stop.close();
-  for (auto& child : children) child->waitForFinished(60000);
+  for (auto& child : children) child->waitForFinished(120000);
   QFile::remove(folder + F("/stop"));
+  double slowest = f.Slowest;
+  int failed = 0, reported = 0, walks = 0;
+  double firstSlowest = 0, slowestWait = 0;
+  for (const QString& name : QDir(folder).entryList({F("child-*.txt")}, QDir::Files)) {
+    QFile file(folder + u'/' + name);
+    if (!file.open(QIODevice::ReadOnly)) continue;
+    const QStringList parts = QString::fromUtf8(file.readAll()).split(u' ');
+    file.close();
+    QFile::remove(file.fileName());
+    if (parts.size() < 3) continue;
+    ++reported;
+    failed += parts[1].toInt();
+    slowest = std::max(slowest, parts[2].toDouble());
+    if (parts.size() > 3) walks += parts[3].toInt();
+    if (parts.size() > 5) {
+      firstSlowest = std::max(firstSlowest, parts[4].toDouble());
+      if (parts[2].toDouble() >= slowest) slowestWait = parts[5].toDouble();
+    }
+  }
+  std::vector<double>& commits = SlipBenchCommits();
+  const double commitMax = commits.empty() ? 0 : *std::max_element(commits.begin(), commits.end());
+  std::printf("  %d processes together: %d saves in %.1f s = %.1f saves/s; slowest save of any process %.0f ms "
+              "(%d of %d contenders reported, %d saves failed); the measuring process's COMMITs: median %.2f ms, "
+              "slowest %.1f ms (%zu); damage-check walks of the contenders: %d; the contenders' first saves (their "
+              "start) took up to %.0f ms, their slowest after it waited %.0f ms for the save lock\n",
+              contenders + 1, together, seconds, together / std::max(0.001, seconds), slowest, reported, contenders,
+              failed, SlipBenchMedian(commits), commitMax, commits.size(), walks, firstSlowest, slowestWait);
+  std::printf("  | %d contending | %.1f saves/s | median %.1f ms | slowest %.0f ms | anchor %.1f ms | ratio %.2f | %s |\n",
+              contenders, together / std::max(0.001, seconds), f.Save, slowest, f.Anchor,
+              f.Save / std::max(0.001, f.Anchor), SlipBenchLoad().toUtf8().constData());
+  std::fflush(stdout);
 }
 
 void SlipBenchLoads() {
@@ -557,8 +685,8 @@ int SlipBenchSalon(const QString& root) {
   first.start();
   const int firstID = SlipBenchSave(m, m.CustomerID);
   const double firstMs = first.nsecsElapsed() / 1e6;
-  std::printf("start (maintenance, masters) %.0f ms; background damage check ended at %.0f ms\n", started,
-              checked);
+  std::printf("start (maintenance, masters) %.0f ms; background damage check ended at %.0f ms (%d walk)\n", started,
+              checked, TDbSession::BackgroundCheckWalks());
   std::printf("first settled save after a start:            %7.2f ms (customer %d-%d, course %d; %s)\n",
               firstMs, m.CustomerShopID, m.CustomerID, m.CourseID, SlipBenchLoad().toUtf8().constData());
   std::fflush(stdout);
@@ -573,7 +701,7 @@ int SlipBenchSalon(const QString& root) {
   double alone = 0;
   SlipBenchSavesBesideAnchor("alone", m, anchor, 50, true, &alone);
   if (SlipBenchAloneOnly) return 0;
-  SlipBenchContended(root, true, m, anchor, &alone);
+  for (int contenders : {3, 7}) SlipBenchContended(root, true, m, anchor, &alone, contenders);
   SlipBenchLoads();
   ResetDataModules();
   TDbSession::ReleaseThreadSessions();
@@ -643,6 +771,8 @@ double SlipBenchOtherProgramSave(const QString& file) {
 // alone on the file dropped again: what the first write of a start used to wait for.
 int SlipBenchCold(const QString& root, bool withCheck) {
   BenchOwnFolderPaths(root);
+  // The check of this start is made whatever an earlier run's check found.
+  TDbSession::ForgetCheckedFiles();
   const QString file = QDir(root).filePath(F("Database/Vesmar.sqlite"));
   SlipBenchDropFromCache(file);
   const double resident = SlipBenchResident(file);
@@ -759,11 +889,488 @@ int SlipBenchPlain(int lines, const QString& folder) {
   double alone = 0;
   SlipBenchSavesBesideAnchor("alone", m, anchor, 50, false, &alone);
   if (SlipBenchAloneOnly) return 0;
-  SlipBenchContended(folder, false, m, anchor, &alone);
+  for (int contenders : {3, 7}) SlipBenchContended(folder, false, m, anchor, &alone, contenders);
   SlipBenchLoads();
   ResetDataModules();
   TDbSession::ReleaseThreadSessions();
   return 0;
+}
+
+
+// ---- programs killed at random moments --------------------------------------------------------
+
+// The engine's verdict on the whole file, by the sqlite3 shell's connection of its own.
+QString SlipBenchIntegrity(const QString& file) {
+  sqlite3* db = nullptr;
+  QString verdict = F("cannot open");
+  if (sqlite3_open_v2(QFile::encodeName(file).constData(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK) {
+    RegisterDbFunctions(db);
+    sqlite3_stmt* s = nullptr;
+    QStringList lines;
+    if (sqlite3_prepare_v2(db, "PRAGMA integrity_check(5)", -1, &s, nullptr) == SQLITE_OK) {
+      int rc;
+      while ((rc = sqlite3_step(s)) == SQLITE_ROW) lines << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(s, 0)));
+      if (rc != SQLITE_DONE) lines << QString::fromUtf8(sqlite3_errmsg(db));
+    }
+    sqlite3_finalize(s);
+    verdict = lines.join(u';');
+  }
+  sqlite3_close_v2(db);
+  return verdict;
+}
+
+// The child of a settled-save round: saves slips until it is killed, "saved <id>" after each.
+int SlipBenchKillChildSave(const QString& root) {
+  SlipBenchStartSalon(root);
+  TSlipBenchMasters m = SlipBenchSalonMasters();
+  std::printf("ready\n");
+  std::fflush(stdout);
+  for (;;) {
+    const int id = SlipBenchSave(m, m.CustomerID);
+    if (id <= 0) return 1;
+    std::printf("saved %d\n", id);
+    std::fflush(stdout);
+  }
+}
+
+// The child of an upgrade round: the start's maintenance and the statistics, as the splash runs them.
+int SlipBenchKillChildUpgrade(const QString& root) {
+  SlipBenchStartSalon(root);
+  std::printf("ready\n");
+  std::fflush(stdout);
+  RunDatabaseMaintenance(nullptr, {});
+  UpdateDatabaseStatistics(*TDbSession::ForFolder(Environment->DatabaseDir), 2000);
+  std::printf("done\n");
+  std::fflush(stdout);
+  return 0;
+}
+
+// ---- the other kinds' children: each saves again and again until it is killed -----------------
+
+// The month a kill round's target and salary belong to: the last stored salary month.
+void SlipBenchKillMonth(int* year, int* month) {
+  const int project = TDbSession::ForFolder(Environment->DatabaseDir)
+                          ->SelectValue(F("SELECT MAX(ProjectID) FROM Salary_Project"))
+                          .toInt();
+  *year = project > 0 ? project / 100 : YearOf(Date());
+  *month = project > 0 ? project % 100 : MonthOf(Date());
+}
+
+// The shop's targets of the month: the k-th sheet holds k customers and k yen of sales.
+std::unique_ptr<TVesmarScore> SlipBenchTargetSheet(int k) {
+  auto sheet = TVesmarScore::NewForOwner(sotShop);
+  sheet->InitItems();
+  sheet->SetInteger(U("客数"), k);
+  sheet->SetCurrency(U("総売上"), Currency(k));
+  return sheet;
+}
+
+int SlipBenchKillChildTarget(const QString& root) {
+  SlipBenchStartSalon(root);
+  GetDModuleMaster();
+  int year = 0, month = 0;
+  SlipBenchKillMonth(&year, &month);
+  std::printf("ready\n");
+  std::fflush(stdout);
+  for (int k = 1;; ++k) {
+    if (!GetDModuleMonthly()->SaveTarget(CurrentShop->ID(), year, month, SlipBenchTargetSheet(k).get())) return 1;
+    std::printf("saved %d\n", k);
+    std::fflush(stdout);
+  }
+}
+
+// The evaluation template of the salon and the sheet of its first staff member about himself.
+struct TSlipBenchEvaluation {
+  TSlipBenchEvaluation() {
+    GetDModuleEstimate()->LoadCategories(&Catalogue);
+    GetDModuleEstimate()->LoadEstimations(&Catalogue);
+    GetDModuleEstimate()->LoadTemplates(&Templates, &Catalogue);
+    Template = Templates.Count() > 0 ? Templates.GetItem(0) : nullptr;
+    if (!Template || !CurrentShop->StaffList() || CurrentShop->StaffList()->Count() == 0)
+      throw std::runtime_error("the salon has no evaluation template or no staff");
+    Writer = CurrentShop->StaffList()->GetItem(0);
+    int year = 0, month = 0;
+    SlipBenchKillMonth(&year, &month);
+    Month = EncodeDate(year, month, 1);
+  }
+  // The k-th save answers every item with 1 + k % 5.
+  static int Answer(int k) { return 1 + k % 5; }
+  TEstimationCategoryList Catalogue{true};
+  TEstimateDocumentList Templates{true};
+  TEstimateDocument* Template = nullptr;
+  TStaff* Writer = nullptr;
+  TDateTime Month = 0;
+};
+
+int SlipBenchKillChildEvaluation(const QString& root) {
+  SlipBenchStartSalon(root);
+  GetDModuleMaster();
+  TSlipBenchEvaluation e;
+  std::printf("ready\n");
+  std::fflush(stdout);
+  for (int k = 1;; ++k) {
+    auto sheet = TEstimateDocument::CreateFromTemplate(e.Template, e.Writer, e.Writer);
+    sheet->SetID(EstimateMonthKey(e.Month));
+    sheet->Shop = CurrentShop;
+    sheet->Date = e.Month + 24;
+    for (TEstimation* item : *sheet->GetAllEstimations()) item->Value = TSlipBenchEvaluation::Answer(k);
+    if (!GetDModuleEstimate()->SaveResult(sheet.get())) return 1;
+    std::printf("saved %d\n", k);
+    std::fflush(stdout);
+  }
+}
+
+// The k-th recalculation gives every member the base salary 200,000 + k.
+constexpr int SlipBenchBase = 200000;
+
+std::unique_ptr<TVesmarSalaryProject> SlipBenchSalaryMonth() {
+  auto project = std::make_unique<TVesmarSalaryProject>();
+  SlipBenchKillMonth(&project->Year, &project->Month);
+  project->SetScoreTerm();
+  if (GetDModuleSalary()->LoadProject(project.get()) != 0) throw std::runtime_error("the salon has no salary month");
+  return project;
+}
+
+// Each member's stored slip: its base salary less 200,000 and its number of rows.
+std::map<int, std::pair<int, int>> SlipBenchStoredSalary() {
+  auto project = SlipBenchSalaryMonth();
+  std::map<int, std::pair<int, int>> stored;
+  for (int i = 0; i < project->Slips()->Count(); ++i) {
+    const TQaSalarySlip* slip = project->Slips()->GetItem(i);
+    const TQaSalaryRow* base = slip->Rows()->FindByCaption(U("基本給"));
+    stored[slip->ID.toInt()] = {base ? static_cast<int>(base->Value.ToDouble()) - SlipBenchBase : -1, slip->Rows()->Count()};
+  }
+  return stored;
+}
+
+// A salary month's recalculation as 集計実行 and 給与明細を作り直す run it: the scores collected
+// and stored, then every member's slip made again from his salary system; "slip <staff> <k>"
+// after each stored slip, "round <k>" after each recalculation.
+int SlipBenchKillChildSalary(const QString& root) {
+  SlipBenchStartSalon(root);
+  GetDModuleMaster();
+  GetDModuleSalary();
+  std::printf("ready\n");
+  std::fflush(stdout);
+  for (int k = 1;; ++k) {
+    auto project = SlipBenchSalaryMonth();
+    GetDModuleSalary()->CollectStaffScores(project.get(), true);
+    if (!GetDModuleSalary()->SaveScores(project.get())) return 1;
+    for (int i = 0; i < project->Staffs()->Count(); ++i) {
+      TSalaryStaff* member = project->Staffs()->GetItem(i);
+      if (!member->SalaryEnabled || !member->Template) continue;
+      member->BaseSalary = Currency(SlipBenchBase + k);
+      const std::unique_ptr<TQaSalarySlip> slip = project->NewStaffSlip(member, member->Template, nullptr);
+      if (!GetDModuleSalary()->SaveSlip(project.get(), slip.get())) return 1;
+      std::printf("slip %d %d\n", member->ID(), k);
+      std::fflush(stdout);
+    }
+    std::printf("round %d\n", k);
+    std::fflush(stdout);
+  }
+}
+
+// --kill <root> [rounds]: each kind's child killed (SIGKILL) at a random moment, `rounds`
+// times: a settled save (after 0 to 1.5 s of saving), the start's upgrade (a few indexes and
+// the statistics taken away first, then made again by the maintenance, killed within the
+// time it takes), a target save and an evaluation save (as the settled save), a salary
+// month's recalculation (within the time of one). After each kill: the engine's integrity
+// check, everything the child was told was saved whole, nothing of the killed save half
+// there; after an upgrade round the next maintenance ends it.
+int SlipBenchKill(const QString& root, int rounds, const QString& only) {
+  BenchOwnFolderPaths(root);
+  const QString file = QDir(root).filePath(F("Database/Vesmar.sqlite"));
+  std::mt19937 rng(20261225);
+  const auto spawn = [&](const char* role) {
+    auto child = std::make_unique<QProcess>();
+    child->setProcessChannelMode(QProcess::SeparateChannels);
+    child->start(QCoreApplication::applicationFilePath(), {QString::fromLatin1(role), root});
+    child->waitForStarted(60000);
+    while (child->state() == QProcess::Running && !child->canReadLine()) child->waitForReadyRead(100);
+    child->readLine();  // "ready"
+    return child;
+  };
+  const auto killAfter = [&](QProcess& child, int ms) {
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < ms && child.state() == QProcess::Running) child.waitForFinished(5);
+    if (child.state() == QProcess::Running) ::kill(static_cast<pid_t>(child.processId()), SIGKILL);
+    child.waitForFinished(60000);
+    return child.exitStatus() == QProcess::CrashExit;
+  };
+  int failures = 0;
+  // Counts of the rows of one slip in each part.
+  const char* const parts[] = {"Slip", "Slip_R", "Slip_V", "Slip_T", "Slip_I", "Slip_Ap"};
+  const auto slipRows = [&](sqlite3* db, int shop, int id) {
+    QList<int> counts;
+    for (const char* part : parts) {
+      sqlite3_stmt* s = nullptr;
+      const QByteArray sql = QStringLiteral("SELECT COUNT(*) FROM %1 WHERE ShopID = ? AND SlipID = ?").arg(QLatin1String(part)).toUtf8();
+      sqlite3_prepare_v2(db, sql.constData(), -1, &s, nullptr);
+      sqlite3_bind_int(s, 1, shop);
+      sqlite3_bind_int(s, 2, id);
+      counts << (sqlite3_step(s) == SQLITE_ROW ? sqlite3_column_int(s, 0) : -1);
+      sqlite3_finalize(s);
+    }
+    return counts;
+  };
+  // Settled saves.
+  SlipBenchStartSalon(root);
+  const int shop = CurrentShop ? CurrentShop->ID() : 1;
+  ResetDataModules();
+  TDbSession::ReleaseThreadSessions();
+  QList<int> whole;  // the rows of a saved slip
+  int killedSaves = 0, confirmed = 0, interrupted = 0;
+  const auto runs = [&](const char* kind) { return only.isEmpty() || only == QLatin1String(kind); };
+  for (int round = 0; round < (runs("save") ? rounds : 0); ++round) {
+    auto child = spawn("--kill-child-save");
+    // Killed after its first save was confirmed, 0 to 1.5 s into the saves after it.
+    QByteArray out;
+    while (child->state() == QProcess::Running && !out.contains("saved ")) {
+      child->waitForReadyRead(100);
+      out += child->readAllStandardOutput();
+    }
+    const bool killed = killAfter(*child, std::uniform_int_distribution<int>(0, 1500)(rng));
+    out += child->readAllStandardOutput();
+    killedSaves += killed ? 1 : 0;
+    QList<int> saved;
+    for (const QByteArray& line : out.split('\n'))
+      if (line.startsWith("saved ")) saved << line.mid(6).toInt();
+    const QString verdict = SlipBenchIntegrity(file);
+    sqlite3* db = nullptr;
+    sqlite3_open_v2(QFile::encodeName(file).constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+    RegisterDbFunctions(db);
+    bool ok = verdict == F("ok");
+    for (int id : saved) {
+      const QList<int> rows = slipRows(db, shop, id);
+      if (whole.isEmpty()) whole = rows;
+      ok = ok && rows == whole;
+    }
+    // The save the kill met: all of it or nothing.
+    const int next = saved.isEmpty() ? -1 : saved.last() + 1;
+    if (next > 0) {
+      const QList<int> rows = slipRows(db, shop, next);
+      const bool none = std::all_of(rows.begin(), rows.end(), [](int n) { return n == 0; });
+      ok = ok && (none || rows == whole);
+      interrupted += none ? 0 : 1;
+    }
+    sqlite3_close_v2(db);
+    confirmed += static_cast<int>(saved.size());
+    if (!ok) {
+      ++failures;
+      std::printf("  settled save round %d: %s, %lld saves confirmed, rows of the last %s\n", round, verdict.toUtf8().constData(),
+                  static_cast<long long>(saved.size()), saved.isEmpty() ? "-" : "checked");
+    }
+  }
+  if (runs("save"))
+    std::printf("settled save: %d rounds, %d killed while saving, %d saves confirmed and all found whole, %d killed saves "
+                "found committed whole, %d failures (%s)\n",
+                rounds, killedSaves, confirmed, interrupted, failures, SlipBenchLoad().toUtf8().constData());
+  std::fflush(stdout);
+
+  // A target save and an evaluation save, killed as the settled save: the stored sheet is the
+  // last confirmed one or the killed one, whole.
+  const auto lastSaved = [](const QByteArray& out, const char* tag) {
+    int last = 0;
+    for (const QByteArray& line : out.split('\n'))
+      if (line.startsWith(tag)) last = line.mid(int(qstrlen(tag))).toInt();
+    return last;
+  };
+  const auto killSaving = [&](const char* role, const char* tag) {
+    auto child = spawn(role);
+    QByteArray out;
+    while (child->state() == QProcess::Running && !out.contains(tag)) {
+      child->waitForReadyRead(100);
+      out += child->readAllStandardOutput();
+    }
+    const bool killed = killAfter(*child, std::uniform_int_distribution<int>(0, 1500)(rng));
+    out += child->readAllStandardOutput();
+    return std::make_pair(killed, out);
+  };
+  for (const char* kind : {"target", "evaluation"}) {
+    if (!runs(kind)) continue;
+    const bool target = qstrcmp(kind, "target") == 0;
+    int killed = 0, saved = 0, killedWhole = 0, kindFailures = 0;
+    for (int round = 0; round < rounds; ++round) {
+      const auto [wasKilled, out] = killSaving(target ? "--kill-child-target" : "--kill-child-evaluation", "saved ");
+      killed += wasKilled ? 1 : 0;
+      const int last = lastSaved(out, "saved ");
+      saved += last;
+      const QString verdict = SlipBenchIntegrity(file);
+      bool ok = verdict == F("ok") && last > 0;
+      int stored = -1;
+      SlipBenchStartSalon(root);
+      GetDModuleMaster();
+      if (target) {
+        int year = 0, month = 0;
+        SlipBenchKillMonth(&year, &month);
+        auto sheet = SlipBenchTargetSheet(0);
+        GetDModuleMonthly()->LoadTarget(CurrentShop->ID(), year, month, sheet.get());
+        stored = sheet->GetInteger(U("客数"));
+        ok = ok && (stored == last || stored == last + 1) && sheet->GetCurrency(U("総売上")) == Currency(stored);
+        ok = ok && TDbSession::ForFolder(Environment->DatabaseDir)
+                           ->SelectValue(F("SELECT COUNT(*) = COUNT(DISTINCT ItemID) FROM Target WHERE Year = ? AND "
+                                           "Month = ? AND OwnerType = ? AND OwnerID = ?"),
+                                         {year, month, int(sotShop), CurrentShop->ID()})
+                           .toInt() == 1;
+      } else {
+        TSlipBenchEvaluation e;
+        TEstimateDocumentList sheets(true);
+        GetDModuleEstimate()->LoadResults(CurrentShop, e.Template, &sheets, e.Month);
+        std::set<int> answers;
+        int items = 0;
+        for (TEstimateDocument* d : sheets)
+          if (d->Writer == e.Writer && d->Target == e.Writer)
+            for (TEstimation* item : *d->GetAllEstimations()) {
+              answers.insert(item->Value);
+              ++items;
+            }
+        stored = answers.size() == 1 ? *answers.begin() : -1;
+        ok = ok && items == e.Template->GetEstimationCount() &&
+             (stored == TSlipBenchEvaluation::Answer(last) || stored == TSlipBenchEvaluation::Answer(last + 1));
+      }
+      const bool newer = target ? stored == last + 1 : stored == TSlipBenchEvaluation::Answer(last + 1);
+      killedWhole += ok && newer ? 1 : 0;
+      ResetDataModules();
+      TDbSession::ReleaseThreadSessions();
+      if (!ok) {
+        ++kindFailures;
+        std::printf("  %s round %d: %s, %d saves confirmed, %d stored\n", kind, round, verdict.toUtf8().constData(), last, stored);
+      }
+    }
+    std::printf("%s save: %d rounds, %d killed while saving, %d saves confirmed, the last of each found whole, %d killed "
+                "saves found committed whole, %d failures (%s)\n",
+                kind, rounds, killed, saved, killedWhole, kindFailures, SlipBenchLoad().toUtf8().constData());
+    std::fflush(stdout);
+    failures += kindFailures;
+  }
+
+  // A salary month's recalculation, killed within the time of one: every member's slip whole,
+  // the one he had before or the killed recalculation's, and the last confirmed where it was.
+  if (runs("salary")) {
+    const auto storedSalary = [&] {
+      SlipBenchStartSalon(root);
+      GetDModuleMaster();
+      GetDModuleSalary();
+      auto stored = SlipBenchStoredSalary();
+      ResetDataModules();
+      TDbSession::ReleaseThreadSessions();
+      return stored;
+    };
+    // One recalculation unkilled: its time, and the rows of a whole slip.
+    qint64 roundMs = 0;
+    {
+      auto child = spawn("--kill-child-salary");
+      QByteArray out;
+      QElapsedTimer t;
+      t.start();
+      while (child->state() == QProcess::Running && !out.contains("round 1\n")) {
+        child->waitForReadyRead(100);
+        out += child->readAllStandardOutput();
+      }
+      roundMs = t.elapsed();
+      killAfter(*child, 0);
+    }
+    std::map<int, std::pair<int, int>> before = storedSalary();
+    const int rows = before.empty() ? 0 : before.begin()->second.second;
+    int killed = 0, slips = 0, killedRounds = 0, salaryFailures = 0;
+    for (int round = 0; round < rounds; ++round) {
+      auto child = spawn("--kill-child-salary");
+      killed += killAfter(*child, std::uniform_int_distribution<int>(0, static_cast<int>(roundMs))(rng)) ? 1 : 0;
+      std::map<int, int> confirmed;  // staff, the last recalculation stored for him
+      bool amongSlips = false;       // killed after a slip of its recalculation was stored
+      for (const QByteArray& line : child->readAllStandardOutput().split('\n')) {
+        const QList<QByteArray> w = line.split(' ');
+        if (w.size() == 3 && w[0] == "slip") {
+          confirmed[w[1].toInt()] = w[2].toInt();
+          ++slips;
+          amongSlips = true;
+        }
+        if (w.size() == 2 && w[0] == "round") amongSlips = false;
+      }
+      const QString verdict = SlipBenchIntegrity(file);
+      const std::map<int, std::pair<int, int>> now = storedSalary();
+      bool ok = verdict == F("ok") && now.size() == before.size() && rows > 0;
+      for (const auto& [staff, slip] : now) {
+        const auto c = confirmed.find(staff);
+        // Confirmed: that recalculation or the next; else what he had or the first.
+        const bool fits = c != confirmed.end() ? (slip.first == c->second || slip.first == c->second + 1)
+                                               : (slip.first == before[staff].first || slip.first == 1);
+        ok = ok && fits && slip.second == rows;
+        if (!fits || slip.second != rows)
+          std::printf("  salary round %d: staff %d holds %d (%d rows), confirmed %d\n", round, staff, slip.first, slip.second,
+                      c != confirmed.end() ? c->second : -1);
+      }
+      killedRounds += amongSlips ? 1 : 0;
+      if (!ok) {
+        ++salaryFailures;
+        std::printf("  salary round %d: %s\n", round, verdict.toUtf8().constData());
+      }
+      before = now;
+    }
+    std::printf("salary recalculation (%lld ms unkilled, %d slips of %d rows): %d rounds, %d killed before their end, %d "
+                "of them among the slips' saves, %d slips confirmed and all found whole, %d failures (%s)\n",
+                static_cast<long long>(roundMs), int(before.size()), rows, rounds, killed, killedRounds, slips, salaryFailures,
+                SlipBenchLoad().toUtf8().constData());
+    std::fflush(stdout);
+    failures += salaryFailures;
+  }
+  if (!runs("upgrade")) return failures == 0 ? 0 : 1;
+
+  // The start's upgrade: a few indexes and the statistics taken away, made again by the
+  // maintenance of a start that is killed meanwhile.
+  const char* const indexes[] = {"Slip_T$ByDate", "Slip_W$ByDate", "Slip_Ms$ByDate"};
+  const auto takeAway = [&] {
+    sqlite3* db = nullptr;
+    sqlite3_open_v2(QFile::encodeName(file).constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
+    for (const char* index : indexes)
+      sqlite3_exec(db, QStringLiteral("DROP INDEX IF EXISTS \"%1\"").arg(QLatin1String(index)).toUtf8().constData(), nullptr,
+                   nullptr, nullptr);
+    sqlite3_exec(db, "DROP TABLE IF EXISTS sqlite_stat1", nullptr, nullptr, nullptr);
+    sqlite3_close_v2(db);
+  };
+  takeAway();
+  QElapsedTimer full;
+  full.start();
+  {
+    auto child = spawn("--kill-child-upgrade");
+    child->waitForFinished(3600000);
+  }
+  const qint64 fullMs = full.elapsed();
+  int killedUpgrades = 0, upgradeFailures = 0;
+  for (int round = 0; round < rounds; ++round) {
+    takeAway();
+    auto child = spawn("--kill-child-upgrade");
+    killedUpgrades += killAfter(*child, std::uniform_int_distribution<int>(0, static_cast<int>(fullMs))(rng)) ? 1 : 0;
+    const QString verdict = SlipBenchIntegrity(file);
+    if (verdict != F("ok")) {
+      ++upgradeFailures;
+      std::printf("  upgrade round %d: %s\n", round, verdict.toUtf8().constData());
+    }
+  }
+  // The next start ends the upgrade.
+  auto last = spawn("--kill-child-upgrade");
+  last->waitForFinished(3600000);
+  bool ended = last->readAllStandardOutput().contains("done") && SlipBenchIntegrity(file) == F("ok");
+  {
+    sqlite3* db = nullptr;
+    sqlite3_open_v2(QFile::encodeName(file).constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+    for (const char* index : indexes) {
+      sqlite3_stmt* s = nullptr;
+      sqlite3_prepare_v2(db, "SELECT COUNT(*) FROM sqlite_master WHERE name = ?", -1, &s, nullptr);
+      sqlite3_bind_text(s, 1, index, -1, SQLITE_STATIC);
+      const bool there = sqlite3_step(s) == SQLITE_ROW && sqlite3_column_int(s, 0) == 1;
+      sqlite3_finalize(s);
+      if (!there) std::printf("  index %s was not made again\n", index);
+      ended = ended && there;
+    }
+    sqlite3_close_v2(db);
+  }
+  std::printf("start's upgrade (3 indexes and the statistics, %lld ms unkilled): %d rounds, %d killed before their end, "
+              "%d failures; the next start ended it: %s (%s)\n",
+              static_cast<long long>(fullMs), rounds, killedUpgrades, upgradeFailures, ended ? "yes" : "NO",
+              SlipBenchLoad().toUtf8().constData());
+  return failures + upgradeFailures == 0 && ended ? 0 : 1;
 }
 
 }  // namespace
@@ -781,6 +1388,13 @@ int main(int argc, char** argv) {
     if (args.size() >= 3 && args[1] == F("--child-salon")) return SlipBenchChild(args[2], true);
     if (args.size() >= 3 && args[1] == F("--salon")) return SlipBenchSalon(args[2]);
     if (args.size() >= 3 && args[1] == F("--cold")) return SlipBenchCold(args[2], !args.contains(F("--no-check")));
+    if (args.size() >= 3 && args[1] == F("--kill"))
+      return SlipBenchKill(args[2], args.size() > 3 ? args[3].toInt() : 30, args.size() > 4 ? args[4] : QString());
+    if (args.size() >= 3 && args[1] == F("--kill-child-save")) return SlipBenchKillChildSave(args[2]);
+    if (args.size() >= 3 && args[1] == F("--kill-child-upgrade")) return SlipBenchKillChildUpgrade(args[2]);
+    if (args.size() >= 3 && args[1] == F("--kill-child-target")) return SlipBenchKillChildTarget(args[2]);
+    if (args.size() >= 3 && args[1] == F("--kill-child-evaluation")) return SlipBenchKillChildEvaluation(args[2]);
+    if (args.size() >= 3 && args[1] == F("--kill-child-salary")) return SlipBenchKillChildSalary(args[2]);
     const int lines = args.size() > 1 ? args[1].toInt() : 1000000;
     QTemporaryDir temp;
     return SlipBenchPlain(lines, args.size() > 2 ? args[2] : temp.path());

@@ -4,6 +4,7 @@
 #include "core/support/LogFile.h"
 #include "core/support/SharedLockFile.h"
 #include "core/support/StoreChanges.h"
+#include "platform/db/DbSession.h"
 #include "platform/rtl/Formats.h"
 #include "platform/rtl/SharedFiles.h"
 
@@ -21,6 +22,8 @@ void StartStandingObjects() {
   TVesmarEnvironment& env = *Environment;
   SharedLockFile =
       new TSharedLockFile(IncludeTrailingPathDelimiter(env.LockFileDir) + QStringLiteral("Locks.ini"));
+  // The programs that hold the data folder's database agree on its damage check there.
+  TDbSession::SetCheckMarkerFolder(env.DatabaseDir, env.LockFileDir);
   // Pages that show settled slips follow every PC's saves and deletions through the counter.
   SetSharedStoreMark(QString::fromLatin1(kStoreSlips), [] { return SharedLockFile ? SharedLockFile->GetDoneSerial() : 0; });
   if (env.DataShared) {

@@ -5,6 +5,7 @@
 #include "platform/rtl/SharedFiles.h"
 #include "platform/rtl/StringList.h"
 
+#include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
@@ -18,6 +19,7 @@
 
 #ifdef Q_OS_UNIX
 #include <fcntl.h>
+#include <signal.h>
 #include <unistd.h>
 #else
 #include <QLockFile>
@@ -274,12 +276,74 @@ QString TSharedLockFile::HolderName() {
   return name.isEmpty() ? QStringLiteral("PC") : name;
 }
 
+namespace {
+
+// When the process started (clock ticks since the boot, from /proc): with its number, a
+// process the system will not give again while the machine runs. Empty where unknown.
+QString LockProcessStart(qint64 pid) {
+#ifdef Q_OS_LINUX
+  QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+  if (!stat.open(QIODevice::ReadOnly)) return QString();
+  const QByteArray text = stat.readAll();
+  // The fields after the command's name (in parentheses, which may hold blanks): the 22nd
+  // field of the line is the 20th after it.
+  const int close = text.lastIndexOf(')');
+  if (close < 0) return QString();
+  const QList<QByteArray> fields = text.mid(close + 2).split(' ');
+  return fields.size() > 19 ? QString::fromLatin1(fields[19]) : QString();
+#else
+  Q_UNUSED(pid);
+  return QString();
+#endif
+}
+
+// Whether the session ("<process>.<start>") of this PC still runs.
+bool LockSessionRuns(const QString& session) {
+  const qint64 pid = session.section(u'.', 0, 0).toLongLong();
+  if (pid <= 0) return false;
+#ifdef Q_OS_UNIX
+  if (::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH) return false;
+#endif
+  const QString start = LockProcessStart(pid);
+  return start.isEmpty() || start == session.section(u'.', 1);
+}
+
+}  // namespace
+
+QString TSharedLockFile::HolderSession() {
+  static const QString session = [] {
+    const qint64 pid = QCoreApplication::applicationPid();
+    return QStringLiteral("%1.%2").arg(pid).arg(LockProcessStart(pid));
+  }();
+  return session;
+}
+
 QString TSharedLockFile::HolderValue(double now) {
-  return HolderName() + u',' + FormatDateTime(QStringLiteral("yyyy/mm/dd hh:nn:ss"), now);
+  return HolderName() + u',' + FormatDateTime(QStringLiteral("yyyy/mm/dd hh:nn:ss"), now) + u',' + HolderSession();
 }
 
 bool TSharedLockFile::IsOwnValue(const QString& value) {
-  return value.section(u',', 0, 0).compare(HolderName(), Qt::CaseInsensitive) == 0 && value.contains(u',');
+  return value.contains(u',') && value.section(u',', 0, 0).compare(HolderName(), Qt::CaseInsensitive) == 0 &&
+         value.section(u',', 2) == HolderSession();
+}
+
+bool TSharedLockFile::IsLeftOverValue(const QString& value) {
+  if (!value.contains(u',') || value.section(u',', 0, 0).compare(HolderName(), Qt::CaseInsensitive) != 0) return false;
+  const QString session = value.section(u',', 2);
+  return session != HolderSession() && (session.isEmpty() || !LockSessionRuns(session));
+}
+
+bool TSharedLockFile::TakeCustomerLock(int id, double now) {
+  bool taken = false;
+  Exclusive([&] {
+    const QString holder = IsLocked(kCustomer, IntToStr(id))
+                               ? TIniFile(FileName).ReadString(kCustomer, IntToStr(id), QStringLiteral("1"))
+                               : QString();
+    if (!holder.isEmpty() && !IsOwnValue(holder) && !IsLeftOverValue(holder)) return;
+    TIniFile(FileName).WriteString(kCustomer, IntToStr(id), HolderValue(now));
+    taken = true;
+  });
+  return taken;
 }
 
 void TSharedLockFile::ClearAll() {

@@ -78,18 +78,29 @@ class TSharedLockFile : public TObject {
   bool TryLockTimeCard(int staffID);
   bool TryLockStaffDaily(int staffID);
 
-  // Record locks that name their holder: the value is "<PC>,yyyy/mm/dd hh:nn:ss" instead of
-  // "1", so a lock can be told apart from this PC's own and its age read. Test and set in
-  // one step, as TryLockCustomer.
+  // Record locks that name their holder: the value is "<PC>,yyyy/mm/dd hh:nn:ss,<session>"
+  // instead of "1", so a lock can be told apart from this program's own and its age read; the
+  // session names the program on its PC (process number and start), so the sessions of one
+  // terminal server, or several copies of the program on one PC, keep each other out as two
+  // PCs do. Test and set in one step, as TryLockCustomer.
   bool TryLockCustomerAs(int customerID, const QString& value);
   // The value of the customer's key; empty when it is not locked.
   QString CustomerLockValue(int customerID) const;
+  // The customer editor's lock, in one step: taken when the key is free, is this program's
+  // own, or was left by a program of this PC that no longer runs (it ended without closing
+  // the editor; a key of this PC without a session, from an older version, counts so too);
+  // false when another program (of another PC, or another session of this one) holds it.
+  bool TakeCustomerLock(int customerID, double now);
   // The name of this PC in the values above.
   static QString HolderName();
-  // A value for this PC at the time.
+  // The session of this program on its PC ("<process>.<start>").
+  static QString HolderSession();
+  // A value for this program at the time.
   static QString HolderValue(double now);
-  // True when the value names this PC.
+  // True when the value names this program (this PC and this session).
   static bool IsOwnValue(const QString& value);
+  // True when the value names this PC but no program of it that still runs.
+  static bool IsLeftOverValue(const QString& value);
 
   // Erases Done, InShop, NewCustomer, Slip, Reserve, Customer, TimeCard and StaffDaily.
   void ClearAll();

@@ -48,7 +48,7 @@ QString CustomerSaveRefusal(const TCustomer* customer, int shopID, bool isNew, b
   if (Environment->Customer.ReadOnly) return QStringLiteral("顧客情報の変更は設定で禁止されています");
   if (CustomerSaveShared() && CurrentShop && shopID == CurrentShop->ID()) {
     const QString holder = SharedLockFile->CustomerLockValue(customer->ID());
-    if (!holder.isEmpty() && !TSharedLockFile::IsOwnValue(holder))
+    if (!holder.isEmpty() && !TSharedLockFile::IsOwnValue(holder) && !TSharedLockFile::IsLeftOverValue(holder))
       return QStringLiteral("他のPCで編集中の顧客です (%1)").arg(holder);
   }
   return QString();

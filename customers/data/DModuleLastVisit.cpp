@@ -7,6 +7,7 @@
 #include "customers/data/CustomerLookup.h"
 #include "platform/db/DbError.h"
 #include "platform/db/DbSession.h"
+#include "platform/db/DbWriterHook.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -21,6 +22,7 @@
 #include <unistd.h>
 
 #include <cmath>
+#include <map>
 #include <thread>
 #include <vector>
 
@@ -275,8 +277,20 @@ struct TLastVisitBackground {
   QString Error;
   TDbSession* Connection = nullptr;  // the build's own, while it runs (interrupted at the end)
   std::vector<TLastVisitSlipRows> Pending;
-  // Saves under way (TLastVisitBuildHold): the build steps aside until they have ended.
+  // Saves under way (TLastVisitBuildHold) and writes of the data file by the program's other
+  // connections (Writing, from the sessions' writer hook): the build steps aside until they
+  // have ended.
   int Holds = 0;
+  std::map<const TDbSession*, QString> Writing;  // the connection, its file
+  QString DataFile;                              // the file the build reads
+  int Held() const {
+    int held = Holds;
+    for (const auto& [writer, file] : Writing) held += file == DataFile ? 1 : 0;
+    return held;
+  }
+  // The module is being made and waits for the build: a build that would wait for the holds
+  // gives up instead (the module builds by itself), since the one waiting may hold them.
+  bool TakingOver = false;
   bool Restart = false;  // a save came while the build ran: it starts again
   bool Stopping = false;
   QWaitCondition HoldsEnded;
@@ -297,7 +311,7 @@ struct TLastVisitBackground {
     QMutexLocker lock(&Mutex);
     if (!FileName.isEmpty()) QFile::remove(FileName);
     FileName.clear();
-    Started = Finished = Succeeded = Restart = Stopping = false;
+    Started = Finished = Succeeded = Restart = Stopping = TakingOver = false;
     Pending.clear();
     return running;
   }
@@ -308,6 +322,27 @@ TLastVisitBackground& LastVisitBackground() {
   static TLastVisitBackground background;
   return background;
 }
+
+// Every write of the data file by another connection of the program holds the build as a save
+// does: a reservation, a customer or a target saved meanwhile commits at once. Known from the
+// program's start, so that a write already under way when the build begins holds it too.
+const bool LastVisitWritersFollowed = [] {
+  SetDbWriterHook([](const TDbSession& writer, bool begins) {
+    TLastVisitBackground& bg = LastVisitBackground();
+    QMutexLocker lock(&bg.Mutex);
+    if (begins) {
+      if (&writer == bg.Connection) return;
+      bg.Writing[&writer] = writer.FileName();
+      if (bg.Started && !bg.Finished && writer.FileName() == bg.DataFile) {
+        bg.Restart = true;
+        if (bg.Connection) bg.Connection->Interrupt();
+      }
+    } else if (bg.Writing.erase(&writer) > 0 && bg.Held() == 0) {
+      bg.HoldsEnded.wakeAll();
+    }
+  });
+  return true;
+}();
 
 // The worker: the five tables in its own connection's temporary schema, then that schema
 // copied into the file. It writes nothing of the data folder's.
@@ -332,7 +367,7 @@ void LastVisitBackgroundBuild(const QString& folder, const QString& fileName) {
     struct TStepAside {};
     const auto beforeStep = [&bg] {
       QMutexLocker lock(&bg.Mutex);
-      if (bg.Restart || bg.Holds > 0) throw TStepAside();
+      if (bg.Restart || bg.Held() > 0) throw TStepAside();
     };
     for (;;) {
       try {
@@ -353,9 +388,13 @@ void LastVisitBackgroundBuild(const QString& folder, const QString& fileName) {
         break;
       } catch (...) {
         QMutexLocker lock(&bg.Mutex);
-        if (bg.Stopping || (!bg.Restart && bg.Holds == 0)) throw;
-        while (bg.Holds > 0 && !bg.Stopping) bg.HoldsEnded.wait(&bg.Mutex);
+        if (bg.Stopping || (!bg.Restart && bg.Held() == 0)) throw;
+        while (bg.Held() > 0 && !bg.Stopping && !bg.TakingOver) bg.HoldsEnded.wait(&bg.Mutex);
         if (bg.Stopping) throw;
+        if (bg.Held() > 0) {
+          error.clear();
+          break;
+        }
         bg.Restart = false;
       }
     }
@@ -440,7 +479,10 @@ bool TDModuleLastVisit::TakeOverBackgroundBuild() {
   {
     QMutexLocker lock(&bg.Mutex);
     if (!bg.Started) return false;
+    bg.TakingOver = true;
+    bg.HoldsEnded.wakeAll();
     while (!bg.Finished) bg.Done.wait(&bg.Mutex);
+    bg.TakingOver = false;
   }
   if (bg.Worker.joinable()) bg.Worker.join();
   std::vector<TLastVisitSlipRows> pending;
@@ -462,7 +504,8 @@ bool TDModuleLastVisit::TakeOverBackgroundBuild() {
     }
   } remove{fileName};
   if (!built) {
-    AddErrorLogLine(QStringLiteral(" [TDModuleLastVisit.BuildCustomerLastVisitData] ") + error);
+    // No error: it gave way to a write of the caller's.
+    if (!error.isEmpty()) AddErrorLogLine(QStringLiteral(" [TDModuleLastVisit.BuildCustomerLastVisitData] ") + error);
     return false;
   }
   std::shared_ptr<TDbSession> session = Session();
@@ -618,6 +661,7 @@ void StartLastVisitBuildInBackground() {
   bg.Finished = false;
   bg.Succeeded = false;
   bg.Folder = folder;
+  bg.DataFile = QDir(folder).filePath(QLatin1String(TDbSession::DatabaseFileName));
   bg.FileName = fileName;
   bg.Error.clear();
   bg.Pending.clear();
@@ -676,5 +720,5 @@ TLastVisitBuildHold::TLastVisitBuildHold() {
 TLastVisitBuildHold::~TLastVisitBuildHold() {
   TLastVisitBackground& bg = LastVisitBackground();
   QMutexLocker lock(&bg.Mutex);
-  if (--bg.Holds == 0) bg.HoldsEnded.wakeAll();
+  if (--bg.Holds == 0 && bg.Held() == 0) bg.HoldsEnded.wakeAll();
 }

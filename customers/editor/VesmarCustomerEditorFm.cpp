@@ -88,7 +88,7 @@ QString CustomerLockValue() { return TSharedLockFile::HolderValue(Now()); }
 
 TCustomerEditor::TCustomerEditor(QWidget* parent) : TXvModalForm(parent) {
   setObjectName(QStringLiteral("CustomerEditor"));
-  resize(860, 720);
+  resize(860, 696);
   setAcceptDrops(true);
   FCustomer = TCustomer::New();
   if (ShopCustomer) FCustomer->Assign(ShopCustomer);
@@ -99,7 +99,7 @@ TCustomerEditor::TCustomerEditor(QWidget* parent) : TXvModalForm(parent) {
   FABC = std::make_unique<TABCVisitParam>();
   FDMRows = new QList<TCustomerDMRow>();
   BuildTopPanel();
-  PageCustomer = CustEdWidget<QTabWidget>(this, "PageCustomer", 8, 200, 844, 470);
+  PageCustomer = CustEdWidget<QTabWidget>(this, "PageCustomer", 8, 186, 844, 470);
   BuildGeneralPage();
   BuildElsePage();
   BuildHistoryPage();
@@ -114,8 +114,9 @@ TCustomerEditor::TCustomerEditor(QWidget* parent) : TXvModalForm(parent) {
       TFormUtility::SetTabPainter(pages, [this](QPainter& canvas, QTabWidget* control, int index, const QRect& rect,
                                                 bool active) { PageCustomerDrawTab(canvas, control, index, rect, active); });
   for (QComboBox* c : findChildren<QComboBox*>()) c->setMaxVisibleItems(CustEdDropDownCount);
-  // The page of 860×720: it scrolls above its buttons where the screen is smaller.
-  ArrangeFixedForm(this, {}, {ButtonVisit, ButtonReserve, ButtonOK, ButtonCancel});
+  // The page of 860×696, seen whole on a 1366×768 screen: it scrolls above its buttons where
+  // the screen is smaller. The read-only notice stays beside the buttons.
+  ArrangeFixedForm(this, {LabelReadOnly}, {ButtonVisit, ButtonReserve, ButtonOK, ButtonCancel});
   if (IsRemoteSession()) ApplyPlainColors();
 }
 
@@ -131,7 +132,7 @@ TCustomerEditor::~TCustomerEditor() {
 }
 
 void TCustomerEditor::BuildTopPanel() {
-  PanelCustomer = CustEdWidget<QWidget>(this, "PanelCustomer", 8, 8, 640, 186);
+  PanelCustomer = CustEdWidget<QWidget>(this, "PanelCustomer", 8, 8, 640, 178);
   QWidget* p = PanelCustomer;
   CustEdLabel(p, QStringLiteral("顧客ID"), 8, 4);
   EBoxCustomerID = CustEdWidget<QLineEdit>(p, "EBoxCustomerID", 80, 4, 90);
@@ -182,7 +183,7 @@ void TCustomerEditor::BuildTopPanel() {
   ComboCountCategory = CustEdWidget<QComboBox>(p, "ComboCountCategory", 280, 134, 110);
   CustEdLabel(p, QStringLiteral("使用金額区分"), 396, 134, 80);
   ComboSalesCategory = CustEdWidget<QComboBox>(p, "ComboSalesCategory", 480, 134, 110);
-  LabelNextMemoInfo = CustEdWidget<QLabel>(p, "LabelNextMemoInfo", 8, 160, 300);
+  LabelNextMemoInfo = CustEdWidget<QLabel>(p, "LabelNextMemoInfo", 8, 156, 300, 20);
   LabelNextMemoInfo->setText(QStringLiteral("　次回来店メモがあります ..."));
   LabelNextMemoInfo->setCursor(Qt::PointingHandCursor);
   LabelNextMemoInfo->installEventFilter(this);
@@ -427,14 +428,9 @@ void TCustomerEditor::DecideMode() {
     return;
   }
   if (Environment && Environment->DataShared && SharedLockFile) {
-    const QString holder = SharedLockFile->CustomerLockValue(FOpenedID);
-    // A key of this PC is one left over from an end without closing the editor: take it over.
-    if (!holder.isEmpty() && !TSharedLockFile::IsOwnValue(holder)) {
-      SetReadOnly(true);
-      LabelReadOnly->setText(QStringLiteral("他で編集中のため変更は出来ません"));
-      return;
-    }
-    if (holder.isEmpty() && !SharedLockFile->TryLockCustomerAs(FOpenedID, CustomerLockValue())) {
+    // Free, this program's own, or left by a program of this PC that no longer runs (an end
+    // without closing the editor): taken; held by another PC or another session: read-only.
+    if (!SharedLockFile->TakeCustomerLock(FOpenedID, Now())) {
       SetReadOnly(true);
       LabelReadOnly->setText(QStringLiteral("他で編集中のため変更は出来ません"));
       return;

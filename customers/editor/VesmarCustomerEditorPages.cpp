@@ -291,7 +291,7 @@ void TCustomerEditor::PageCustomerChange() {
 // ---- last staff and next-visit memos -----------------------------------------------------
 
 void TCustomerEditor::ShowLastStaffs() {
-  CustPgHeader(GridLastStaffs, {QStringLiteral("種別"), QStringLiteral("担当者"), QStringLiteral("来店日")}, {84, 96, 110},
+  CustPgHeader(GridLastStaffs, {QStringLiteral("種別"), QStringLiteral("担当者"), QStringLiteral("来店日")}, {64, 96, 110},
                0);
   GridLastStaffs->SetRowHeights(0, 16);
   const auto& load = CustomerEditorHooks().LoadLastSlips;

@@ -512,6 +512,9 @@ QWidget* TSearchCustomerDlg::AddCheckList(QWidget* page, QListWidget*& list, con
                                           const TNumberedList* (*everything)()) {
   list = new QListWidget(page);
   list->setObjectName(QString::fromLatin1(name));
+  // The list takes the height its page has (at least seven entries), not a height of its own.
+  list->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Ignored);
+  list->setMinimumHeight(7 * list->fontMetrics().height() + 8);
   auto* all = new QPushButton(QStringLiteral("全選択"), page);
   auto* none = new QPushButton(QStringLiteral("全解除"), page);
   all->setObjectName(QString::fromLatin1(name) + QStringLiteral("All"));
@@ -558,6 +561,7 @@ QWidget* TSearchCustomerDlg::BuildTypesAndCategoriesPage() {
   tl->addWidget(CheckItem, 0, 2);
   tl->addWidget(ListItemCategories, 1, 2);
   tl->addWidget(itemButtons, 2, 2);
+  tl->setRowStretch(1, 1);
   auto categoryVisibility = [this, techButtons, itemButtons] {
     ListTechCategories->setVisible(CheckTech->isChecked());
     techButtons->setVisible(CheckTech->isChecked());
@@ -787,11 +791,17 @@ void TSearchCustomerDlg::ShowOption() {
   FUpdating = false;
 }
 
-void TSearchCustomerDlg::ShowBirthInputs() { PagesBirth->setCurrentIndex(ComboBirthType->currentIndex()); }
+// The inputs of a kind of search take their row only when asked for: 指定しない leaves no gap.
+void TSearchCustomerDlg::ShowBirthInputs() {
+  PagesBirth->setCurrentIndex(ComboBirthType->currentIndex());
+  PagesBirth->setVisible(ComboBirthType->currentIndex() > 0);
+}
 
 void TSearchCustomerDlg::ShowAgeInputs() {
   const int kind = ComboAgeType->currentIndex();
   PagesAge->setCurrentIndex(kind);
+  PagesAge->setVisible(kind > 0);
+  LabelAge->setVisible(kind > 0);
   const QString captions[] = {QString(), QStringLiteral("年代"), QStringLiteral("年齢"), QStringLiteral("特殊な指定")};
   LabelAge->setText(captions[qBound(0, kind, 3)]);
 }

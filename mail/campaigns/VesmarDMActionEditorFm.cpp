@@ -80,7 +80,9 @@ TDMActionEditorHooks& DMActionEditorHooks() {
 TDMActionEditor::TDMActionEditor(QWidget* parent) : TCustomSmallDlg(parent) {
   setObjectName(QStringLiteral("DMActionEditor"));
   setWindowTitle(QStringLiteral("ダイレクトメール作成"));
-  resize(940, 660);
+  // Wide enough for the customer list's columns of every medium up to 最終来店日 and
+  // 最終担当者 (a 1366-pixel screen shows them all without scrolling sideways).
+  resize(1100, 660);
 
   auto* body = new QWidget(this);
   auto* top = new QVBoxLayout(body);

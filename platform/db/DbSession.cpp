@@ -1,6 +1,9 @@
 #include "platform/db/DbSession.h"
+#include "platform/db/DbWriterHook.h"
 
+#include "platform/db/DbCheckMarker.h"
 #include "platform/db/DbFunctions.h"
+#include "platform/db/DbPageCheck.h"
 #include "platform/db/SqlTranslator.h"
 #include "platform/rtl/Cp932.h"
 #include "platform/rtl/SharedFiles.h"
@@ -25,6 +28,7 @@
 #include <atomic>
 #include <cstdio>
 #include <map>
+#include <optional>
 #include <set>
 #include <thread>
 
@@ -47,6 +51,19 @@ SessionMap& ThreadSessions() {
 
 QString Utf8Message(sqlite3* db) { return db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString(); }
 
+}  // namespace
+
+// What this program's connections are doing to a file, seen by its damage check: writing it
+// (a write transaction begun, or a write statement of its own), and committing (the moment
+// the engine writes the file), with the count of the commits begun so far.
+struct TSessionWriteState {
+  std::atomic<int> Writers{0};
+  std::atomic<int> Committing{0};
+  std::atomic<uint64_t> Commits{0};
+};
+
+namespace {
+
 // Files this program has checked for damage, and files it found damaged: shared by every
 // connection and thread, so one finding stops every write to that file.
 // A file stays checked while this program holds a connection to it.
@@ -57,18 +74,17 @@ struct SessionFileRegistry {
   std::set<QString> Checking;  // a background check is reading the file
   QWaitCondition CheckDone;    // signalled whenever a background check ends
   std::map<QString, int> Open;
-  // This program's connections that are writing the file now (a write transaction begun, or
-  // a write statement of its own): the background check steps aside while there is one.
-  std::map<QString, std::shared_ptr<std::atomic<int>>> Writers;
+  // What this program's connections are doing to the file (TSessionWriteState).
+  std::map<QString, std::shared_ptr<TSessionWriteState>> Writers;
 };
 SessionFileRegistry& SessionFiles() {
   static SessionFileRegistry r;
   return r;
 }
-std::shared_ptr<std::atomic<int>> SessionWriters(const QString& file) {
+std::shared_ptr<TSessionWriteState> SessionWriters(const QString& file) {
   QMutexLocker lock(&SessionFiles().Mutex);
   auto& writers = SessionFiles().Writers[file];
-  if (!writers) writers = std::make_shared<std::atomic<int>>(0);
+  if (!writers) writers = std::make_shared<TSessionWriteState>();
   return writers;
 }
 // The wait while another connection holds the file: SQLite's own busy time-out sleeps ever
@@ -219,22 +235,12 @@ SessionBackgroundChecks& BackgroundChecks() {
   return checks;
 }
 
-// The quick check on its own connection: "ok", the findings, or an empty list when the
-// check could not run (busy, stopped, cannot open): the next write starts it again.
-//
-// It never holds up a writer. The file is first read through once without any lock, so that
-// the check itself reads from the system's cache (on a cold file, most of its time); then
-// the check runs, and whenever a connection of this program begins to write the file, or
-// another program (another PC) holds the file's write reservation, it is interrupted at
-// once, which gives its read lock up, and it starts again when the writers are gone. A run
-// that was interrupted never counts: its findings are dropped (a tree walk cut short would
-// report pages it never reached).
 enum class TSessionCheckResult { Intact, Damaged, NotRun };
 
 #ifdef Q_OS_UNIX
 // A descriptor of the database file for reading it and for asking whether another program
-// holds its write reservation. It is never closed: closing any descriptor of a file gives up
-// every POSIX lock this process holds on it, the engine's own among them.
+// holds its locks. It is never closed: closing any descriptor of a file gives up every POSIX
+// lock this process holds on it, the engine's own among them.
 int SessionProbeDescriptor(const QString& fileName) {
   static QMutex mutex;
   static std::map<QString, std::pair<int, ino_t>> descriptors;
@@ -251,18 +257,28 @@ int SessionProbeDescriptor(const QString& fileName) {
   return fd;
 }
 
-// Whether another program holds the file's write reservation: the engine's lock on the byte
-// after its pending byte (0x40000000), taken from the start of a write transaction to its end.
-// The locks of this process are never reported.
-bool SessionOtherProgramWrites(int fd) {
+// Whether another program holds the engine's lock on the bytes given (the locks of this
+// process are never reported): a write lock there, asked as a read lock would be.
+bool SessionOtherProgramLocks(int fd, off_t start, off_t length) {
   if (fd < 0) return false;
   struct flock probe {};
-  probe.l_type = F_WRLCK;
+  probe.l_type = F_RDLCK;
   probe.l_whence = SEEK_SET;
-  probe.l_start = 0x40000001;
-  probe.l_len = 1;
+  probe.l_start = start;
+  probe.l_len = length;
   if (::fcntl(fd, F_GETLK, &probe) != 0) return false;
   return probe.l_type != F_UNLCK;
+}
+// The engine's lock bytes: its pending byte, the reserved byte after it, the shared range.
+constexpr off_t kSessionPendingByte = 0x40000000;
+// Another program holds the file's write reservation (from the start of its write
+// transaction to its end).
+bool SessionOtherProgramWrites(int fd) { return SessionOtherProgramLocks(fd, kSessionPendingByte + 1, 1); }
+// Another program commits: it holds the pending lock (it waits for the readers to go) or the
+// exclusive one (it writes the file).
+bool SessionOtherProgramCommits(int fd) {
+  return SessionOtherProgramLocks(fd, kSessionPendingByte, 1) ||
+         SessionOtherProgramLocks(fd, kSessionPendingByte + 2, 510);
 }
 
 // Reads the file through once, without any lock, so that the check finds it in the cache.
@@ -277,14 +293,25 @@ void SessionReadThrough(int fd, const std::atomic<bool>& stopped) {
     offset += n;
   }
 }
+qint64 SessionFileSize(int fd) {
+  struct stat st {};
+  return fd >= 0 && ::fstat(fd, &st) == 0 ? static_cast<qint64>(st.st_size) : -1;
+}
+bool SessionReadAt(int fd, void* buffer, size_t size, qint64 offset) {
+  return fd >= 0 && ::pread(fd, buffer, size, static_cast<off_t>(offset)) == static_cast<ssize_t>(size);
+}
 #else
 int SessionProbeDescriptor(const QString&) { return -1; }
 bool SessionOtherProgramWrites(int) { return false; }
+bool SessionOtherProgramCommits(int) { return false; }
 void SessionReadThrough(int, const std::atomic<bool>&) {}
+qint64 SessionFileSize(int) { return -1; }
+bool SessionReadAt(int, void*, size_t, qint64) { return false; }
 #endif
 
 // The check takes what the program and the disk leave over: the start, a save or a page it
 // shares the core and the disk with come first (on one core it would take half the start).
+// It holds no lock of the file while it reads, so running last holds nobody up.
 void SessionLowerThisThreadsPriority() {
 #ifdef Q_OS_LINUX
   ::setpriority(PRIO_PROCESS, static_cast<id_t>(::syscall(SYS_gettid)), 19);
@@ -293,31 +320,113 @@ void SessionLowerThisThreadsPriority() {
 #endif
 }
 
-// What the check steps aside for, seen from the check's watcher and its test hold.
-struct TSessionCheckYield {
-  std::shared_ptr<std::atomic<int>> Writers;
-  int Fd = -1;
-  const std::atomic<bool>* Stopped = nullptr;
-  std::atomic<bool> Asked{false};  // a writer came while this run was reading
-  bool WritersThere() const { return Writers->load() > 0 || SessionOtherProgramWrites(Fd); }
+// Where the shared marker of a data folder's check lies (its lock folder), by data folder.
+struct SessionMarkerFolders {
+  QMutex Mutex;
+  std::map<QString, QString> Folders;
+  // Files whose next check counts no other program's result (ForgetCheckedFiles).
+  uint64_t ForceGeneration = 0;
+  std::map<QString, uint64_t> FileGeneration;
+  std::set<QString> Joined;  // files whose marker this program has joined as a user
 };
-
-// The tests' hold (VESMAR_TEST_BACKGROUND_DELAY_MS): the check is held once it holds its read
-// lock, at the first jump of its statement, until the hold ends, the program ends or a
-// writer comes; a writer interrupts it.
-int SessionCheckTestHold(void* context) {
-  auto* yield = static_cast<TSessionCheckYield*>(context);
-  TDbSession::DelayBackgroundWorkForTests([yield] { return yield->Stopped->load() || yield->Asked.load(); });
-  return yield->Stopped->load() || yield->Asked.load() ? 1 : 0;
+SessionMarkerFolders& MarkerFolders() {
+  static SessionMarkerFolders m;
+  return m;
+}
+QString SessionMarkerFolder(const QString& fileName) {
+  QMutexLocker lock(&MarkerFolders().Mutex);
+  const auto it = MarkerFolders().Folders.find(QFileInfo(fileName).absolutePath());
+  return it == MarkerFolders().Folders.end() ? QString() : it->second;
+}
+// This program holds the file open from now on (its first connection to it), or no longer
+// (its last one has gone): it joins or leaves the users of the file's marker.
+void SessionEnterMarker(const QString& fileName) {
+  const QString folder = SessionMarkerFolder(fileName);
+  if (folder.isEmpty() || !TDbCheckMarker(folder).Enter()) return;
+  QMutexLocker lock(&MarkerFolders().Mutex);
+  MarkerFolders().Joined.insert(fileName);
+}
+void SessionLeaveMarker(const QString& fileName) {
+  const QString folder = SessionMarkerFolder(fileName);
+  QMutexLocker lock(&MarkerFolders().Mutex);
+  {
+    // A connection opened meanwhile on another thread keeps this program a user.
+    QMutexLocker files(&SessionFiles().Mutex);
+    if (SessionFiles().Open.count(fileName)) return;
+  }
+  if (!MarkerFolders().Joined.erase(fileName)) return;
+  if (!folder.isEmpty()) TDbCheckMarker(folder).Leave();
 }
 
-TSessionCheckResult SessionQuickCheck(const QString& fileName, QStringList& findings) {
+// The check's budget of a slice: what a slice reads, and what a commit would wait for at
+// most when a slice must hold the engine's read lock.
+constexpr qint64 kSessionSliceNs = 2000000;
+
+// The tree list of the file's schema, read through the engine on the check's connection
+// (each statement takes the read lock for its moment only). Empty with rc set when it could
+// not be read.
+std::vector<TDbPageCheck::TTree> SessionCheckTrees(sqlite3* db, int& rc, QString& engine) {
+  std::vector<TDbPageCheck::TTree> trees;
+  sqlite3_stmt* stmt = nullptr;
+  rc = sqlite3_prepare_v2(db, "SELECT name, rootpage, type FROM main.sqlite_master WHERE rootpage > 0", -1, &stmt,
+                          nullptr);
+  std::vector<QString> indexes;
+  while (rc == SQLITE_OK || rc == SQLITE_ROW) {
+    if ((rc = sqlite3_step(stmt)) != SQLITE_ROW) break;
+    TDbPageCheck::TTree t;
+    t.Name = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)));
+    t.Root = static_cast<uint32_t>(sqlite3_column_int64(stmt, 1));
+    if (qstrcmp(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 2)), "index") == 0) indexes.push_back(t.Name);
+    trees.push_back(t);
+  }
+  if (rc == SQLITE_DONE) rc = SQLITE_OK;
+  if (rc != SQLITE_OK) engine = QString::fromUtf8(sqlite3_errmsg(db));
+  sqlite3_finalize(stmt);
+  if (rc != SQLITE_OK) return {};
+  // The order of an index's keys: its fields' collations and directions (the row number
+  // last), for finding the walk's place again.
+  for (TDbPageCheck::TTree& t : trees) {
+    if (std::find(indexes.begin(), indexes.end(), t.Name) == indexes.end()) continue;
+    stmt = nullptr;
+    const QByteArray sql = QStringLiteral("PRAGMA main.index_xinfo(%1)").arg(TDbSession::QuoteIdent(t.Name)).toUtf8();
+    if (sqlite3_prepare_v2(db, sql.constData(), -1, &stmt, nullptr) == SQLITE_OK)
+      while (sqlite3_step(stmt) == SQLITE_ROW) {
+        t.Descending.push_back(sqlite3_column_int(stmt, 3) != 0);
+        const char* coll = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 4));
+        t.Collations.push_back(coll ? QByteArray(coll) : QByteArray());
+      }
+    sqlite3_finalize(stmt);
+  }
+  return trees;
+}
+
+// The tests' hold (VESMAR_TEST_BACKGROUND_DELAY_MS): a slice of the check then takes the
+// engine's read lock and is held once it holds it, until the hold ends, the program ends or
+// a writer comes (it gives the lock up then, and takes it again when the writers have gone).
+bool SessionCheckHeldForTests() { return qEnvironmentVariableIntValue("VESMAR_TEST_BACKGROUND_DELAY_MS") > 0; }
+
+// The walk of the file's pages (TDbPageCheck) in slices of a couple of milliseconds: "ok",
+// the findings, or NotRun when it could not end (stopped; the file cannot be read). place
+// is where it starts and, when it did not end, where it stopped.
+//
+// A slice reads the pages without any lock of the file, so that no commit of this program or
+// of another one ever waits for the check; a slice that a commit overlapped (the file's change
+// counter moved, another program held the pending or the exclusive lock, this program
+// committed meanwhile) is read again. What a slice finds counts only once a slice under the
+// engine's read lock finds it again, which gives its lock up as soon as a commit waits for it.
+std::atomic<int>& SessionWalks() {
+  static std::atomic<int> walks{0};
+  return walks;
+}
+
+TSessionCheckResult SessionWalkFile(const QString& fileName, TDbCheckMarker* marker, QString& place,
+                                    QStringList& findings) {
   SessionBackgroundChecks& checks = BackgroundChecks();
-  TSessionCheckYield yield;
-  yield.Writers = SessionWriters(fileName);
-  yield.Fd = SessionProbeDescriptor(fileName);
-  yield.Stopped = &checks.Stopped;
-  SessionReadThrough(yield.Fd, checks.Stopped);
+  ++SessionWalks();
+  const int fd = SessionProbeDescriptor(fileName);
+  const std::shared_ptr<TSessionWriteState> own = SessionWriters(fileName);
+  SessionReadThrough(fd, checks.Stopped);
+  if (fd < 0) return TSessionCheckResult::NotRun;
 
   sqlite3* db = nullptr;
   const QByteArray path = QFile::encodeName(fileName);
@@ -334,61 +443,200 @@ TSessionCheckResult SessionQuickCheck(const QString& fileName, QStringList& find
     checks.Running.insert(db);
   }
   sqlite3_busy_handler(db, SessionBusyWaitOrStop, const_cast<SessionBusyWaitState*>(&checks.BusyWait));
-  // The check reads the indexes of text columns, which use the layer's collation.
+  // The schema's indexes of text columns use the layer's collation.
   RegisterDbFunctions(db);
-  if (qEnvironmentVariableIntValue("VESMAR_TEST_BACKGROUND_DELAY_MS") > 0)
-    sqlite3_progress_handler(db, 1, SessionCheckTestHold, &yield);
 
-  // The watcher: interrupts the run as soon as a writer comes (the tree walk reads for
-  // seconds without a step the engine could stop at otherwise).
-  std::atomic<bool> running{false}, watcherEnd{false};
-  std::thread watcher([&] {
-    while (!watcherEnd) {
-      if (running && !yield.Asked && yield.WritersThere()) {
-        yield.Asked = true;
-        sqlite3_interrupt(db);
-      }
-      QThread::usleep(2000);
-    }
-  });
-
-  TSessionCheckResult result = TSessionCheckResult::NotRun;
-  while (!checks.Stopped) {
-    // Starts only while nobody writes, so that it does not take the read lock a writer is
-    // about to wait for.
-    while (!checks.Stopped && yield.WritersThere()) QThread::usleep(2000);
-    if (checks.Stopped) break;
-    findings.clear();
-    yield.Asked = false;
-    running = true;
-    sqlite3_stmt* stmt = nullptr;
-    int rc = sqlite3_prepare_v2(db, "PRAGMA main.quick_check(20)", -1, &stmt, nullptr);
-    if (rc == SQLITE_OK) {
-      while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
-        const QString line = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)));
-        if (line != QLatin1String("ok")) findings << line;
-      }
-    }
+  TDbPageCheck walk(20);
+  if (!place.isEmpty()) walk.SetPlace(place);
+  std::vector<TDbPageCheck::TTree> trees;
+  uint32_t cookie = 0;
+  bool haveTrees = false;
+  unsigned char header[100];
+  uint32_t pageSize = 0;
+  const TDbPageCheck::TReader read = [&](uint32_t pgno, unsigned char* buffer) {
+    return SessionReadAt(fd, buffer, pageSize, static_cast<qint64>(pgno - 1) * pageSize);
+  };
+  const auto counterNow = [&]() -> qint64 {
+    unsigned char c[4];
+    if (!SessionReadAt(fd, c, 4, 24)) return -1;
+    return (qint64(c[0]) << 24) | (qint64(c[1]) << 16) | (qint64(c[2]) << 8) | c[3];
+  };
+  // The engine's own verdict on a file whose header or schema the walk cannot read.
+  const auto engineFinding = [&](int rc, const QString& engine) {
     const int primary = rc & 0xFF;
-    if (primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB) findings << QString::fromUtf8(sqlite3_errmsg(db));
-    sqlite3_finalize(stmt);
-    running = false;
-    if (checks.Stopped) break;
-    if (yield.Asked) continue;  // a writer came: this run does not count
-    if (rc == SQLITE_DONE)
-      result = findings.isEmpty() ? TSessionCheckResult::Intact : TSessionCheckResult::Damaged;
-    else if (primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB)
+    if (primary != SQLITE_CORRUPT && primary != SQLITE_NOTADB) return false;
+    findings << engine;
+    return true;
+  };
+  TSessionCheckResult result = TSessionCheckResult::NotRun;
+  QElapsedTimer placeSaved;
+  placeSaved.start();
+  int unreadable = 0;
+  // One slice; locked: under the engine's read lock (a finding to confirm, the tests' hold).
+  enum class TSlice { Made, Overlapped, Suspect, NotMade };
+  const auto slice = [&](bool locked) -> TSlice {
+    bool inTransaction = false;
+    if (locked) {
+      sqlite3_stmt* stmt = nullptr;
+      int rc = sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
+      if (rc == SQLITE_OK) rc = sqlite3_prepare_v2(db, "SELECT count(*) FROM main.sqlite_master", -1, &stmt, nullptr);
+      if (rc == SQLITE_OK) rc = sqlite3_step(stmt) == SQLITE_ROW ? SQLITE_OK : sqlite3_errcode(db);
+      const QString engine = QString::fromUtf8(sqlite3_errmsg(db));
+      sqlite3_finalize(stmt);
+      inTransaction = !sqlite3_get_autocommit(db);
+      if (rc != SQLITE_OK) {
+        if (inTransaction) sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+        if (engineFinding(rc, engine)) result = TSessionCheckResult::Damaged;
+        return TSlice::NotMade;
+      }
+    }
+    const auto release = [&] {
+      if (inTransaction) sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+      inTransaction = false;
+    };
+    if (!SessionReadAt(fd, header, sizeof header, 0) || !walk.ReadHeader(header, SessionFileSize(fd))) {
+      release();
+      // A header the walk cannot read: the engine says whether it is damage.
+      int rc = SQLITE_OK;
+      QString engine;
+      SessionCheckTrees(db, rc, engine);
+      if (engineFinding(rc, engine)) result = TSessionCheckResult::Damaged;
+      return TSlice::NotMade;
+    }
+    pageSize = walk.PageSize();
+    if (!haveTrees || walk.SchemaCookie() != cookie) {
+      int rc = SQLITE_OK;
+      QString engine;
+      trees = SessionCheckTrees(db, rc, engine);
+      if (rc != SQLITE_OK) {
+        release();
+        if (engineFinding(rc, engine)) result = TSessionCheckResult::Damaged;
+        return TSlice::NotMade;
+      }
+      haveTrees = true;
+      cookie = walk.SchemaCookie();
+    }
+    if (locked && SessionCheckHeldForTests()) {
+      std::atomic<bool> asked{false};
+      TDbSession::DelayBackgroundWorkForTests([&] {
+        if (own->Writers.load() > 0 || SessionOtherProgramWrites(fd)) asked = true;
+        return checks.Stopped.load() || asked.load();
+      });
+      if (asked || checks.Stopped) {
+        release();
+        return TSlice::NotMade;
+      }
+    }
+    const qint64 counter = walk.ChangeCounter();
+    const uint64_t commits = own->Commits.load();
+    QElapsedTimer t;
+    t.start();
+    int asks = 0;
+    walk.Slice(trees, read, [&] {
+      if (checks.Stopped || t.nsecsElapsed() > kSessionSliceNs) return true;
+      // Under the read lock, a commit that waits for it comes first.
+      return locked && (++asks & 7) == 0 && (own->Committing.load() > 0 || SessionOtherProgramCommits(fd));
+    });
+    const bool overlapped = !locked && (counterNow() != counter || own->Commits.load() != commits ||
+                                        own->Committing.load() > 0 || SessionOtherProgramCommits(fd));
+    release();
+    if (overlapped) {
+      walk.Undo();
+      return TSlice::Overlapped;
+    }
+    if (!locked && walk.SliceFoundDamage()) {
+      walk.Undo();
+      return TSlice::Suspect;
+    }
+    walk.Keep();
+    return TSlice::Made;
+  };
+
+  bool confirm = false;
+  while (!checks.Stopped && result == TSessionCheckResult::NotRun) {
+    const bool held = SessionCheckHeldForTests();
+    // Slices start while nobody commits (and, held for the tests, while nobody writes), so
+    // that they are seldom read again.
+    if (own->Committing.load() > 0 || SessionOtherProgramCommits(fd) ||
+        (held && (own->Writers.load() > 0 || SessionOtherProgramWrites(fd)))) {
+      QThread::usleep(500);
+      continue;
+    }
+    const TSlice made = slice(held || confirm);
+    if (result != TSessionCheckResult::NotRun) break;
+    if (made == TSlice::NotMade && ++unreadable > 1000) break;  // the file cannot be read: again later
+    if (made != TSlice::Made) {
+      // Overlapped by a commit: read again; a finding: read again under the read lock.
+      if (made == TSlice::Suspect) confirm = true;
+      QThread::usleep(200);
+      continue;
+    }
+    confirm = false;
+    unreadable = 0;
+    if (walk.FoundDamage()) {
       result = TSessionCheckResult::Damaged;
-    break;
+      findings << walk.Findings();
+    } else if (walk.Ended()) {
+      result = TSessionCheckResult::Intact;
+    } else if (marker && placeSaved.elapsed() > 500) {
+      marker->SavePlace(walk.Place());
+      placeSaved.restart();
+    }
   }
-  watcherEnd = true;
-  watcher.join();
-  if (result == TSessionCheckResult::NotRun) findings.clear();
+  if (result == TSessionCheckResult::NotRun) place = walk.Place();
   {
     QMutexLocker lock(&BackgroundChecks().Mutex);
     BackgroundChecks().Running.erase(db);
   }
   sqlite3_close_v2(db);
+  return result;
+}
+
+// The background check of a folder's database: one for all the programs that hold the file
+// open, agreed through the marker in the lock folder (TDbCheckMarker), or this program's own
+// where there is none. While another program's check runs this one follows it (its result
+// counts here when it ends) and takes it over where it stopped when that one ended unfinished.
+TSessionCheckResult SessionBackgroundCheck(const QString& fileName, QStringList& findings) {
+  SessionBackgroundChecks& checks = BackgroundChecks();
+  const QString markerFolder = SessionMarkerFolder(fileName);
+  std::unique_ptr<TDbCheckMarker> marker;
+  if (!markerFolder.isEmpty()) marker = std::make_unique<TDbCheckMarker>(markerFolder);
+  const int fd = SessionProbeDescriptor(fileName);
+  bool force = false;
+  {
+    QMutexLocker lock(&MarkerFolders().Mutex);
+    auto& generation = MarkerFolders().FileGeneration[fileName];
+    force = generation < MarkerFolders().ForceGeneration;
+    generation = MarkerFolders().ForceGeneration;
+    // Only a program that holds the file open takes part (a check that began after its last
+    // connection closed checks for itself).
+    if (!MarkerFolders().Joined.count(fileName)) marker.reset();
+  }
+  QString found, place;
+  TDbCheckMarker::TJoin join = marker ? marker->Join(TDbFileState::Of(fileName, fd), force, &found, &place)
+                                      : TDbCheckMarker::TJoin::Alone;
+  while (join == TDbCheckMarker::TJoin::Follow) {
+    while (!checks.Stopped && marker->CheckerRuns()) QThread::msleep(100);
+    if (checks.Stopped) return TSessionCheckResult::NotRun;
+    join = marker->AfterFollowed(TDbFileState::Of(fileName, fd), &found, &place);
+  }
+  switch (join) {
+    case TDbCheckMarker::TJoin::Passed:
+      return TSessionCheckResult::Intact;
+    case TDbCheckMarker::TJoin::Damaged:
+      findings << QStringLiteral("%1 (found by another program's check)").arg(found);
+      return TSessionCheckResult::Damaged;
+    default:
+      break;
+  }
+  const bool shared = join == TDbCheckMarker::TJoin::Check;
+  const TSessionCheckResult result = SessionWalkFile(fileName, shared ? marker.get() : nullptr, place, findings);
+  if (shared) {
+    if (result == TSessionCheckResult::NotRun)
+      marker->GiveUp(place);
+    else
+      marker->SaveResult(result == TSessionCheckResult::Intact, findings, TDbFileState::Of(fileName, fd));
+  }
   return result;
 }
 
@@ -603,10 +851,12 @@ void TDbSession::OpenConnection(bool create) {
     // the cache as long as no other PC has written meanwhile. (The temporary schema stays
     // on the engine's default: kept in memory, its sorts of large groupings ran slower.)
     ExecNative(QStringLiteral("PRAGMA main.cache_size=%1").arg(-kSessionCacheKiB));
+    bool first = false;
     {
       QMutexLocker lock(&SessionFiles().Mutex);
-      ++SessionFiles().Open[FFileName];
+      first = ++SessionFiles().Open[FFileName] == 1;
     }
+    if (first && FFolderDatabase) SessionEnterMarker(FFileName);
     // The folder's database is checked for damage from its open on, in the background.
     if (FFolderDatabase) StartDamageCheckInBackground(FFolder);
   } catch (...) {
@@ -633,6 +883,8 @@ TDbSession::~TDbSession() {
     if (it != open.end() && --it->second <= 0) {
       open.erase(it);
       SessionFiles().Checked.erase(FFileName);
+      lock.unlock();
+      if (FFolderDatabase) SessionLeaveMarker(FFileName);
     }
   }
 }
@@ -877,8 +1129,12 @@ QVariant TDbSession::ColumnValue(sqlite3_stmt* stmt, int column) {
 bool TDbSession::WritesStopped() const { return SessionFileIn(SessionFiles().Damaged, FFileName); }
 
 void TDbSession::ForgetCheckedFiles() {
-  QMutexLocker lock(&SessionFiles().Mutex);
-  SessionFiles().Checked.clear();
+  {
+    QMutexLocker lock(&SessionFiles().Mutex);
+    SessionFiles().Checked.clear();
+  }
+  QMutexLocker lock(&MarkerFolders().Mutex);
+  ++MarkerFolders().ForceGeneration;
 }
 
 void TDbSession::RaiseDamaged(const QString& detail) {
@@ -922,7 +1178,7 @@ void TDbSession::CheckForDamage() {
 }
 
 // The open of a folder's database starts the check in the background; nothing waits for it,
-// and it steps aside for every writer (SessionQuickCheck).
+// and no writer waits for it (SessionBackgroundCheck).
 void TDbSession::StartDamageCheckInBackground(const QString& folder) {
   const QString fileName = QDir(NormalizeFolder(folder.isEmpty() ? DefaultFolder() : folder))
                                .filePath(QLatin1String(DatabaseFileName));
@@ -941,7 +1197,7 @@ void TDbSession::StartDamageCheckInBackground(const QString& folder) {
   checks.Checks.push_back({std::thread([fileName, ended] {
     SessionLowerThisThreadsPriority();
     QStringList findings;
-    const TSessionCheckResult result = SessionQuickCheck(fileName, findings);
+    const TSessionCheckResult result = SessionBackgroundCheck(fileName, findings);
     // Known before a waiting write goes on, so that it is refused.
     if (result == TSessionCheckResult::Damaged)
       SessionMarkDamaged(fileName, QStringLiteral("quick_check %1: %2").arg(fileName, findings.join(QStringLiteral("; "))),
@@ -962,20 +1218,66 @@ void TDbSession::WaitForBackgroundCheck(const QString& fileName) {
   while (files.Checking.count(fileName)) files.CheckDone.wait(&files.Mutex);
 }
 
+namespace {
+struct TSessionWriterHook {
+  QMutex Mutex;
+  TDbWriterHook Hook;
+};
+TSessionWriterHook& SessionWriterHook() {
+  static TSessionWriterHook h;
+  return h;
+}
+void SessionCallWriterHook(const TDbSession& writer, bool begins) {
+  TDbWriterHook hook;
+  {
+    QMutexLocker lock(&SessionWriterHook().Mutex);
+    hook = SessionWriterHook().Hook;
+  }
+  if (hook) hook(writer, begins);
+}
+}  // namespace
+
+void SetDbWriterHook(TDbWriterHook hook) {
+  QMutexLocker lock(&SessionWriterHook().Mutex);
+  SessionWriterHook().Hook = std::move(hook);
+}
+
 void TDbSession::WriterBegin() {
   if (FWriterRegistered) return;
   if (!FWriters) FWriters = SessionWriters(FFileName);
-  ++*FWriters;
+  ++FWriters->Writers;
   FWriterRegistered = true;
+  SessionCallWriterHook(*this, true);
 }
 
 void TDbSession::WriterEnd() {
   if (!FWriterRegistered) return;
-  --*FWriters;
+  --FWriters->Writers;
   FWriterRegistered = false;
+  SessionCallWriterHook(*this, false);
+}
+
+// The engine writes the file (a commit, a write statement of its own, a rollback that puts
+// pages back): the damage check reads its slice again.
+TDbSession::TCommitting::TCommitting(TDbSession& session) : FState(session.FWriters) {
+  if (!FState) FState = session.FWriters = SessionWriters(session.FFileName);
+  ++FState->Committing;
+  ++FState->Commits;
+}
+TDbSession::TCommitting::~TCommitting() { --FState->Committing; }
+
+void TDbSession::SetCheckMarkerFolder(const QString& dataFolder, const QString& markerFolder) {
+  QMutexLocker lock(&MarkerFolders().Mutex);
+  const QString folder = NormalizeFolder(dataFolder);
+  if (markerFolder.isEmpty())
+    MarkerFolders().Folders.erase(folder);
+  else
+    MarkerFolders().Folders[folder] = NormalizeFolder(markerFolder);
 }
 
 bool TDbSession::StopBackgroundChecks() { return BackgroundChecks().Stop(); }
+
+int TDbSession::BackgroundCheckWalks() { return SessionWalks().load(); }
 
 void TDbSession::DelayBackgroundWorkForTests(const std::function<bool()>& stopRequested) {
   // Read on every turn: a test in this process may let the tasks go by setting it to 0.
@@ -1048,7 +1350,11 @@ void TDbSession::BeforeWrite(sqlite3_stmt* stmt) {
 
 int TDbSession::Step(sqlite3_stmt* stmt, const QString& context) {
   BeforeWrite(stmt);
+  // A write outside a transaction commits itself.
+  std::optional<TCommitting> committing;
+  if (FWriterRegistered && sqlite3_get_autocommit(FDb) && !sqlite3_stmt_readonly(stmt)) committing.emplace(*this);
   const int rc = sqlite3_step(stmt);
+  committing.reset();
   // A write of its own done, or the end of a write transaction: the writer has gone.
   if (FWriterRegistered && rc != SQLITE_ROW && sqlite3_get_autocommit(FDb)) WriterEnd();
   if (rc == SQLITE_DONE && !sqlite3_stmt_readonly(stmt)) NoteSchemaStatement(stmt);
@@ -1358,7 +1664,10 @@ void TDbSession::Commit() {
     // A rollback would stop a statement still reading; a commit lets it go on.
     for (sqlite3_stmt* s = sqlite3_next_stmt(FDb, nullptr); s && !wrote; s = sqlite3_next_stmt(FDb, s))
       wrote = sqlite3_stmt_busy(s) != 0;
-    ExecNative(wrote || !FWriteTransaction ? QStringLiteral("COMMIT") : QStringLiteral("ROLLBACK"));
+    {
+      TCommitting committing(*this);
+      ExecNative(wrote || !FWriteTransaction ? QStringLiteral("COMMIT") : QStringLiteral("ROLLBACK"));
+    }
     FCatalogueHeld = false;
   } else {
     if (FSavepoints.back()) ExecNative(QStringLiteral("RELEASE vz_sp%1").arg(FDepth - 1));
@@ -1380,7 +1689,10 @@ void TDbSession::Rollback() {
   // Statements of this connection must be reset before the rollback.
   for (const auto& e : std::as_const(FStatements)) sqlite3_reset(e.Stmt);
   if (FDepth == 0) {
-    if (!sqlite3_get_autocommit(FDb)) sqlite3_exec(FDb, "ROLLBACK", nullptr, nullptr, nullptr);
+    if (!sqlite3_get_autocommit(FDb)) {
+      TCommitting committing(*this);
+      sqlite3_exec(FDb, "ROLLBACK", nullptr, nullptr, nullptr);
+    }
     if (sqlite3_get_autocommit(FDb)) WriterEnd();
   } else {
     const QByteArray sp = QStringLiteral("ROLLBACK TO vz_sp%1; RELEASE vz_sp%1").arg(FDepth).toUtf8();

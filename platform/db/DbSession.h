@@ -30,6 +30,7 @@
 
 struct sqlite3;
 struct sqlite3_stmt;
+struct TSessionWriteState;
 
 struct TDbColumnInfo {
   QString Name;
@@ -209,20 +210,29 @@ class TDbSession : public std::enable_shared_from_this<TDbSession> {
   void CheckForDamage();
   // Whether this program has found the file damaged (writes are refused then).
   bool WritesStopped() const;
-  static void ForgetCheckedFiles();  // benchmarks: check again
-  // Runs the check of the folder's database on a read-only connection of its own in the
-  // background (once per program run); damage it finds stops every write from then on.
-  // Opening a folder's database starts it, so every program and tool has its file checked
-  // from the open on. Nothing waits for it: it reads the file through without a lock first,
-  // and it gives its read lock up whenever a connection of this program or another program
-  // begins to write the file (a writer's commit would wait for it), and starts again when
-  // the writers have gone. A first write that finds it neither passed nor running starts it.
+  // Benchmarks and tests: every file is checked again, whatever other programs' checks found.
+  static void ForgetCheckedFiles();
+  // Runs the check of the folder's database in the background (once per program run, and one
+  // for every program that holds the file open, agreed through the lock folder's marker:
+  // SetCheckMarkerFolder); damage it finds stops every write from then on. Opening a
+  // folder's database starts it, so every program and tool has its file checked from the
+  // open on. Nothing waits for it: it reads the file through without a lock first, then walks
+  // its pages in slices of a couple of milliseconds without the engine's locks (a slice that
+  // a commit overlapped is read again, from where it began: it never starts over), and what
+  // it finds counts once a slice under the engine's read lock finds it again. A first write
+  // that finds it neither passed nor running starts it.
   static void StartDamageCheckInBackground(const QString& folder);
   static void WaitForBackgroundCheck(const QString& fileName);
+  // The folder where the programs holding the data folder's database agree on its check
+  // (TDbCheckMarker: the shop's lock folder); without one each program checks for itself.
+  static void SetCheckMarkerFolder(const QString& dataFolder, const QString& markerFolder);
   // The end of the program: every background check still reading is stopped and waited
   // for, and none starts afterwards (a later first write checks in the foreground); true
   // when one was still running.
   static bool StopBackgroundChecks();
+  // How many walks of a file's pages the background checks of this program have begun (the
+  // other checks counted another program's result): tests and benchmarks.
+  static int BackgroundCheckWalks();
   // The tests of the program's end: with VESMAR_TEST_BACKGROUND_DELAY_MS set, every
   // background task (the last-visit build, the statistics update) waits that long before
   // its work, or until stopRequested, so that an end is sure to meet it running; setting it
@@ -255,6 +265,17 @@ class TDbSession : public std::enable_shared_from_this<TDbSession> {
   [[noreturn]] void RaiseDamaged(const QString& detail);
   void BeforeWrite(sqlite3_stmt* stmt);
   void WriterEnd();
+  // While the engine writes the file for this connection (its commit).
+  class TCommitting {
+   public:
+    explicit TCommitting(TDbSession& session);
+    ~TCommitting();
+    TCommitting(const TCommitting&) = delete;
+    TCommitting& operator=(const TCommitting&) = delete;
+
+   private:
+    std::shared_ptr<TSessionWriteState> FState;
+  };
   [[noreturn]] void RaiseAbandoned();
   void CheckSchemaVersion();
   void ClearCatalogue();
@@ -272,7 +293,7 @@ class TDbSession : public std::enable_shared_from_this<TDbSession> {
   bool FFolderDatabase = false;  // the folder's database (not a table file)
   bool FChecked = false;         // the damage check has passed for this connection
   bool FChecking = false;
-  std::shared_ptr<std::atomic<int>> FWriters;  // the program's writers of the file
+  std::shared_ptr<TSessionWriteState> FWriters;  // what the program's connections do to the file
   bool FWriterRegistered = false;
   struct TCachedStatement {
     sqlite3_stmt* Stmt = nullptr;

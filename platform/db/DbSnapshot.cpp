@@ -50,12 +50,15 @@ EDatabaseError DbSnapshotError(int rc, const QString& sourceFile, const QString&
                                            "データフォルダに接続できるか、出力先に書き込めるかを確かめてください。")
                                 .arg(QDir::toNativeSeparators(sourceFile), folder),
                             TDbErrorKind::Missing, rc, detail);
-    default:
-      return EDatabaseError(QStringLiteral("データベース %1 の写しを作れませんでした。")
+    case SQLITE_CORRUPT:
+    case SQLITE_NOTADB:
+      return EDatabaseError(QStringLiteral("データベースファイル %1 が壊れているため、バックアップ用の写しを作れませんでした。"
+                                           "プログラムを終了し、これまでのバックアップからデータを戻してください。")
                                 .arg(QDir::toNativeSeparators(sourceFile)),
-                            (rc & 0xFF) == SQLITE_CORRUPT || (rc & 0xFF) == SQLITE_NOTADB ? TDbErrorKind::Corrupt
-                                                                                           : TDbErrorKind::Other,
-                            rc, detail);
+                            TDbErrorKind::Corrupt, rc, detail);
+    default:
+      return EDatabaseError(QStringLiteral("データベース %1 の写しを作れませんでした。").arg(QDir::toNativeSeparators(sourceFile)),
+                            TDbErrorKind::Other, rc, detail);
   }
 }
 

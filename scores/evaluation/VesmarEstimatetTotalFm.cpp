@@ -269,15 +269,11 @@ void TFormEstimateTotal::FillStaffGrid() {
   static const char16_t* const captions[] = {u"分類", u"評価項目", u"合計", u"評価数", u"平均", u"自己評価", u"他者平均"};
   static const int widths[] = {64, 0, 44, 44, 44, 56, 56};
   GridEstimation->SetRowCount(std::max(2, items->Count() + 1));
-  int fixed = 0;
   for (int c = 0; c < 7; ++c) {
     GridEstimation->SetCells(c, 0, QString::fromUtf16(captions[c]));
-    if (c != 1) {
-      GridEstimation->SetColWidths(c, widths[c]);
-      fixed += widths[c];
-    }
+    if (c != 1) GridEstimation->SetColWidths(c, widths[c]);
   }
-  GridEstimation->SetColWidths(1, std::max(160, GridEstimation->viewport()->width() - fixed));
+  GridEstimation->SetColWidths(1, std::max(160, GridEstimation->RoomForCol(1)));
   TEstimationCategory* previous = nullptr;
   for (int r = 1; r < GridEstimation->RowCount(); ++r) {
     TEstimation* item = r - 1 < items->Count() ? items->GetItem(r - 1) : nullptr;

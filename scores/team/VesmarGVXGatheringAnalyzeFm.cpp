@@ -375,8 +375,12 @@ void TFormGVXGatheringAnalyze::ShowTechGeneration() {
       }
     }
   }
-  // The columns widened to their texts, so no caption or figure is cut.
+  // The columns widened to their texts, so no caption or figure is cut; the grid asks the
+  // page for the width of its columns (the pies beside it give way).
   FitAnalyzeColumns(g);
+  const int last = g->ColCount() - 1;
+  const int columns = g->viewport()->width() - g->RoomForCol(last) + g->ColWidths(last);
+  g->setMinimumWidth(columns + 2 * g->frameWidth());
   g->InvalidateGrid();
   const auto rateOf = [&](int id) {
     return customers[id] > 0 ? static_cast<double>(returns[id]) / static_cast<double>(customers[id]) : 0.0;

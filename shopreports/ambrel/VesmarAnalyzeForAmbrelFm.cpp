@@ -116,6 +116,9 @@ TFormAnalyzeForAmbrel::TFormAnalyzeForAmbrel(QWidget* parent) : TFormCustomTrans
   axisX->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
   auto* axisRight = new QValueAxis(chart);
   auto* axisLeft = new QValueAxis(chart);
+  // Whole yen on both sides ("%d" shows nothing with the chart's localised numbers).
+  axisRight->setLabelFormat(QStringLiteral("%.0f"));
+  axisLeft->setLabelFormat(QStringLiteral("%.0f"));
   chart->addAxis(axisX, Qt::AlignBottom);
   chart->addAxis(axisRight, Qt::AlignRight);
   chart->addAxis(axisLeft, Qt::AlignLeft);

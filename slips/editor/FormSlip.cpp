@@ -268,8 +268,19 @@ TSlipEditor::TSlipEditor(QWidget* parent, const QString& name)
 }
 
 void TSlipEditor::ArrangeWindow() {
-  // The parts were placed for a window of 1000×800 with the bottom strip at its foot: the
-  // body scrolls where the screen's work area is smaller, the strip stays in sight.
+  // The parts were placed for a window of 1000×800 with the bottom strip at its foot. A lower
+  // screen takes the difference off the tabs, whose pages lay out their parts in the room
+  // they get: the whole editor, the lines' 追加 buttons included, is seen without scrolling
+  // (a 1366×768 screen). The body scrolls only where the screen is lower still.
+  constexpr int MinTabsHeight = 360;
+  const int room = ScreenClientLimit(this).height();
+  const int less = std::min(height() - room, PageControl->height() - MinTabsHeight);
+  if (room > 0 && less > 0) {
+    PageControl->resize(PageControl->width(), PageControl->height() - less);
+    for (QWidget* w : findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+      if (w->y() >= PageControl->y() + PageControl->height() + less) w->move(w->x(), w->y() - less);
+    resize(width(), height() - less);
+  }
   ScrollBody = ArrangeFixedForm(this, {LabelReadOnly, LabelCompleted, CBoxCompleted, CBoxLocked},
                                 {ButtonUnlock, ButtonPrior, ButtonNext, ButtonOK, ButtonCancel});
   PanelBody = ScrollBody->widget();

@@ -433,9 +433,7 @@ void TMenuSelectDlg::FitLastColumns() {
   for (TStringGrid* g : {GridList, GridSetMenu}) {
     const int last = g->ColCount() - 1;
     if (last < 1 || g->ColWidths(last) < 0) continue;
-    int used = 0;
-    for (int c = 0; c < last; ++c) used += std::max(0, g->ColWidths(c));
-    g->SetColWidths(last, std::max(60, g->viewport()->width() - used - 2));
+    g->SetColWidths(last, std::max(60, g->RoomForCol(last)));
   }
 }
 

@@ -65,7 +65,8 @@ TSlipStaffTabs::TSlipStaffTabs(TSlipEditorFrame* editor) : QObject(editor->Windo
   ScrollVisitTypes->setWidgetResizable(true);
   ScrollVisitTypes->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   PanelVisitTypes = new QWidget;
-  new QHBoxLayout(PanelVisitTypes);
+  // Tight margins: a visit type's box, its 前回詳細 included, is seen whole in the area.
+  (new QHBoxLayout(PanelVisitTypes))->setContentsMargins(4, 2, 4, 2);
   ScrollVisitTypes->setWidget(PanelVisitTypes);
   const QRect tabs = editor->PageControl->geometry();
   editor->PageControl->setGeometry(tabs.x(), tabs.y() + 132, tabs.width(), tabs.height() - 132);
@@ -193,6 +194,7 @@ void TSlipStaffTabs::BuildVisitTypeArea() {
     b.Box->setAutoFillBackground(true);
     auto* g = new QGridLayout(b.Box);
     g->setContentsMargins(4, 2, 4, 2);
+    g->setVerticalSpacing(2);
     g->addWidget(new QLabel(QStringLiteral("担当者"), b.Box), 0, 0);
     b.Staff = new QComboBox(b.Box);
     b.Staff->setObjectName(QStringLiteral("Cb_Staff%1").arg(i));

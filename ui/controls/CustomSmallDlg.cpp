@@ -1,5 +1,7 @@
 #include "ui/controls/CustomSmallDlg.h"
 
+#include "ui/controls/ScreenArea.h"
+
 #include "platform/sys/XvWTSUtils.h"
 #include "ui/controls/VesmarDialogs.h"
 
@@ -182,8 +184,21 @@ void TCustomSmallDlg::done(int r) {
 }
 
 void TCustomSmallDlg::showEvent(QShowEvent* event) {
+  GrowToShowBody();
   TXvModalForm::showEvent(event);
   FormActivate();
+}
+
+void TCustomSmallDlg::GrowToShowBody() {
+  if (!FBodyScroll || !FBodyScroll->widget()) return;
+  QWidget* body = FBodyScroll->widget();
+  if (body->layout()) body->layout()->activate();
+  const QSize need = FBodyScroll->widgetResizable() ? body->sizeHint().expandedTo(body->minimumSizeHint()) : body->size();
+  if (!need.isValid()) return;
+  const QSize limit = ScreenClientLimit(this);
+  const int w = std::max(width(), std::min(limit.width(), need.width()));
+  const int h = std::max(height(), std::min(limit.height(), need.height() + HeaderHeight + BottomHeight));
+  if (w != width() || h != height()) resize(w, h);
 }
 
 void TCustomSmallDlg::FormPaint(QPainter& p, const QRect& clip) {

@@ -50,8 +50,9 @@ class TCustomSmallDlg : public TXvModalForm {
   void done(int r) override;
 
   // Puts the dialog's controls (one widget with its own layout) between the header and the
-  // bottom strip, in a scroll area: the body takes the room there, and scrolls where the
-  // screen leaves less than its layout needs. Gives the scroll area.
+  // bottom strip, in a scroll area: the body takes the room there. Shown, the dialog grows
+  // (up to the screen's work area) until the body, the pages of its tabs included, needs no
+  // scrolling; it scrolls only where the screen leaves less. Gives the scroll area.
   class QScrollArea* SetBodyWidget(QWidget* body);
 
  protected:
@@ -70,6 +71,7 @@ class TCustomSmallDlg : public TXvModalForm {
 
  private:
   void PlaceStrips();
+  void GrowToShowBody();
   class QScrollArea* FBodyScroll = nullptr;
 
   QString FHeaderText;

@@ -54,8 +54,21 @@ void FitWindowToScreen(QWidget* window) {
   if (left != frame.left() || top != frame.top()) window->move(left, top);
 }
 
+namespace {
+// A tab's page in a scroll area that asks for the room of the whole page (a plain scroll
+// area asks for a few lines of text at most), so that a dialog can grow to show it whole.
+class TScrollingPageArea : public QScrollArea {
+ public:
+  QSize sizeHint() const override {
+    if (!widget()) return QScrollArea::sizeHint();
+    const int f = 2 * frameWidth();
+    return widget()->sizeHint().expandedTo(widget()->minimumSizeHint()) + QSize(f, f);
+  }
+};
+}  // namespace
+
 QScrollArea* ScrollingPage(QWidget* page) {
-  auto* area = new QScrollArea;
+  QScrollArea* area = new TScrollingPageArea;
   area->setObjectName(page->objectName().isEmpty() ? QStringLiteral("ScrollPage") : QStringLiteral("Scroll") + page->objectName());
   area->setFrameShape(QFrame::NoFrame);
   area->setWidgetResizable(true);

@@ -92,6 +92,20 @@ void TCustomGrid::SetColWidths(int col, int width) {
   InvalidateGrid();
 }
 
+int TCustomGrid::RoomForCol(int col) const {
+  int used = 0;
+  for (int c = 0; c < FColCount; ++c)
+    if (c != col && CellVisibleWidth(c)) used += ColWidths(c) + FGridLineWidth;
+  return viewport()->width() - used - FGridLineWidth;
+}
+
+void TCustomGrid::FitColToView(int col, int minWidth, bool grow) {
+  if (col < 0 || col >= FColCount) return;
+  const int room = RoomForCol(col);
+  if (room < minWidth || (!grow && room > ColWidths(col))) return;
+  SetColWidths(col, room);
+}
+
 void TCustomGrid::SetRowHeights(int row, int height) {
   if (row < 0 || row >= FRowCount) RaiseListIndexError(row);
   FRowHeights[row] = height;

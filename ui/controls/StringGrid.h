@@ -105,6 +105,13 @@ class TCustomGrid : public QAbstractScrollArea {
   void SetColWidths(int col, int width);  // -1 hides the column
   int RowHeights(int row) const;
   void SetRowHeights(int row, int height);
+  // The width `col` has when every other shown column and the grid lines take theirs out of
+  // the view's: a column of this width ends the grid at the view's right edge.
+  int RoomForCol(int col) const;
+  // Sizes `col` to that room where it is at least `minWidth` (only narrower where `grow` is
+  // false), so that the last column is seen whole; a grid whose other columns leave less
+  // keeps the column as it is and scrolls sideways.
+  void FitColToView(int col, int minWidth, bool grow = true);
   int GridLineWidth() const { return FGridLineWidth; }
   void SetGridLineWidth(int value);
   TGridOptions Options() const { return FOptions; }

@@ -4,13 +4,22 @@
 //   LockHelper lock <Locks.ini> <slip key>     sets a slip lock
 //   LockHelper locked <Locks.ini> <customer>   exit 0 when the customer is locked, 1 if not
 //   LockHelper trylock <Locks.ini> <count>     tries slip keys 0..count-1, prints how many it took
+//   LockHelper edit <Locks.ini> <customer>     takes the customer editor's lock, prints "taken" or
+//                                              "held", waits for <Locks.ini>.release, then lets
+//                                              the lock go (when it took it)
+//   LockHelper editexit <Locks.ini> <customer> takes it and ends without letting it go
 // Exit code 3 when an operation raised (message on stderr).
 #include "core/support/SharedLockFile.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QThread>
 
 #include <cstdio>
 #include <cstring>
 
 int main(int argc, char** argv) {
+  QCoreApplication app(argc, argv);
   if (argc != 4) return 2;
   TSharedLockFile locks(QString::fromUtf8(argv[2]));
   const QString arg = QString::fromUtf8(argv[3]);
@@ -26,6 +35,13 @@ int main(int argc, char** argv) {
       locks.LockSlip(arg);
     } else if (std::strcmp(argv[1], "locked") == 0) {
       return locks.IsCustomerLocked(arg.toInt()) ? 0 : 1;
+    } else if (std::strcmp(argv[1], "edit") == 0 || std::strcmp(argv[1], "editexit") == 0) {
+      const bool taken = locks.TakeCustomerLock(arg.toInt(), 46000.5);
+      std::printf("%s\n", taken ? "taken" : "held");
+      std::fflush(stdout);
+      if (std::strcmp(argv[1], "editexit") == 0) return 0;
+      while (!QFile::exists(locks.FileName + QStringLiteral(".release"))) QThread::msleep(5);
+      if (taken) locks.UnlockCustomer(arg.toInt());
     } else if (std::strcmp(argv[1], "trylock") == 0) {
       int taken = 0;
       for (int i = 0, n = arg.toInt(); i < n; ++i) taken += locks.TryLockSlip(QString::number(i)) ? 1 : 0;

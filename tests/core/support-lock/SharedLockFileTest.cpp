@@ -274,3 +274,64 @@ TEST(SharedLockFile, RecordLocksSeenAcrossProcesses) {
   for (int i = 0; i < keys; ++i) EXPECT_TRUE(locks.IsSlipLocked(QString::number(i))) << i;
   EXPECT_TRUE(locks.IsSlipLocked(u"20260304153000"_qs)) << "no lock lost";
 }
+
+// The customer editor's lock between programs of one PC (the sessions of a terminal server,
+// copies of the program): of eight that open one customer at once, one gets it and the
+// others find it held, as between PCs; a key left by a program of this PC that has ended is
+// taken over, one of another PC or of a program that still runs is not.
+TEST(SharedLockFile, TheCustomerLockNamesTheSessionNotOnlyThePc) {
+  TempFolder dir;
+  TSharedLockFile locks(dir.File(u"Locks.ini"_qs));
+  std::vector<std::unique_ptr<QProcess>> procs;
+  for (int i = 0; i < 8; ++i) {
+    procs.push_back(std::make_unique<QProcess>());
+    procs.back()->start(Helper(), {u"edit"_qs, locks.FileName, u"5"_qs});
+  }
+  int taken = 0, held = 0;
+  for (auto& p : procs) {
+    ASSERT_TRUE(p->waitForStarted(10000));
+    while (!p->canReadLine() && p->state() == QProcess::Running) p->waitForReadyRead(1000);
+    const QByteArray line = p->readLine().trimmed();
+    taken += line == "taken";
+    held += line == "held";
+  }
+  EXPECT_EQ(taken, 1);
+  EXPECT_EQ(held, 7);
+  // The one that took it holds a key naming this PC and its own session.
+  const QString key = locks.CustomerLockValue(5);
+  EXPECT_TRUE(key.startsWith(TSharedLockFile::HolderName() + u',')) << key.toStdString();
+  EXPECT_FALSE(TSharedLockFile::IsOwnValue(key)) << "another program's key taken for this one's";
+  EXPECT_FALSE(TSharedLockFile::IsLeftOverValue(key)) << "a running program's key taken for a left-over";
+  EXPECT_FALSE(locks.TakeCustomerLock(5, 46000.5));
+  QFile release(locks.FileName + u".release"_qs);
+  ASSERT_TRUE(release.open(QIODevice::WriteOnly));
+  release.close();
+  for (auto& p : procs) EXPECT_TRUE(p->waitForFinished(60000));
+  EXPECT_TRUE(locks.CustomerLockValue(5).isEmpty());
+
+  // Left over by a program of this PC that has ended: taken over, and then this program's.
+  const ProcessResult ended = RunParallel({{u"editexit"_qs, locks.FileName, u"6"_qs}})[0];
+  EXPECT_EQ(ended.Out.trimmed(), QByteArray("taken"));
+  EXPECT_TRUE(TSharedLockFile::IsLeftOverValue(locks.CustomerLockValue(6)));
+  EXPECT_TRUE(locks.TakeCustomerLock(6, 46000.5));
+  EXPECT_TRUE(TSharedLockFile::IsOwnValue(locks.CustomerLockValue(6)));
+  EXPECT_TRUE(locks.TakeCustomerLock(6, 46000.5)) << "this program's own key";
+  // A key of this PC without a session (an older version) counts as left over; one of
+  // another PC, or the plain "1", is held.
+  struct Case {
+    QString Key;
+    bool Taken;
+  } cases[] = {
+      {TSharedLockFile::HolderName() + u",2026/12/15 09:00:00"_qs, true},
+      {u"FRONT-PC2,2026/12/15 09:00:00"_qs, false},
+      {u"FRONT-PC2,2026/12/15 09:00:00,"_qs + TSharedLockFile::HolderSession(), false},
+      {u"1"_qs, false},
+  };
+  int id = 10;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Key.toStdString());
+    ASSERT_TRUE(locks.TryLockCustomerAs(++id, c.Key));
+    EXPECT_EQ(locks.TakeCustomerLock(id, 46000.5), c.Taken);
+    EXPECT_EQ(TSharedLockFile::IsOwnValue(locks.CustomerLockValue(id)), c.Taken);
+  }
+}

@@ -498,6 +498,44 @@ TEST_F(LastVisitTest, TheBackgroundBuildStepsAsideWhileASaveHoldsIt) {
   EXPECT_EQ(taken, LastVisitTablesText(f.Session()));
 }
 
+// Any write of the data file by another connection of the program holds the build as a save
+// does (a reservation or a customer saved meanwhile would otherwise wait at its commit for the
+// build's reads to end); once the write has ended the build goes on.
+TEST_F(LastVisitTest, TheBackgroundBuildStepsAsideWhileAnyWriteOfTheFileIsUnderWay) {
+  {
+    TDbTransaction write(f.Session());
+    f.Session().ExecNative(QStringLiteral("UPDATE Slip_V SET Status = Status WHERE SlipID < 0"));
+    StartLastVisitBuildInBackground();
+    const QStringList files = LastVisitScratchFiles();
+    ASSERT_EQ(files.size(), 1);
+    QThread::msleep(400);
+    EXPECT_EQ(QFileInfo(QDir(LastVisitScratchFolder()).filePath(files[0])).size(), 0);
+    write.Commit();
+  }
+  WaitForLastVisitBuildInBackground();
+  TDModuleLastVisit* m = GetDModuleLastVisit();
+  EXPECT_TRUE(m->VisitController()->Ready);
+  const QStringList taken = LastVisitTablesText(f.Session());
+  ASSERT_EQ(m->BuildCustomerLastVisitData(), 0);
+  EXPECT_EQ(taken, LastVisitTablesText(f.Session()));
+}
+
+// A take-over asked for inside such a write does not wait for the build it holds: the module
+// builds by itself, and its tables are those of a build here.
+TEST_F(LastVisitTest, ATakeOverInsideAWriteDoesNotWaitForTheBuildItHolds) {
+  TDbTransaction write(f.Session());
+  f.Session().ExecNative(QStringLiteral("UPDATE Slip_V SET Status = Status WHERE SlipID < 0"));
+  StartLastVisitBuildInBackground();
+  ASSERT_TRUE(LastVisitBuildPending());
+  TDModuleLastVisit* m = GetDModuleLastVisit();
+  EXPECT_TRUE(m->VisitController()->Ready);
+  EXPECT_FALSE(LastVisitBuildPending());
+  write.Commit();
+  const QStringList taken = LastVisitTablesText(f.Session());
+  ASSERT_EQ(m->BuildCustomerLastVisitData(), 0);
+  EXPECT_EQ(taken, LastVisitTablesText(f.Session()));
+}
+
 // While the background build is at work (held here by a save), the search at the counter
 // does not wait for it: its controller reads the slips themselves, and every fill gives what
 // the tables the build then makes give, for every customer of the fixture, visit type and

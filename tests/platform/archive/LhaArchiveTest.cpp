@@ -162,9 +162,11 @@ TEST(LhaArchiveReader, ReadsLevelZeroAndOneHeaders) {
     archive.append(h);
     archive.append(data);
   }
-  {  // level 1, -lh5-, a folder extension
+  {  // level 1, -lh5-, an extension without data (type 0x7F), then a folder extension
     const QByteArray name = "Slip.db";
     QByteArray ext;
+    ext.append('\x7F');
+    put16(ext, 1 + 9 + 2);  // the folder extension's size
     ext.append('\x02');
     ext.append("Database\xFF");
     put16(ext, 0);  // no further extension
@@ -179,7 +181,7 @@ TEST(LhaArchiveReader, ReadsLevelZeroAndOneHeaders) {
     h.append(name);
     put16(h, LhaCrc16(text));
     h.append('M');
-    put16(h, ext.size());  // size of the first extension: type, data and next size
+    put16(h, 3);  // size of the first extension: type and next size
     char sum = 0;
     for (char c : h) sum = char(sum + c);
     archive.append(char(h.size()));
@@ -317,11 +319,24 @@ TEST(LhaArchiveReader, ABombIsRefusedAndLargeEntriesStreamInConstantMemory) {
     reader.MaxEntrySize = size - 1;
     EXPECT_THROW(reader.ExtractAll(tmp.File(QStringLiteral("limited"))), ELhaError);
     EXPECT_FALSE(QFile::exists(tmp.File(QStringLiteral("limited/Large.db"))));
+    LhaTestShortDevice device(1 << 20);
+    EXPECT_THROW(reader.ExtractTo(reader.Entries()[0], device), ELhaError);
+    EXPECT_EQ(device.Taken, 0) << "refused before anything was unpacked";
   }
-  // Below the limit: unpacked to disk in chunks.
+  // At the limit: unpacked to disk in chunks.
   LhaTestResetPeak();
   const qint64 start = LhaTestPeakKiB();
-  const QStringList written = TLhaReader(large).ExtractAll(tmp.File(QStringLiteral("streamed")));
+  TLhaReader atLimit(large);
+  atLimit.MaxEntrySize = size;
+  {
+    LhaTestShortDevice device(1 << 20);
+    try {
+      atLimit.ExtractTo(atLimit.Entries()[0], device);
+    } catch (const ELhaError&) {
+    }
+    EXPECT_EQ(device.Taken, 1 << 20) << "unpacked until the device was full";
+  }
+  const QStringList written = atLimit.ExtractAll(tmp.File(QStringLiteral("streamed")));
   ASSERT_EQ(written.size(), 1);
   EXPECT_EQ(QFileInfo(written[0]).size(), size);
   if (measured) {
@@ -468,4 +483,44 @@ TEST(LhaArchiveWriter, ArchivesAndUnpackedFilesAreCustomerData) {
     EXPECT_EQ(st.st_mode & 07777, row.Expected);
   }
   ::umask(old);
+}
+
+// The headers' edges: a header of 256 bytes (its size's low byte would read as the end mark,
+// so it is padded), an archive whose end mark is missing (its last entry ends the file), and
+// a method the reader does not know, refused by name.
+TEST(LhaArchiveReader, HeaderEdgesAndUnknownMethods) {
+  TempFolder tmp;
+  const QString longName = QString(222, u'n');  // 34 bytes of header besides the name: 256
+  const QString file = tmp.File(QStringLiteral("edges.lzh"));
+  {
+    TLhaWriter w(file);
+    w.AddData(longName, "long", QDateTime(QDate(2024, 1, 5), QTime(12, 0, 0)));
+    w.AddData(QStringLiteral("last.txt"), LhaTestText(30), QDateTime(QDate(2024, 1, 5), QTime(12, 0, 0)));
+    w.Finish();
+  }
+  QByteArray bytes = ReadBytes(file);
+  EXPECT_EQ(static_cast<unsigned char>(bytes[0]) | (static_cast<unsigned char>(bytes[1]) << 8), 257) << "padded";
+  ASSERT_EQ(bytes.back(), '\0');
+  bytes.chop(1);
+  const QString unmarked = tmp.File(QStringLiteral("unmarked.lzh"));
+  WriteBytes(unmarked, bytes);
+  for (const QString& f : {file, unmarked}) {
+    const TLhaReader reader(f);
+    ASSERT_EQ(reader.Entries().size(), 2) << f.toStdString();
+    EXPECT_EQ(reader.Entries()[0].Name, longName);
+    EXPECT_EQ(reader.Extract(reader.Entries()[0]), QByteArray("long"));
+    EXPECT_EQ(reader.Extract(reader.Entries()[1]), LhaTestText(30));
+  }
+  // The first entry's method renamed "-lh1-".
+  ASSERT_EQ(bytes.mid(2, 3), QByteArray("-lh"));
+  bytes[5] = '1';
+  const QString unknown = tmp.File(QStringLiteral("unknown.lzh"));
+  WriteBytes(unknown, bytes);
+  const TLhaReader reader(unknown);
+  try {
+    reader.Extract(reader.Entries()[0]);
+    ADD_FAILURE() << "an unknown method was unpacked";
+  } catch (const ELhaError& e) {
+    EXPECT_TRUE(e.Message().contains(QStringLiteral("-lh1-"))) << e.Message().toStdString();
+  }
 }

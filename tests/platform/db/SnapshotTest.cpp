@@ -5,9 +5,12 @@
 #include "platform/db/DbError.h"
 #include "platform/db/DbSession.h"
 #include "platform/db/DbSnapshot.h"
+#include "platform/db/TableFile.h"
 #include "support/TestSupport.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <gtest/gtest.h>
 
@@ -124,6 +127,55 @@ TEST(DbSnapshot, TheCopyIsCustomerDataAndADamagedSourceIsToldByItsFindings) {
     EXPECT_FALSE(e.Detail().isEmpty());
   }
   EXPECT_FALSE(QFile::exists(folder.File(QStringLiteral("copy2.sqlite"))));
+  // A file that is no database: told as damage.
+  const QString text = folder.File(QStringLiteral("text/Vesmar.sqlite"));
+  QDir().mkpath(QFileInfo(text).absolutePath());
+  WriteBytes(text, QByteArray(8192, 'x'));
+  try {
+    SnapshotDatabase(text, folder.File(QStringLiteral("copy3.sqlite")));
+    ADD_FAILURE() << "a copy of no database";
+  } catch (const EDatabaseError& e) {
+    EXPECT_EQ(e.Kind(), TDbErrorKind::Corrupt) << e.Detail().toStdString();
+    EXPECT_TRUE(e.Message().contains(QStringLiteral("壊れている"))) << e.Message().toStdString();
+  }
+  EXPECT_FALSE(QFile::exists(folder.File(QStringLiteral("copy3.sqlite"))));
+}
+
+// A table file from outside is checked on a connection of its own: an intact one with one
+// table passes; a file cut short, a file that is no database, one with two tables or none
+// fails with the reason, and none of them counts as damage of the program's data.
+TEST(DbSnapshot, ATableFileFromOutsideIsCheckedOnItsOwn) {
+  TempFolder folder;
+  SnapshotMakeFolder(folder.Path());
+  const QString source = folder.File(QString::fromLatin1(TDbSession::DatabaseFileName));
+  TDbSession s(folder.Path());
+  const QString good = TTableFile::Export(s, QStringLiteral("Lines"), folder.Path());
+  const QByteArray bytes = ReadBytes(good);
+  ASSERT_GT(bytes.size(), 64 * 1024);
+  QDir().mkpath(folder.File(QStringLiteral("in")));
+  struct Row {
+    const char* Name;
+    QByteArray Bytes;
+    bool Passes;
+  };
+  const Row rows[] = {
+      {"intact", bytes, true},
+      {"cut short", bytes.left(bytes.size() / 2), false},
+      {"its last page cut", bytes.left(bytes.size() - 4096), false},
+      {"no database", QByteArray("ShopID,SlipID\r\n1,1\r\n"), false},
+      {"the database with two tables", ReadBytes(source), false},
+      {"empty", QByteArray(), false},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.Name);
+    const QString file = folder.File(QStringLiteral("in/Lines.db"));
+    WriteBytes(file, row.Bytes);
+    QString detail;
+    EXPECT_EQ(TTableFile::CheckTableFile(file, &detail), row.Passes);
+    EXPECT_EQ(detail.isEmpty(), row.Passes) << detail.toStdString();
+    EXPECT_FALSE(TDbSession::KnownDamage(file));
+  }
+  EXPECT_FALSE(TTableFile::CheckTableFile(folder.File(QStringLiteral("in/none.db"))));
 }
 
 }  // namespace vesmar::test

@@ -10,9 +10,16 @@
 #include <QAbstractScrollArea>
 #include <QAbstractSpinBox>
 #include <QCalendarWidget>
+#include <QCategoryAxis>
+#include <QChart>
+#include <QChartView>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDateTimeEdit>
+#include <QFileInfo>
+#include <QFontDatabase>
+#include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -26,6 +33,7 @@
 #include <QRegularExpression>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSet>
 #include <QStyleOptionComboBox>
 #include <QTabBar>
 #include <QTableWidget>
@@ -33,6 +41,7 @@
 #include <QTextEdit>
 #include <QToolButton>
 #include <QTreeWidget>
+#include <QValueAxis>
 
 #include <QtMath>
 
@@ -84,6 +93,86 @@ const QAbstractScrollArea* LayoutCheckScrollOf(const QWidget* content) {
 }
 
 }  // namespace
+
+QStringList TLayoutCheck::EnglishWords(const QString& text) {
+  // Names of things and marks that staff read as they stand: products, protocols, file
+  // kinds, units, the program's own short forms; and the letters of formats and codes.
+  static const QSet<QString> names{
+      QStringLiteral("VESMAR"), QStringLiteral("Vesmar"), QStringLiteral("GVX"), QStringLiteral("FTP"),
+      QStringLiteral("SMTP"), QStringLiteral("POP"), QStringLiteral("POP3"), QStringLiteral("TLS"),
+      QStringLiteral("SSL"), QStringLiteral("PDF"), QStringLiteral("CSV"), QStringLiteral("XML"),
+      QStringLiteral("LHA"), QStringLiteral("LZH"), QStringLiteral("ID"), QStringLiteral("No"),
+      QStringLiteral("NO"), QStringLiteral("OK"), QStringLiteral("TEL"), QStringLiteral("Tel"),
+      QStringLiteral("FAX"), QStringLiteral("Fax"), QStringLiteral("DM"), QStringLiteral("URL"),
+      QStringLiteral("IP"), QStringLiteral("PC"), QStringLiteral("ABC"), QStringLiteral("JAN"),
+      QStringLiteral("BCC"), QStringLiteral("CC"), QStringLiteral("Email"), QStringLiteral("E"),
+      QStringLiteral("MVP"), QStringLiteral("NO1"), QStringLiteral("COM"), QStringLiteral("USB"),
+      QStringLiteral("ms"), QStringLiteral("px"), QStringLiteral("mm"), QStringLiteral("kg"),
+      QStringLiteral("MB"), QStringLiteral("KB"), QStringLiteral("GB"), QStringLiteral("Alt"),
+      QStringLiteral("Ctrl"), QStringLiteral("Shift"), QStringLiteral("Enter"), QStringLiteral("Esc"),
+      QStringLiteral("Tab"), QStringLiteral("Delete"), QStringLiteral("Windows"), QStringLiteral("Linux"),
+      QStringLiteral("Qt"), QStringLiteral("SQLite"), QStringLiteral("INI"), QStringLiteral("ini"),
+      QStringLiteral("log"), QStringLiteral("txt"), QStringLiteral("csv"), QStringLiteral("pdf"),
+      QStringLiteral("png"), QStringLiteral("bmp"), QStringLiteral("jpg"), QStringLiteral("jpeg"),
+      QStringLiteral("gif"), QStringLiteral("html"), QStringLiteral("htm"), QStringLiteral("xml"),
+      QStringLiteral("lzh"), QStringLiteral("vcf"), QStringLiteral("vCard"), QStringLiteral("zip"),
+      QStringLiteral("chm"), QStringLiteral("exe"), QStringLiteral("dat"), QStringLiteral("db"),
+      QStringLiteral("sqlite"), QStringLiteral("www"), QStringLiteral("http"), QStringLiteral("https"),
+      QStringLiteral("mailto"), QStringLiteral("example"), QStringLiteral("com"), QStringLiteral("jp"),
+      QStringLiteral("co"), QStringLiteral("ne"), QStringLiteral("or"), QStringLiteral("net"),
+      QStringLiteral("AM"), QStringLiteral("PM"), QStringLiteral("OFF"), QStringLiteral("ON"),
+      QStringLiteral("Vesmar_J"), QStringLiteral("Vesmar_N"), QStringLiteral("NG"), QStringLiteral("Ver"),
+      QStringLiteral("ml"), QStringLiteral("cm"), QStringLiteral("TikiBreeze"),
+      // The settings' own words where a caption names them: the FTP mode, the label printer's
+      // scale, the salary ranges' multiplier.
+      QStringLiteral("Passive"), QStringLiteral("PixelsPerMM"), QStringLiteral("xN")};
+  QStringList words;
+  // Not inside an address, a path or a file name: those are the user's own.
+  QString t = text;
+  t.remove(QStringLiteral("POP Before SMTP"), Qt::CaseInsensitive);
+  // The names of fonts (a design's text item names its font) and of the running program.
+  static const QStringList fonts = [] {
+    QStringList families = QFontDatabase::families();
+    std::sort(families.begin(), families.end(), [](const QString& a, const QString& b) { return a.size() > b.size(); });
+    return families;
+  }();
+  for (const QString& family : fonts)
+    if (family.size() > 2 && t.contains(family)) t.remove(family);
+  t.remove(QFileInfo(QCoreApplication::applicationFilePath()).fileName());
+  t.remove(QRegularExpression(QStringLiteral("[A-Za-z0-9._%+-]+@[A-Za-z0-9.-]+")));
+  t.remove(QRegularExpression(QStringLiteral("(https?://|[A-Za-z]:\\\\|/)[^\\s「」（）()]*")));
+  t.remove(QRegularExpression(QStringLiteral("\\[[A-Za-z0-9_ ]+\\]\\s*[A-Za-z0-9_]*")));  // [Section] Key of the settings
+  t.remove(QRegularExpression(QStringLiteral("[A-Za-z0-9_~-]+\\.[A-Za-z0-9]{2,5}\\b")));   // a file name
+  static const QRegularExpression word(QStringLiteral("[A-Za-z][A-Za-z0-9_]*"));
+  for (auto it = word.globalMatch(t); it.hasNext();) {
+    const QString w = it.next().captured(0);
+    if (w.size() < 2 || names.contains(w)) continue;
+    // Format letters (yyyy, mm, dd, hh, nn) and codes of digits and capitals (A4, B5, XL).
+    static const QRegularExpression format(QStringLiteral("^(y+|m+|d+|h+|n+|s+|z+|[A-Z][0-9]+|[A-Z]{1,3}[0-9]*)$"));
+    if (format.match(w).hasMatch()) continue;
+    words << w;
+  }
+  return words;
+}
+
+void TLayoutCheck::CheckEnglish(const QString& window, const QWidget* control, const QString& text) {
+  const QStringList words = EnglishWords(text);
+  if (words.isEmpty()) return;
+  TLayoutFailure f;
+  f.Window = window;
+  f.Control = control ? ControlName(control) : QStringLiteral("(ウィンドウ)");
+  f.Problem = QStringLiteral("英語の文字「%1」（%2）").arg(words.join(QStringLiteral("、")),
+                                                          LayoutCheckPlain(text).replace(u'\n', u' ').left(60));
+  const QString key = FWindowClass + u'|' + f.Control + u'|' + words.join(u',');
+  if (FSeen.contains(key)) return;
+  FSeen.insert(key);
+  EnglishTexts << f;
+}
+
+void TLayoutCheck::CheckMessageText(const QString& window, const QString& text) {
+  FWindowClass = QStringLiteral("message");
+  CheckEnglish(window, nullptr, text);
+}
 
 QString TLayoutCheck::TextOf(const QWidget* control) {
   if (auto* l = qobject_cast<const QLabel*>(control)) return l->text();
@@ -305,14 +394,124 @@ void TLayoutCheck::CheckWindow(QWidget* window, const QString& windowName) {
                          qobject_cast<QCalendarWidget*>(w);
     if (!control) continue;
     CheckPlacement(name, window, w);
+    CheckEnglish(name, w, TextOf(w));
     CheckTextRoom(name, w);
     CheckDateTexts(name, w);
     CheckGridCells(name, w);
+  }
+  // The window's title, the titles of its boxes, tabs and columns.
+  CheckEnglish(name, nullptr, window->windowTitle());
+  for (QWidget* w : window->findChildren<QWidget*>()) {
+    if (w->window() != window || !w->isVisibleTo(window)) continue;
+    if (auto* box = qobject_cast<QGroupBox*>(w)) CheckEnglish(name, box, box->title());
+    if (auto* tabs = qobject_cast<QTabBar*>(w))
+      for (int i = 0; i < tabs->count(); ++i)
+        if (tabs->isTabVisible(i)) CheckEnglish(name, tabs, tabs->tabText(i));
+    if (auto* header = qobject_cast<QHeaderView*>(w); header && header->model())
+      for (int i = 0; i < header->count(); ++i)
+        if (!header->isSectionHidden(i))
+          CheckEnglish(name, header, header->model()->headerData(i, header->orientation()).toString());
+    if (auto* grid = qobject_cast<TStringGrid*>(w))
+      for (int c = 0; c < grid->ColCount() && grid->FixedRows() > 0; ++c)
+        if (grid->ColWidths(c) > 0) CheckEnglish(name, grid, grid->Cells(c, 0));
   }
   // The grids and tables as they draw their cells (owner-drawn cells included).
   for (QWidget* w : window->findChildren<QWidget*>()) {
     if (w->window() != window || !w->isVisibleTo(window)) continue;
     if (qobject_cast<TCustomGrid*>(w) || qobject_cast<QAbstractItemView*>(w)) CheckDrawnTexts(name, w);
+    if (auto* grid = qobject_cast<TCustomGrid*>(w)) CheckLastColumn(name, grid);
+    if (auto* area = qobject_cast<QScrollArea*>(w)) CheckBodyScroll(name, window, area);
+    if (auto* chart = qobject_cast<QChartView*>(w)) CheckChartNumbers(name, chart);
+  }
+}
+
+void TLayoutCheck::CheckBodyScroll(const QString& window, QWidget* root, QScrollArea* area) {
+  // The body of a window or of a tab (ArrangeFixedForm, a dialog's body, ScrollingPage): the
+  // whole of it is seen on the salon's screen, nothing waits below the fold.
+  const QString n = area->objectName();
+  const QWidget* body = area->widget();
+  if (!body || !(n == QLatin1String("ScrollBody") || n == QLatin1String("ScrollPage") ||
+                 (n.startsWith(QLatin1String("Scroll")) && n.mid(6) == body->objectName() && !body->objectName().isEmpty())))
+    return;
+  const int hidden = area->verticalScrollBar()->maximum();
+  const int hiddenWide = area->horizontalScrollBar()->maximum();
+  if (hidden <= LayoutCheckSlack && hiddenWide <= LayoutCheckSlack) return;
+  // The first control below or right of the view names the fault.
+  QString first;
+  const QRect view(QPoint(-body->x(), -body->y()), area->viewport()->size());
+  for (QWidget* w : body->findChildren<QWidget*>()) {
+    if (!w->isVisibleTo(root) || LayoutCheckIsInnerPart(w)) continue;
+    if (!(qobject_cast<QAbstractButton*>(w) || qobject_cast<TXvButton*>(w) || qobject_cast<QLineEdit*>(w) ||
+          qobject_cast<QComboBox*>(w) || qobject_cast<TCustomGrid*>(w)))
+      continue;
+    const QRect r(w->mapTo(body, QPoint(0, 0)), w->size());
+    if (!view.contains(r)) {
+      first = ControlName(w);
+      break;
+    }
+  }
+  Fail(window, area,
+       QStringLiteral("スクロールしないと見えない（中身 %1×%2、見えるのは %3×%4%5）")
+           .arg(body->width()).arg(body->height()).arg(area->viewport()->width()).arg(area->viewport()->height())
+           .arg(first.isEmpty() ? QString() : QStringLiteral("、") + first + QStringLiteral(" が外")));
+}
+
+void TLayoutCheck::CheckLastColumn(const QString& window, TCustomGrid* grid) {
+  // The last column of a grid whose columns all but fit: shown cut at the right edge (a total
+  // column losing its figures), where a little more room or a narrower column shows it whole.
+  if (grid->ColCount() < 1 || grid->RowCount() < 1) return;
+  int last = grid->ColCount() - 1;
+  while (last >= 0 && grid->ColWidths(last) <= 0) --last;
+  if (last < grid->FixedCols()) return;
+  const int client = grid->viewport() ? grid->viewport()->width() : grid->width();
+  int x = 0;
+  for (int c = 0; c < grid->FixedCols(); ++c)
+    if (grid->ColWidths(c) > 0) x += grid->ColWidths(c) + grid->GridLineWidth();
+  for (int c = grid->LeftCol(); c <= last; ++c) {
+    if (grid->ColWidths(c) <= 0) continue;
+    const int right = x + grid->ColWidths(c);
+    if (right > client + LayoutCheckSlack) {
+      if (c == last && x < client)
+        Fail(window, grid,
+             QStringLiteral("最後の列「%1」が右端で %2 px 切れる（幅 %3、見えるのは %4）")
+                 .arg(qobject_cast<TStringGrid*>(grid)
+                          ? LayoutCheckPlain(static_cast<TStringGrid*>(grid)->Cells(last, 0)).replace(u'\n', u' ')
+                          : QString::number(last))
+                 .arg(right - client)
+                 .arg(grid->ColWidths(last))
+                 .arg(client - x));
+      return;
+    }
+    x = right + grid->GridLineWidth();
+  }
+}
+
+void TLayoutCheck::CheckChartNumbers(const QString& window, QChartView* view) {
+  // A chart with figures shows the numbers of each value axis, on the axis's side of the
+  // plot.
+  QChart* chart = view->chart();
+  if (!chart || chart->series().isEmpty() || view->width() < 40 || view->height() < 40) return;
+  static const QRegularExpression number(QStringLiteral("^-?[0-9][0-9,.]*%?$"));
+  const QList<TDrawnText> texts = RecordDrawnTexts(view->viewport());
+  const QRectF plot = view->mapFromScene(chart->mapToScene(chart->plotArea())).boundingRect();
+  for (QAbstractAxis* axis : chart->axes()) {
+    auto* value = qobject_cast<QValueAxis*>(axis);
+    // A category axis (a value axis by its class) shows the names of its ranges.
+    if (!value || !value->isVisible() || qobject_cast<QCategoryAxis*>(axis)) continue;
+    const Qt::Alignment side = value->alignment();
+    int numbers = 0;
+    if (value->labelsVisible())
+      for (const TDrawnText& t : texts) {
+        if (!number.match(t.Text.trimmed()).hasMatch()) continue;
+        const QPointF c = t.Box.center();
+        if ((side & Qt::AlignLeft && c.x() < plot.left()) || (side & Qt::AlignRight && c.x() > plot.right()) ||
+            (side & Qt::AlignBottom && c.y() > plot.bottom()) || (side & Qt::AlignTop && c.y() < plot.top()))
+          ++numbers;
+      }
+    if (numbers < 2)
+      Fail(window, view,
+           QStringLiteral("グラフの軸「%1」に数字が出ていない（数字 %2 個、高さ %3）")
+               .arg(value->titleText()).arg(numbers).arg(view->height()));
   }
 }
 

@@ -7,7 +7,9 @@
 // their whole text; no date control shows English month or weekday names. The grids and
 // tables are painted once more into a recorder of the texts they draw: a value (an amount, a
 // count, a date) that its cell cuts off (drawn wider than the cell's clip, typically a
-// right-aligned amount losing its left digits) or that is shortened to "…" fails.
+// right-aligned amount losing its left digits) or that is shortened to "…" fails. The body
+// of a window or a tab is seen whole without scrolling; the last column of a grid is not cut
+// at its right edge; a chart with figures shows the numbers of its value axes.
 //
 // A failure names the window, the control (its object name, else its class and text, with
 // the named widgets it sits in) and the problem, in Japanese, as the sweep lists them.
@@ -54,6 +56,12 @@ class TLayoutCheck {
   const QRect& WorkArea() const { return FWorkArea; }
   QList<TLayoutFailure> Failures;
   QStringList CheckedWindows;
+  // Texts on screen in English: a window's title, a label, a button, a box's title, a tab, a
+  // column title, a message (the print and text sweeps of the sweep's program list them).
+  QList<TLayoutFailure> EnglishTexts;
+  // The English words of a text that are neither proper names nor formats ("Subject", "Body").
+  static QStringList EnglishWords(const QString& text);
+  void CheckMessageText(const QString& window, const QString& text);
 
   // How a control is named in the list.
   static QString ControlName(const QWidget* control);
@@ -68,6 +76,10 @@ class TLayoutCheck {
   void CheckGridCells(const QString& window, QWidget* control);
   void CheckColumn(const QString& window, QWidget* control, int column, int width, const QStringList& texts, int margin);
   void CheckDrawnTexts(const QString& window, QWidget* control);
+  void CheckEnglish(const QString& window, const QWidget* control, const QString& text);
+  void CheckBodyScroll(const QString& window, QWidget* root, class QScrollArea* area);
+  void CheckLastColumn(const QString& window, class TCustomGrid* grid);
+  void CheckChartNumbers(const QString& window, class QChartView* view);
 
   QRect FWorkArea;
   QString FWindowClass;

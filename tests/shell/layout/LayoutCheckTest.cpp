@@ -10,6 +10,10 @@
 
 #include <QApplication>
 #include <QCalendarWidget>
+#include <QChart>
+#include <QChartView>
+#include <QLineSeries>
+#include <QValueAxis>
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
@@ -548,3 +552,144 @@ TEST(LayoutCheckCells, AFigureOutOfTheViewIsNotJudged) {
 }
 
 }  // namespace
+
+// The body of a window is seen whole: a body that needs its scroll bar fails and names the
+// first control out of sight; one that fits (to the pixel the style rounds) passes.
+TEST(LayoutCheckWindows, ABodyThatScrollsFails) {
+  struct Row {
+    const char* Name;
+    int Overflow;  // pixels the body is taller than its view
+    bool Fails;
+  } rows[] = {{"fits", 0, false}, {"a pixel", 1, false}, {"below the fold", 40, true}};
+  for (const Row& r : rows) {
+    QWidget window;
+    window.resize(400, 300);
+    auto* area = new QScrollArea(&window);
+    area->setObjectName(QStringLiteral("ScrollBody"));
+    area->setFrameShape(QFrame::NoFrame);
+    area->setGeometry(0, 0, 400, 300);
+    auto* body = new QWidget;
+    body->setFixedSize(380, 300 + r.Overflow);
+    auto* add = new QPushButton(QStringLiteral("追加"), body);
+    add->setObjectName(QStringLiteral("ButtonAdd"));
+    add->setGeometry(8, 300 + r.Overflow - 30, 80, 24);
+    area->setWidget(body);
+    window.show();
+    QApplication::processEvents();
+    TLayoutCheck check(QRect(0, 0, 1366, 728));
+    check.CheckWindow(&window, QStringLiteral("body"));
+    QStringList lines;
+    for (const TLayoutFailure& f : check.Failures)
+      if (f.Problem.startsWith(QStringLiteral("スクロールしないと見えない"))) lines << f.Line();
+    EXPECT_EQ(!lines.isEmpty(), r.Fails) << r.Name << ": " << lines.join(u'\n').toStdString();
+    if (r.Fails && !lines.isEmpty()) EXPECT_TRUE(lines[0].contains(QStringLiteral("ButtonAdd"))) << lines[0].toStdString();
+  }
+}
+
+// The last column of a grid is not cut at the right edge; a grid whose columns run on far
+// beyond its view (scrolled sideways on purpose) is not judged by a middle column.
+TEST(LayoutCheckWindows, TheLastColumnCutAtTheRightEdgeFails) {
+  struct Row {
+    const char* Name;
+    int Columns;
+    int LastWidth;
+    int Room;  // pixels of the view left for the last column
+    bool Fails;
+  } rows[] = {{"the last column whole", 4, 80, 80, false},
+              {"a pixel short", 4, 80, 79, false},
+              {"cut by twenty", 4, 80, 60, true},
+              {"a wide grid scrolled sideways", 30, 80, 60, false}};
+  for (const Row& r : rows) {
+    QWidget window;
+    auto* grid = new TStringGrid(&window);
+    grid->setObjectName(QStringLiteral("GridTotal"));
+    grid->SetColCount(r.Columns);
+    grid->SetRowCount(2);
+    grid->SetFixedRows(1);
+    grid->SetFixedCols(1);
+    for (int c = 0; c < r.Columns; ++c) grid->SetColWidths(c, 80);
+    grid->SetCells(r.Columns - 1, 0, QStringLiteral("合計"));
+    window.show();
+    QApplication::processEvents();
+    // The view holds all columns before the last one and `Room` pixels of it.
+    const int before = 3 * 81;  // three columns of 80 with their grid lines
+    const int frame = grid->width() - grid->viewport()->width();
+    grid->setGeometry(0, 0, before + r.Room + frame, 100);
+    QApplication::processEvents();
+    TLayoutCheck check(QRect(0, 0, 1366, 728));
+    check.CheckWindow(&window, QStringLiteral("columns"));
+    QStringList lines;
+    for (const TLayoutFailure& f : check.Failures)
+      if (f.Problem.startsWith(QStringLiteral("最後の列"))) lines << f.Line();
+    EXPECT_EQ(!lines.isEmpty(), r.Fails) << r.Name << ": " << lines.join(u'\n').toStdString();
+    if (r.Fails && !lines.isEmpty()) EXPECT_TRUE(lines[0].contains(QStringLiteral("「合計」"))) << lines[0].toStdString();
+  }
+}
+
+// A chart with figures shows the numbers of its value axis; one whose axis shows none fails
+// (its labels hidden, or a format that shows nothing with the Japanese numbers the program's
+// charts use), whatever the numbers of the other axis.
+TEST(LayoutCheckWindows, AChartWithoutTheNumbersOfItsAxisFails) {
+  struct Row {
+    const char* Name;
+    bool Labels;
+    const char* Format;
+    bool Fails;
+  } rows[] = {{"numbers", true, "%.0f", false}, {"labels hidden", false, "%.0f", true}, {"%d localised", true, "%d", true}};
+  for (const Row& r : rows) {
+    const bool labels = r.Labels;
+    QWidget window;
+    window.resize(600, 400);
+    auto* layout = new QVBoxLayout(&window);
+    auto* chart = new QChart;
+    auto* series = new QLineSeries;
+    for (int m = 1; m <= 12; ++m) series->append(m, 100000.0 * m);
+    chart->addSeries(series);
+    chart->setLocale(QLocale(QLocale::Japanese, QLocale::Japan));
+    chart->setLocalizeNumbers(true);
+    auto* axisY = new QValueAxis;
+    axisY->setRange(0, 1200000);
+    axisY->setLabelFormat(QString::fromLatin1(r.Format));
+    axisY->setLabelsVisible(labels);
+    auto* axisX = new QValueAxis;
+    axisX->setRange(1, 12);
+    chart->addAxis(axisX, Qt::AlignBottom);
+    chart->addAxis(axisY, Qt::AlignLeft);
+    series->attachAxis(axisX);
+    series->attachAxis(axisY);
+    auto* view = new QChartView(chart, &window);
+    view->setObjectName(QStringLiteral("ChartSales"));
+    layout->addWidget(view);
+    window.show();
+    QApplication::processEvents();
+    TLayoutCheck check(QRect(0, 0, 1366, 728));
+    check.CheckWindow(&window, QStringLiteral("chart"));
+    QStringList lines;
+    for (const TLayoutFailure& f : check.Failures)
+      if (f.Problem.startsWith(QStringLiteral("グラフの軸"))) lines << f.Line();
+    EXPECT_EQ(!lines.isEmpty(), r.Fails) << r.Name << ": " << lines.join(u'\n').toStdString();
+  }
+}
+
+// English on screen: the words that are neither names nor formats.
+TEST(LayoutCheckTexts, EnglishWordsThatAreNoNamesOrFormats) {
+  struct Row {
+    QString Text;
+    QStringList Words;
+  } rows[] = {
+      {QStringLiteral("Subject:山田様へ\r\nBody:"), {QStringLiteral("Subject"), QStringLiteral("Body")}},
+      {QStringLiteral("PDFファイルに保存"), {}},
+      {QStringLiteral("設定ファイルの [FTP] ServerName に"), {}},
+      {QStringLiteral("日付の形式 yyyy/mm/dd hh:nn"), {}},
+      {QStringLiteral("用紙 A4 縦"), {}},
+      {QStringLiteral("宛先：c1@x.example"), {}},
+      {QStringLiteral("設定ファイル：/home/salon/Vesmar_J.ini"), {}},
+      {QStringLiteral("SMTP サーバーに接続"), {}},
+      {QStringLiteral("送信前に受信をする（POP Before SMTP）"), {}},
+      {QStringLiteral("「シャンプー 300ml」を削除します"), {}},
+      {QStringLiteral("Send Before"), {QStringLiteral("Send"), QStringLiteral("Before")}},
+      {QStringLiteral("LoadLog"), {QStringLiteral("LoadLog")}},
+      {QStringLiteral("Cancel"), {QStringLiteral("Cancel")}},
+  };
+  for (const Row& r : rows) EXPECT_EQ(TLayoutCheck::EnglishWords(r.Text), r.Words) << r.Text.toStdString();
+}

@@ -304,6 +304,7 @@ int TLayoutSweep::ExecForm(QDialog& form, const QString& formName) {
 int TLayoutSweep::MessageDlg(const QString& text, TMsgDlgType type, TMsgDlgButtons buttons, const QString&) {
   const QString line = QString(text).replace(QStringLiteral("\r\n"), QStringLiteral(" "));
   Messages << WindowName(nullptr, QString()) + QStringLiteral(": ") + line;
+  FCheck.CheckMessageText(WindowName(nullptr, QString()) + QStringLiteral(" > メッセージ"), text);
   if (!PrintDir.isEmpty() && type == TMsgDlgType::mtError) {
     FPrintMessages << line;
     if (line.contains(QStringLiteral("印刷")) || line.contains(QStringLiteral("プリンタ")))

@@ -20,7 +20,8 @@
 // Output (UTF-8): "FAIL <window> | <control> | <problem>" per failure, "ERROR <text>" when a
 // window could not be opened, "CHECKED <window>" per checked window, "MESSAGE <text>" per
 // message the sweep answered, "PRINTED <window> | <what>: <pages and characters>" per
-// printout read back, "PRINTFAIL <window> | <problem>" per print that failed, then
+// printout read back, "PRINTFAIL <window> | <problem>" per print that failed, "ENGLISH
+// <window> | <control> | <words>" per text on screen in English, then
 // "SUMMARY <failures> <errors> <windows>". Exit code 0 when no layout check failed and
 // every window opened (the print failures are the print sweep's to count), 1 otherwise, 2
 // when the window could not be started.
@@ -146,6 +147,7 @@ int main(int argc, char** argv) {
     for (const QString& m : sweep.Messages) LayoutSweepOut(QStringLiteral("MESSAGE ") + m);
     for (const QString& p : sweep.Printed) LayoutSweepOut(QStringLiteral("PRINTED ") + p);
     for (const QString& p : sweep.PrintFailures) LayoutSweepOut(QStringLiteral("PRINTFAIL ") + p);
+    for (const TLayoutFailure& f : check.EnglishTexts) LayoutSweepOut(QStringLiteral("ENGLISH ") + f.Line());
     LayoutSweepOut(QStringLiteral("SUMMARY %1 %2 %3")
                        .arg(check.Failures.size())
                        .arg(sweep.Errors.size())

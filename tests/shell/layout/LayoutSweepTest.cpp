@@ -61,4 +61,18 @@ TEST(PrintSweep, EveryPrintEntryPointPrintsWithoutAPrinter) {
   EXPECT_GT(previews, 60) << printed.join(u'\n').toStdString();
 }
 
+// The texts of the same run: no window, box, tab, column, button, label or message the
+// sweep met shows an English word that is no proper name or format.
+TEST(TextSweep, NoEnglishOnScreen) {
+  const auto& run = SweepRun();
+  QStringList english;
+  int checked = 0;
+  for (const QString& line : QString::fromUtf8(run.Out).split(u'\n')) {
+    if (line.startsWith(QLatin1String("ENGLISH "))) english << line;
+    if (line.startsWith(QLatin1String("CHECKED "))) ++checked;
+  }
+  EXPECT_GT(checked, 40);
+  EXPECT_TRUE(english.isEmpty()) << english.join(u'\n').toStdString();
+}
+
 }  // namespace

@@ -79,6 +79,7 @@
 #include "mail/campaigns/VesmarActionListFm.h"
 #include "mail/campaigns/VesmarActions.h"
 #include "mail/campaigns/VesmarDMActionEditorFm.h"
+#include "mail/campaigns/VesmarMailConfigFm.h"
 #include "mail/design/XvDrawClasses.h"
 #include "mail/design/XvDrawEditorFm.h"
 #include "mail/design/XvDrawItemPropertyFm.h"
@@ -834,18 +835,42 @@ const std::vector<TLayoutSweepWindow>& LayoutSweepWindows() {
          s.ClickPageButton(page, QStringLiteral("ButtonSlipList"));
        }},
       {QStringLiteral("集計と分析 > 売上推移"),
-       [](TLayoutSweep& s) { s.Walk(GetFormTransitionOfTotal(), GetFormAnalyze()); }},
+       [](TLayoutSweep& s) {
+         s.Walk(GetFormTransitionOfTotal(), GetFormAnalyze());
+         s.ShowPage(GetFormTransitionOfTotal(), GetFormAnalyze());  // the picture, walked before or not
+       }, QStringLiteral("sales_transition")},
       // This year against last year: its sheets, the shop list with the item panel open, and
       // the wait window of the staff tables.
       {QStringLiteral("集計と分析 > 昨年対比"), [](TLayoutSweep& s) {
          TFormCompareLastYear* page = GetFormCompareLastYear();
          s.Walk(page, GetFormAnalyze());
+         page->PageCompareLastYear->setCurrentWidget(page->SheetData);
+         s.ShowPage(page, GetFormAnalyze());  // the picture: the table with its 合計 column
          page->PageCompareLastYear->setCurrentWidget(page->SheetShop);
          if (page->FieldsPanelCurrentWidth() == 0) page->ButtonSelectFieldsClick();
          s.ShowPage(page, GetFormAnalyze());
          page->ButtonCloseFields1Click();
          page->PageCompareLastYear->setCurrentWidget(page->SheetData);
-       }},
+       }, QStringLiteral("compare_last_year")},
+      // The mail settings on their connection tab (scripts/screenshots.sh).
+      {QStringLiteral("メール一覧 > メール設定 > 接続"), [](TLayoutSweep& s) {
+         s.OnForm(QStringLiteral("TMailConfigDlg"), [&s](QDialog& form) {
+           if (auto* tabs = form.findChild<QTabWidget*>()) tabs->setCurrentIndex(1);
+           s.Check(&form, QStringLiteral("接続"));
+         });
+         EditSendMailSettings();
+       }, QStringLiteral("mail_settings")},
+      // The customers of a campaign made from the day's reservations: the list with its
+      // last-visit column.
+      {QStringLiteral("予約一覧 > DM作成 > 顧客リスト"), [](TLayoutSweep& s) {
+         s.Main()->ShowReserveBook(GetFormFront());
+         s.OnForm(QStringLiteral("TDMActionEditor"), [&s](QDialog& form) {
+           auto& editor = static_cast<TDMActionEditor&>(form);
+           editor.PageMain->setCurrentWidget(editor.SheetCustomers);
+           s.Check(&form, QStringLiteral("顧客リスト"));
+         });
+         s.ClickPageButton(GetFormReserve(), QStringLiteral("ButtonDM"));
+       }, QStringLiteral("dm_customers")},
       {QStringLiteral("昨年対比の処理中"), [](TLayoutSweep& s) {
          TXvWaitDialog& wait = GetDModuleCompareLastYear()->WaitDialog;
          wait.Start();
@@ -1072,7 +1097,7 @@ const std::vector<TLayoutSweepWindow>& LayoutSweepWindows() {
          page->PageMain->setCurrentWidget(page->SheetSalary);
          page->ButtonPrintClick();
          page->OpenMonth(page->MenuYear, MonthOf(Date()));
-       }},
+       }, QStringLiteral("salary_print")},
       {QStringLiteral("給与 > 月データ確認"), [](TLayoutSweep& s) { s.Walk(GetFormMonthlyDataForNelva()); }},
       // The salary-system page and the simulation (the salary menu will open them), with
       // the sample system.

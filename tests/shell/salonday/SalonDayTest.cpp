@@ -174,7 +174,9 @@ class SalonDay : public ::testing::Test {
                  {staff->ID(), MonthStart(), Today()})
         .toDouble();
   }
-  // A staff member's technique sales of the score month (the visit rows, claims included).
+  // A staff member's technique sales of the score month (the visit rows, claims included), as
+  // the slips hold them: the salary converts none while its setting to count sales without tax
+  // is off, as it is on the demo.
   double TechOf(const TStaff* staff, int from, int to) const {
     return Value(QStringLiteral("SELECT TOTAL(TechSalesWithoutTax) FROM Slip_V WHERE StaffID = ? AND \"Date\" BETWEEN ? AND ?"),
                  {staff->ID(), from, to})
@@ -558,6 +560,8 @@ TEST_F(SalonDay, OneCustomersDayAndTheMonthsPages) {
   // ---- later slips: every page shown again follows them --------------------------------------
   // What each page shows, and its statement; the figures after a later slip of this PC and one
   // of another PC (which only the slip tables and the shared counter tell).
+  ASSERT_EQ(personal->GridTotal->Cells(0, 0), QStringLiteral("主担客数"));
+  ASSERT_GE(columnOf(byStaff->Grid1, QStringLiteral("総客数")), 0);
   struct TFollowed {
     const char* Page;
     TFormCustomChild* Shown;
@@ -580,6 +584,29 @@ TEST_F(SalonDay, OneCustomersDayAndTheMonthsPages) {
          return QString();
        },
        [&] { return Yen(Shares(booked)); }},
+      {"スタッフ別 総客数", byStaff,
+       [&] {
+         const int total = columnOf(byStaff->Grid1, QStringLiteral("総客数"));
+         for (int r = 1; r < byStaff->Grid1->RowCount(); ++r)
+           if (byStaff->Grid1->Cells(0, r) == booked->GetFullName()) return byStaff->Grid1->Cells(total, r);
+         return QString();
+       },
+       // The month's visits the stylist served as main staff, claims left out.
+       [&] {
+         return Value(QStringLiteral("SELECT COUNT(*) FROM Slip_V WHERE StaffID = ? AND ShopID = ? AND \"Date\" BETWEEN ? "
+                                     "AND ? AND COALESCE(IsClaim, 0) = 0"),
+                      {booked->ID(), CurrentShop->ID(), MonthStart(), MonthEnd()})
+             .toString();
+       }},
+      {"個人実績表 主担客数", personal, [&] { return personal->GridTotal->Cells(1, 0); },
+       // The slips with technique of the month so far with the stylist as the slip's staff,
+       // claims left out.
+       [&] {
+         return Value(QStringLiteral("SELECT COUNT(*) FROM Slip_R WHERE StaffID = ? AND \"Date\" BETWEEN ? AND ? AND "
+                                     "TechCount <> 0 AND COALESCE(IsClaim, 0) = 0"),
+                      {booked->ID(), MonthStart(), Today()})
+             .toString();
+       }},
       {"今日のお店 税抜売上", todayPage, [&] { return todayPage->GridTotal->Cells(3, 2); },
        [&] { return whole(NetSales(Today(), Today())); }},
       {"伝票一覧 売上(税抜)", registerList, [&] { return registerList->LabelTotalSalesWithoutTax->text(); },
@@ -685,9 +712,11 @@ TEST_F(SalonDay, OneCustomersDayAndTheMonthsPages) {
   ASSERT_TRUE(selectBooked());
   Dialogs.Drive[QStringLiteral("TQaSalarySlipEditor")] = [](QDialog&) { return int(mrOk); };
   project->popReCreateClick(project->popReCreate);
-  const Currency first = expectSlip(MonthStart(), MonthEnd());
+  expectSlip(MonthStart(), MonthEnd());
+  const Currency first = amount("技術歩合");
   // A customer of the stylist settled after the scores were collected.
   ASSERT_GT(SettleWalkIn(booked, cut, 17), 0);
+  ASSERT_NE(Currency(TechOf(booked, MonthStart(), MonthEnd()) * 0.1), first) << "the slip changes the commission";
   ShowPage(project, nullptr);
   ASSERT_TRUE(selectBooked());
   // 給与明細 and its 再計算 (asked, answered Yes), then OK.
@@ -696,8 +725,7 @@ TEST_F(SalonDay, OneCustomersDayAndTheMonthsPages) {
     return int(mrOk);
   };
   project->ButtonEditSalarySlipClick();
-  const Currency again = expectSlip(MonthStart(), MonthEnd());
-  EXPECT_NE(again, first) << "the later slip is counted";
+  expectSlip(MonthStart(), MonthEnd());
   EXPECT_TRUE(Dialogs.Undriven.isEmpty()) << Dialogs.Undriven.join(u' ').toStdString();
 }
 
