@@ -1131,6 +1131,35 @@ TEST_F(CarnowSheets, TargetDialog) {
 
 // The daily report on an office PC: shop 1 on 5 April 2024 with its cash book, then one visit
 // type, a day without slips, the target entered from the page, all shops, and the export.
+// The month menu: a month chosen loads that month; the year entries only fill the menu with
+// another year's months.
+TEST_F(CarnowSheets, TheTargetDialogsMonthMenu) {
+  AddMasters();
+  Exec(QStringLiteral("INSERT INTO Tg_Visit_Wq (ShopID, \"Year\", \"Month\", VisitTypeID, TechSalesWithoutTax) "
+                      "VALUES (1, 2023, 7, 1, 123000)"));
+  TTargetEditorForCarnow* dlg = Keep(GetTargetEditorForCarnow());
+  dlg->BuildMonthPopup(2023);
+  QAction* july = nullptr;
+  for (QAction* a : dlg->PopupMonth->actions())
+    if (a->text().contains(QStringLiteral("7月"))) july = a;
+  ASSERT_NE(july, nullptr);
+  dlg->PopupMonthItemClick(july);
+  EXPECT_EQ(dlg->Year, 2023);
+  EXPECT_EQ(dlg->Month, 7);
+  EXPECT_EQ(dlg->VBoxTechSalesWithoutTax->Value(), Currency(123000));
+}
+
+// A salon without visit types has no tab to store a target under: nothing is stored.
+TEST_F(CarnowSheets, TheTargetDialogWithoutVisitTypesStoresNothing) {
+  AddMasters();
+  VisitTypeList->Clear();
+  TTargetEditorForCarnow* dlg = Keep(GetTargetEditorForCarnow());
+  ASSERT_EQ(dlg->TabsVisitType->count(), 0);
+  dlg->VBoxTechSalesWithoutTax->SetValue(50000);
+  EXPECT_FALSE(dlg->SaveValues());
+  EXPECT_EQ(Db().SelectValue(QStringLiteral("SELECT COUNT(*) FROM Tg_Visit_Wq")).toInt(), 0);
+}
+
 TEST_F(CarnowSheets, DailyReportPage) {
   AddMasters();
   AddDayOfShop1();
