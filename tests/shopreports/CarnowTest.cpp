@@ -896,12 +896,23 @@ TEST_F(CarnowSheets, WorkloadReturnsAtTheirBoundsRatiosAndTheShopsReturnRate) {
   AddSlip({1, slip++, Day(2024, 3, 5), 45, 2, 1000, 0, 0, 0, false, false, 0, 1}, {{1, 1000, 0}});
   AddSlip({1, slip++, Day(2024, 4, 20), 45, 2, 1000, 0, 0, 0, false, false, 0, 1}, {{1, 1000, 0}});
   AddSlip({2, slip++, Day(2024, 3, 6), 46, 2, 1000, 0, 0, 0, false, false, 0, 1}, {{1, 1000, 0}});
+  // Customer 44 came 400 and 100 days before the 18th (staff 2): the later visit is the
+  // previous one; she is back on the 25th (staff 1), a return of the 18th. The walk-in
+  // customer (number 0) of March and April is nobody's return.
+  const TDateTime apr18 = Day(2024, 4, 18);
+  AddSlip({1, slip++, apr18 - 400, 44, 2, 5000, 0, 0, 0, false, false, 0, 2}, {{1, 5000, 0}});
+  AddSlip({1, slip++, apr18 - 100, 44, 2, 200, 0, 0, 0, false, false, 0, 2}, {{1, 200, 0}});
+  AddSlip({1, slip++, apr18, 44, 2, 1000, 0, 0, 0, false, false, 0, 1}, {{1, 1000, 0}});
+  AddSlip({1, slip++, Day(2024, 4, 25), 44, 2, 1000, 0, 0, 0, false, false, 0, 1}, {{1, 1000, 0}});
+  AddSlip({1, slip++, Day(2024, 3, 20), 0, 2, 1000, 0, 0, 0, false, true, 0, 1}, {{1, 1000, 0}});
+  AddSlip({1, slip++, Day(2024, 4, 22), 0, 2, 1000, 0, 0, 0, false, true, 0, 1}, {{1, 1000, 0}});
   TDModuleAnalyzeForCarnow* dm = GetDModuleAnalyzeForCarnow();
   TMemDataSet& s = dm->CDSStaff;
   dm->BuildStaffWorkload(1, 1, Day(2024, 4, 1), Day(2024, 4, 30));
   const auto field = [&](const char* name) -> TField& { return s.FieldByName(QString::fromUtf8(name)); };
   ASSERT_TRUE(s.Locate(QStringLiteral("ID"), 1));
-  EXPECT_EQ(field("再来数").AsInteger(), 4) << "120, 121 and 180 days, and customer 45";
+  EXPECT_EQ(field("再来数").AsInteger(), 6) << "120, 121 and 180 days, customer 45 and customer 44 twice";
+  EXPECT_EQ(field("総再来売上").AsCurrency(), Currency(2000)) << "45's March visit and 44's of the 18th";
   EXPECT_EQ(field("技術客数").AsInteger(), 3);
   EXPECT_TRUE(field("パーマ比率").IsNull());
   EXPECT_NEAR(field("トリートメント比率").AsFloat(), 100.0 / 3, 1e-9) << "one treatment slip of three; cuts have no ratio";
@@ -910,7 +921,8 @@ TEST_F(CarnowSheets, WorkloadReturnsAtTheirBoundsRatiosAndTheShopsReturnRate) {
   EXPECT_EQ(dm->ReturnRateMonth, Day(2024, 3, 1));
   EXPECT_EQ(dm->ReturnRateCustomers, 1) << "customer 46 is shop 2's";
   ASSERT_TRUE(s.Locate(QStringLiteral("ID"), 2));
-  EXPECT_EQ(field("総再来売上").AsCurrency(), Currency(900)) << "only the visit back within 120 days";
+  EXPECT_EQ(field("総再来売上").AsCurrency(), Currency(1100))
+      << "the visits back within 120 days: 40's, and 44's of 100 days before (not her visit of 400)";
 }
 
 // Workload figures of their own statements: introductions, approaches by item type, shop
