@@ -137,8 +137,9 @@ def plan(unit, sets, sources, dists, most=8):
     home = [(d, s) for d, s in reach if sets[s][0] == whole]
     best = min(d for d, _ in reach)
     pick = [x for x in home if x[0] <= best + 1] or [x for x in reach if x[0] == best]
-    d0 = min(d for d, _ in pick)
-    own = sorted((s for d, s in pick if d == d0), key=lambda s: (sets[s][0] != whole, s))
+    # The nearest sets first, the home program's before others; sets one include step
+    # further stay in (a data module's own tests often reach it through a fixture header).
+    own = [s for d, s in sorted(pick, key=lambda x: (x[0], sets[x[1]][0] != whole, x[1]))]
     return own[:most], whole
 
 

@@ -300,6 +300,36 @@ TEST_F(CarnowSheets, DailyFiguresOfAllVisitTypesCountEachSlipOnce) {
   EXPECT_EQ(p.ItemOnlyCustomerCount, 1);
 }
 
+// Who the day's customers are: the walk-in customer, women by sex code 1 only, the
+// introduced among the new customers only, and a slip of two visit types counted once under
+// the later customer type of its rows (a repeat customer who is new to one visit type).
+TEST_F(CarnowSheets, DailyFiguresOfWalkInsWomenIntroductionsAndMixedCustomerTypes) {
+  const TDateTime d = Day(2024, 4, 8);
+  AddCustomer(1, 50, 1);     // a woman, new, not introduced
+  AddCustomer(1, 51, 2, 1);  // a man, repeat, introduced once
+  AddCustomer(1, 52, 2);     // a man, repeat to one visit type and new to the other
+  AddSlip({1, 1, d, 0, 2, 3000, 0, 0, 0, false, true}, {{1, 3000, 0}});
+  AddSlip({1, 2, d, 50, 1, 4000, 0, 0, 0}, {{1, 4000, 0}});
+  AddSlip({1, 3, d, 51, 2, 5000, 0, 0, 0}, {{1, 5000, 0}});
+  AddSlip({1, 4, d, 52, 2, 6000, 0, 0, 0}, {{1, 4000, 0}, {2, 2000, 0}});
+  Exec(QStringLiteral("UPDATE Slip_V SET CustomerTypeID = 1 WHERE SlipID = 4 AND VisitTypeID = 2"));
+  TDModuleAnalyzeForCarnow* dm = GetDModuleAnalyzeForCarnow();
+  TAnalyzeParamsForCarnow p;
+  p.Create();
+  dm->LoadDailyFigures(1, 1, 0, d, d, p);
+  EXPECT_EQ(p.CustomerCount, 4);
+  EXPECT_EQ(p.ShopCustomerCount, 1) << "slip 1";
+  EXPECT_EQ(p.FemaleCount, 1) << "customer 50";
+  EXPECT_EQ(p.MaleCount, 3) << "51, 52 and the walk-in without a record";
+  EXPECT_EQ(p.IntroducedCustomerCount, 0) << "the introduced customer is no new one";
+  EXPECT_EQ(p.NewCustomerCount, 1) << "customer 50; slip 4 is a repeat customer's";
+  EXPECT_EQ(p.RepeatCustomerCount, 3);
+  dm->LoadDailyFigures(1, 1, 1, d, d, p);
+  EXPECT_EQ(p.CustomerCount, 4);
+  EXPECT_EQ(p.ShopCustomerCount, 1) << "visit type 1: slip 1";
+  EXPECT_EQ(p.FemaleCount, 1);
+}
+
 TEST_F(CarnowSheets, DailyFiguresOfOneVisitType) {
   AddDayOfShop1();
   TDModuleAnalyzeForCarnow* dm = GetDModuleAnalyzeForCarnow();

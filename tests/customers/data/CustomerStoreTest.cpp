@@ -329,6 +329,37 @@ TEST(CustomerStoreDelete, ArchivesWithNextNumberAndDeletesEverything) {
   EXPECT_EQ(f.Value(QStringLiteral("SELECT MAX(No) FROM Customer_Backup WHERE CustomerID = 7 AND ShopID = 1")).toInt(), 2);
 }
 
+// A deletion takes the rows of its own customer only: customer 8 of the same shop and
+// customer 7 of another shop keep theirs in every table, and their archive numbers stay apart.
+TEST(CustomerStoreDelete, TheNeighboursKeepTheirRows) {
+  TCustomerFolder f;
+  TDModuleCustomer* m = f.Module();
+  const std::pair<int, int> keys[] = {{1, 7}, {1, 8}, {2, 7}};
+  for (const auto& [shop, id] : keys) {
+    auto c = CustomerFolderCustomer(shop, id, QStringLiteral("客%1-%2").arg(shop).arg(id));
+    c->RegularTechs()->Add(RegularTechList->FindByID(2));
+    ASSERT_EQ(m->SaveCustomer(c.get(), false, true), id);
+    f.Exec(QStringLiteral("INSERT INTO Cust_Pt (ShopID, CustomerID, No) VALUES (%1, %2, 1)").arg(shop).arg(id));
+    f.Exec(QStringLiteral("INSERT INTO Customer_Photo (ShopID, CustomerID, No, FolderName, FileName) VALUES "
+                          "(%1, %2, 1, '', 'none%1-%2.jpg')").arg(shop).arg(id));
+    f.Exec(QStringLiteral("INSERT INTO Customer_Next (ShopID, CustomerID, No, Caption) VALUES (%1, %2, 1, 'x')")
+               .arg(shop).arg(id));
+    f.Exec(QStringLiteral("INSERT INTO Customer_Relation (ShopID, CustomerID, DestCustomerShopID, DestCustomerID) "
+                          "VALUES (%1, %2, 9, 9)").arg(shop).arg(id));
+  }
+  f.Exec(QStringLiteral("INSERT INTO Customer_Backup (ShopID, CustomerID, No) VALUES (1, 8, 5), (2, 7, 6)"));
+  auto c = CustomerFolderCustomer(1, 7, QString());
+  ASSERT_TRUE(m->DeleteCustomer(c.get()));
+  EXPECT_EQ(f.Value(QStringLiteral("SELECT MAX(No) FROM Customer_Backup WHERE ShopID = 1 AND CustomerID = 7")).toInt(), 1)
+      << "its own first archive copy";
+  for (const char* table : {"Customer", "Customer_Tech", "Cust_Pt", "Customer_Photo", "Customer_Next", "Customer_Relation"}) {
+    const QString sql = QStringLiteral("SELECT COUNT(*) FROM %1 WHERE ShopID = ? AND CustomerID = ?").arg(QLatin1String(table));
+    EXPECT_EQ(f.Value(sql, {1, 7}).toInt(), 0) << table;
+    EXPECT_GT(f.Value(sql, {1, 8}).toInt(), 0) << table << " of customer 8 of the same shop";
+    EXPECT_GT(f.Value(sql, {2, 7}).toInt(), 0) << table << " of customer 7 of another shop";
+  }
+}
+
 TEST(CustomerStoreDelete, FailedArchiveCopyStopsTheDeletion) {
   TCustomerFolder f;
   TDModuleCustomer* m = f.Module();
