@@ -269,10 +269,14 @@ TEST(ExchangeTransfer, AnAlteredArchiveIsCheckedWholeBeforeAnythingIsDeleted) {
   const QString slipDb = shop.Files + QStringLiteral("/Slip.db");
   const QByteArray slipBytes = ReadBytes(slipDb), slipSql = ReadBytes(shop.Files + QStringLiteral("/Slip.sql"));
   const QByteArray customerSql = ReadBytes(shop.Files + QStringLiteral("/Customer.sql"));
+  const QString fileList = shop.Files + QStringLiteral("/FileList.txt"), shopConfig = shop.Files + QStringLiteral("/ShopConfig.cfg");
+  const QByteArray fileListBytes = ReadBytes(fileList), shopConfigBytes = ReadBytes(shopConfig);
   auto restore = [&] {
     WriteBytes(slipDb, slipBytes);
     WriteBytes(shop.Files + QStringLiteral("/Slip.sql"), slipSql);
     WriteBytes(shop.Files + QStringLiteral("/Customer.sql"), customerSql);
+    WriteBytes(fileList, fileListBytes);
+    WriteBytes(shopConfig, shopConfigBytes);
   };
   auto slipFile = [&](const char* sql) {
     auto file = TDbSession::OpenFile(slipDb, false);
@@ -294,6 +298,15 @@ TEST(ExchangeTransfer, AnAlteredArchiveIsCheckedWholeBeforeAnythingIsDeleted) {
        QStringLiteral("ではない店舗 (2)")},
       {"a row without a shop", [&] { slipFile("UPDATE \"Slip\" SET \"ShopID\" = NULL WHERE \"SlipID\" = 2"); },
        QStringLiteral("ではない店舗 (なし)")},
+      {"no delete statements announced and no shop in the shop settings",
+       [&] {
+         QByteArrayList kept;
+         for (const QByteArray& line : fileListBytes.split('\n'))
+           if (!line.contains(".sql=")) kept << line;
+         WriteBytes(fileList, kept.join('\n'));
+         WriteBytes(shopConfig, "[ShopUseAllMenu_Tech]\r\n[ShopUseAllMenu_Item]\r\n");
+       },
+       QStringLiteral("この更新データの店舗 (不明)")},
       {"the delete statement missing", [&] { QFile::remove(shop.Files + QStringLiteral("/Slip.sql")); },
        QStringLiteral("削除指定のファイル Slip.sql")},
       {"deletes of two shops",
