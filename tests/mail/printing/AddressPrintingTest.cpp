@@ -456,6 +456,32 @@ TEST_F(AddressPrinting, TheItemsStackByBarcodeModeAndCustomerID) {
   Environment->BarcodeFontName.clear();
 }
 
+// One column and one row make a page a label; a sheet of no columns or no rows has no cells
+// to fill, so it makes one page and prints nobody.
+TEST_F(AddressPrinting, SheetsOfOneLabelAndSheetsWithoutCells) {
+  AddSeven();
+  const struct {
+    int Cols, Rows;
+    int Pages;
+    bool Printed;
+  } rows[] = {{1, 1, 7, true}, {1, 7, 1, true}, {7, 1, 1, true}, {0, 8, 1, false}, {3, 0, 1, false}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(testing::Message() << row.Cols << " x " << row.Rows);
+    for (TCustomer* c : List) c->Tag = 0;
+    Layout().ColCount = row.Cols;
+    Layout().RowCount = row.Rows;
+    auto printer = PdfPrinter(Tmp.File(QStringLiteral("one.pdf")));
+    TFormLabelPrint form(printer.get());
+    form.Init();
+    form.SetCustomerList(&List);
+    form.FitPreviewImage();
+    form.MakePages();
+    EXPECT_EQ(form.LightRep1.PageCount(), row.Pages);
+    form.Print();
+    for (TCustomer* c : List) EXPECT_EQ(c->Tag, row.Printed ? 1 : 0);
+  }
+}
+
 TEST_F(AddressPrinting, BarcodeFontModePrintsTheBarcodeText) {
   Environment->BarcodeFontName = QStringLiteral("PB Barcode");
   Layout().PrintBarcode = true;
