@@ -417,8 +417,8 @@ TEST_F(AddressPrinting, TheItemsStackByBarcodeModeAndCustomerID) {
   const struct {
     bool PrintBarcode, UseFont, CustomerID;
     int Mode;
-  } rows[] = {{false, false, false, 0}, {false, false, true, 0}, {true, false, false, 1},
-              {true, false, true, 1},   {true, true, false, 2},  {true, true, true, 2}};
+  } rows[] = {{true, true, false, 2},   {true, true, true, 2},  {false, false, false, 0},
+              {false, false, true, 0}, {true, false, false, 1}, {true, false, true, 1}};
   Environment->BarcodeFontName = QStringLiteral("PB Barcode");
   Layout().LabelMargin_V_MM = 3;
   auto printer = PdfPrinter(Tmp.File(QStringLiteral("stack.pdf")));
