@@ -235,6 +235,9 @@ TEST_F(AddressPrinting, ABadAddressCodePrintsWithoutBarcodeAndTheOthersKeepTheir
   // Seven characters with the hyphen: worked out, from the six digits.
   Add(5, QStringLiteral("高橋"), QStringLiteral("400"), QStringLiteral("001"), QStringLiteral("甲府市本町三丁目12番地"),
       QStringLiteral("5号"));
+  // Six: none.
+  Add(6, QStringLiteral("伊藤"), QStringLiteral("400"), QStringLiteral("00"), QStringLiteral("甲府市本町三丁目12番地"),
+      QStringLiteral("5号"));
   const auto printer = PdfPrinter(Tmp.File(QStringLiteral("b.pdf")));  // the form prints on it, not owning it
   TFormLabelPrint form(printer.get());
   form.Init();
@@ -250,8 +253,8 @@ TEST_F(AddressPrinting, ABadAddressCodePrintsWithoutBarcodeAndTheOthersKeepTheir
   form.MakePages();
   ASSERT_EQ(form.BarcodeMode(), 1);
   EXPECT_EQ(form.LabelCodes(), QStringList({QStringLiteral("5300001-1-1"), QString(), QStringLiteral("40000013-12-5"),
-                                             QString(), QStringLiteral("4000013-12-5")}));
-  EXPECT_EQ(drawn.mid(0, 5), form.LabelCodes());
+                                             QString(), QStringLiteral("4000013-12-5"), QString()}));
+  EXPECT_EQ(drawn.mid(0, 6), form.LabelCodes());
   EXPECT_FALSE(form.CodeRefused(0));
   EXPECT_TRUE(form.CodeRefused(1));
   EXPECT_FALSE(form.CodeRefused(3));
@@ -275,7 +278,8 @@ TEST_F(AddressPrinting, ABadAddressCodePrintsWithoutBarcodeAndTheOthersKeepTheir
   EXPECT_GT(barsIn(0, 1), 40);
   EXPECT_GT(barsIn(1, 1), 40) << "an empty code prints start, fills, check and stop";
   EXPECT_GT(barsIn(0, 2), 40);
-  EXPECT_EQ(barsIn(1, 2), 0) << "no customer left";
+  EXPECT_GT(barsIn(1, 2), 40);
+  EXPECT_EQ(barsIn(0, 3), 0) << "no customer left";
 
   // Printing goes on for the others; every printed customer is marked.
   form.Print();
@@ -420,6 +424,9 @@ TEST_F(AddressPrinting, TheItemsStackByBarcodeModeAndCustomerID) {
   } rows[] = {{true, true, false, 2},   {true, true, true, 2},  {false, false, false, 0},
               {false, false, true, 0}, {true, false, false, 1}, {true, false, true, 1}};
   Environment->BarcodeFontName = QStringLiteral("PB Barcode");
+  ASSERT_NE(Environment->BarcodeFont, nullptr);
+  const QFont keptFont = *Environment->BarcodeFont;
+  *Environment->BarcodeFont = QFont(QStringLiteral("PB Barcode"));
   Layout().LabelMargin_V_MM = 3;
   auto printer = PdfPrinter(Tmp.File(QStringLiteral("stack.pdf")));
   TFormLabelPrint form(printer.get());
@@ -445,7 +452,7 @@ TEST_F(AddressPrinting, TheItemsStackByBarcodeModeAndCustomerID) {
     EXPECT_EQ(form.LRItemCustomerID->Visible, row.CustomerID);
     EXPECT_EQ(form.LRItemCustBar->Visible, row.Mode == 1);
     EXPECT_EQ(form.LRItemBarcode->Visible, row.Mode == 2);
-    if (row.Mode == 2) EXPECT_EQ(form.LRItemBarcode->Font.family(), Environment->BarcodeFont->family());
+    if (row.Mode == 2) EXPECT_EQ(form.LRItemBarcode->Font.family(), QStringLiteral("PB Barcode"));
   }
   const int width = form.SPanelLabel.Width, height = form.SPanelLabel.Height;
   Layout().ColCount = 0;
@@ -454,6 +461,7 @@ TEST_F(AddressPrinting, TheItemsStackByBarcodeModeAndCustomerID) {
   EXPECT_EQ(form.SPanelLabel.Width, width);
   EXPECT_EQ(form.SPanelLabel.Height, height);
   Environment->BarcodeFontName.clear();
+  *Environment->BarcodeFont = keptFont;
 }
 
 // One column and one row make a page a label; a sheet of no columns or no rows has no cells
