@@ -513,6 +513,9 @@ TEST_F(LastVisitTest, TheBackgroundBuildStepsAsideWhileAnyWriteOfTheFileIsUnderW
     write.Commit();
   }
   WaitForLastVisitBuildInBackground();
+  // The build itself made the tables once the write had ended (the module takes them over).
+  ASSERT_EQ(LastVisitScratchFiles().size(), 1);
+  EXPECT_GT(QFileInfo(QDir(LastVisitScratchFolder()).filePath(LastVisitScratchFiles()[0])).size(), 0);
   TDModuleLastVisit* m = GetDModuleLastVisit();
   EXPECT_TRUE(m->VisitController()->Ready);
   const QStringList taken = LastVisitTablesText(f.Session());
