@@ -61,13 +61,7 @@ void ClearTransitionGrid(TStringGrid* grid) {
     }
 }
 
-void ResetTransitionChart(QChart* chart) {
-  chart->removeAllSeries();
-  for (QAbstractAxis* axis : chart->axes()) {
-    chart->removeAxis(axis);
-    delete axis;
-  }
-}
+void ResetTransitionChart(QChart* chart) { chart->removeAllSeries(); }
 
 void WidenTransitionColumns(TStringGrid* grid, int minWidth) {
   const QFontMetrics metrics(grid->font());
@@ -113,16 +107,26 @@ void TransitionPrintCell(int col, int row, TCellParam& param) {
 
 TMonthChartAxes AddMonthChartAxes(QChart* chart, const QStringList& months, const QString& leftTitle,
                                   const QString& rightTitle, const QString& monthsTitle) {
-  TMonthChartAxes axes{new QBarCategoryAxis, new QValueAxis, new QValueAxis};
+  // The chart keeps its axes from load to load: an axis taken off the chart and deleted left
+  // its numbers drawn under the new axis's.
+  TMonthChartAxes axes;
+  for (QAbstractAxis* axis : chart->axes()) {
+    if (auto* m = qobject_cast<QBarCategoryAxis*>(axis)) axes.Months = m;
+    else if (auto* v = qobject_cast<QValueAxis*>(axis)) (v->alignment() & Qt::AlignLeft ? axes.Left : axes.Right) = v;
+  }
+  if (!axes.Months || !axes.Left || !axes.Right) {
+    axes = {new QBarCategoryAxis, new QValueAxis, new QValueAxis};
+    chart->addAxis(axes.Months, Qt::AlignBottom);
+    chart->addAxis(axes.Left, Qt::AlignLeft);
+    chart->addAxis(axes.Right, Qt::AlignRight);
+  }
   if (!monthsTitle.isEmpty()) axes.Months->setTitleText(monthsTitle);
+  axes.Months->clear();
   axes.Months->append(months);
   axes.Left->setTitleText(leftTitle);
   axes.Left->setLabelFormat(QStringLiteral("%.0f"));  // "%d" shows nothing with localised numbers
   axes.Right->setTitleText(rightTitle);
   axes.Right->setLabelFormat(QStringLiteral("%.0f"));
-  chart->addAxis(axes.Months, Qt::AlignBottom);
-  chart->addAxis(axes.Left, Qt::AlignLeft);
-  chart->addAxis(axes.Right, Qt::AlignRight);
   return axes;
 }
 

@@ -35,7 +35,7 @@ inline constexpr int kTransitionRowHeight = 18;
 
 // Every cell's text and object emptied.
 void ClearTransitionGrid(TStringGrid* grid);
-// The series and axes of the last load removed.
+// The series of the last load removed; the axes stay for the next (AddMonthChartAxes).
 void ResetTransitionChart(QChart* chart);
 // Every value column at least minWidth wide and wide enough for its widest text.
 void WidenTransitionColumns(TStringGrid* grid, int minWidth);
@@ -48,8 +48,9 @@ void PaintTransitionCell(TStringGrid* grid, QPainter& canvas, int col, int row, 
 // The same in print: the header row centred, column 0 on the label colour, values right.
 void TransitionPrintCell(int col, int row, TCellParam& param);
 
-// The axes of a month chart, added to it: the months along the bottom (with its title when
-// given), whole-number value axes on the left and the right under their titles.
+// The axes of a month chart, added to it on its first load and set anew on every later one:
+// the months along the bottom (with its title when given), whole-number value axes on the
+// left and the right under their titles.
 struct TMonthChartAxes {
   QBarCategoryAxis* Months = nullptr;
   QValueAxis* Left = nullptr;

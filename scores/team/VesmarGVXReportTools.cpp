@@ -192,8 +192,10 @@ QChartView* MakeGVXPieChart(QWidget* parent, const char* name, const QString& ti
 
 void AddGVXPieSlice(QPieSeries* series, double value, const QString& label, TColor color) {
   QPieSlice* slice = series->append(label, value);
-  slice->setLabelVisible(true);
   if (color != clNone) slice->setColor(ToQColor(color));
+  // A slice under 5 % gets no label of its own (the legend names it): the labels of narrow
+  // slices side by side were drawn over each other.
+  for (QPieSlice* s : series->slices()) s->setLabelVisible(s->percentage() >= 0.05);
 }
 
 void DrawGVXPieChart(QPainter& canvas, QChartView* chart, const QRect& area) {

@@ -84,6 +84,8 @@ class TGVXPieRotator : public QObject {
 // right, slices
 // coloured automatically unless a colour is given; the title above it when not empty.
 QChartView* MakeGVXPieChart(QWidget* parent, const char* name, const QString& title, QPieSeries*& series);
+// A slice of the value under its label; the slices of 5 % of the pie or more show their label
+// beside them, narrower ones only in the legend.
 void AddGVXPieSlice(QPieSeries* series, double value, const QString& label, TColor color = clNone);
 // The chart as shown, into the area of a canvas (print).
 void DrawGVXPieChart(QPainter& canvas, QChartView* chart, const QRect& area);

@@ -171,6 +171,54 @@ TEST_F(BriselReport, EachCategoryByItselfAndTheAmountsBeforeDiscount) {
   }
 }
 
+// Each combination of cut (1), colour (2), perm (3), straightening (4) and treatment (5) in
+// the one line it belongs to, and each customer's age, in whole years of 365 days, in the
+// band it belongs to: one slip a day in April.
+TEST_F(BriselReport, EveryCombinationAndEveryAgeBandEdge) {
+  const struct {
+    std::vector<int> Categories;
+    int AgeDays;            // days from the birthday to the visit
+    int Line, AgeLine;      // the combination line; the age band line or 0
+    bool Perm, Colour;      // counted in 151, in 152
+  } rows[] = {
+      {{1, 3}, 25 * 365, 103, 180, true, false},
+      {{2}, 26 * 365 - 1, 102, 180, false, true},
+      {{3}, 26 * 365, 103, 181, true, false},
+      {{2, 4}, 50 * 365 + 364, 106, 181, true, true},
+      {{2, 3, 4}, 51 * 365, 106, 182, true, true},
+      {{1, 4}, 101 * 365 + 364, 105, 182, true, false},
+      {{4}, 102 * 365, 105, 0, true, false},
+      {{5}, 0, 107, 180, false, false},
+      {{2, 3}, 30 * 365, 104, 181, true, true},
+      {{1, 5}, 40 * 365, 101, 181, false, false},
+  };
+  for (size_t i = 0; i < std::size(rows); ++i) {
+    const int id = 21 + int(i);
+    const TDateTime date = Day(4, 1 + int(i));
+    AddCustomer(1, id, QStringLiteral("年齢%1").arg(id), QVariant(date - rows[i].AgeDays));
+    TSlip s;
+    s.Slip = id, s.Date = date, s.Customer = id, s.Staff = 1, s.CustomerType = 2;
+    s.Tech = 1000 * int(rows[i].Categories.size());
+    AddSlip(s);
+    int no = 1;
+    for (int category : rows[i].Categories) AddTechLine(1, id, no++, date, 1, category, 1000);
+  }
+  const auto r = Build(Day(4, 1), Day(4, 10));
+  for (size_t i = 0; i < std::size(rows); ++i) {
+    const auto& row = rows[i];
+    const int day = DayID(4, 1 + int(i));
+    SCOPED_TRACE(day);
+    for (int line : {101, 102, 103, 104, 105, 106, 107})
+      EXPECT_EQ(r->Cell(line, day).first, line == row.Line ? 1 : 0) << "line " << line;
+    EXPECT_EQ(r->Cell(108, day).first, std::count(row.Categories.begin(), row.Categories.end(), 5)) << "line 108";
+    EXPECT_EQ(r->Cell(151, day).first, row.Perm ? 1 : 0) << "line 151";
+    EXPECT_EQ(r->Cell(152, day).first, row.Colour ? 1 : 0) << "line 152";
+    for (int line : {180, 181, 182})
+      EXPECT_EQ(r->Cell(line, day).first, line == row.AgeLine ? 1 : 0) << "line " << line;
+    EXPECT_EQ(r->Cell(160, day).first, 1) << "every slip is a customer";
+  }
+}
+
 // A slip of another visit type on a day with a hair slip of the others line adds to that
 // day's "その他" and hair sales.
 TEST_F(BriselReport, OtherVisitTypesAddToTheDaysHairSlips) {

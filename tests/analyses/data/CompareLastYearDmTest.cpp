@@ -243,6 +243,35 @@ TEST_F(CompareLastYearDmTest, MonthSheetsOfBothYears) {
             QStringLiteral("1,3,4,5,6")) << "female slips of April 2023 and April 2022";
 }
 
+// Every count of a month leaves its claim slips out, whatever kind of customer they are,
+// but the introduction count; every sum keeps them (May 2023: three claim slips, a new one
+// named and a fixed one and an introduced repeat one, and one new slip that is no claim).
+TEST_F(CompareLastYearDmTest, EveryCountLeavesClaimSlipsOut) {
+  const TCySlip may[] = {
+      {1, 10, EncodeDate(2023, 5, 2), 1, 1, 2000, 1, 1, true},
+      {1, 11, EncodeDate(2023, 5, 3), 3, 1, 1000, {}, 1, true},
+      {1, 12, EncodeDate(2023, 5, 4), 2, 1, 3000, {}, 1, true, 0, 2},
+      {1, 13, EncodeDate(2023, 5, 5), 1, 2, 500},
+  };
+  for (const TCySlip& slip : may) AddSlip(slip);
+  TDModuleCompareLastYear* dm = GetDModuleCompareLastYear();
+  dm->MakeWorkTables(-1, -1, EncodeDate(2022, 5, 1), End(2024, 4), 2);
+  TVesmarScoreList sheets(true);
+  dm->LoadScores(0, 9999, EncodeDate(2023, 5, 1), End(2023, 5), -1, &sheets);
+  const TVesmarScore* sheet = sheets.FindByID(202305);
+  ASSERT_NE(sheet, nullptr);
+  const struct {
+    const char16_t* Caption;
+    double Value;
+  } rows[] = {
+      {u"総客数", 1},   {u"客数", 1},        {u"新規客数", 1},    {u"再来客数", 0},      {u"固定客数", 0},
+      {u"指名客数", 0}, {u"紹介客数", 1},    {u"紹介客売上", 3000}, {u"技術売上", 6500}, {u"新規客売上", 2500},
+      {u"指名客売上", 2000}, {u"総売上", 6500}, {u"客単価", 6500},
+  };
+  for (const auto& r : rows)
+    EXPECT_NEAR(Figure(sheet, r.Caption), r.Value, 0.0001) << QString::fromUtf16(r.Caption).toStdString();
+}
+
 TEST_F(CompareLastYearDmTest, ConditionsOfTheAnalysisItems) {
   TDModuleCompareLastYear* dm = GetDModuleCompareLastYear();
   const QString shopWhere = QStringLiteral("WHERE C.ShopID BETWEEN :STARTSHOPID AND :ENDSHOPID AND ");

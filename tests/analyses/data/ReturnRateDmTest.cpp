@@ -27,6 +27,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <map>
 
 namespace vesmar::test {
@@ -449,6 +450,33 @@ TEST_F(ReturnRateDmTest, PeriodTablesPutTheFirstYearInTheFirstAgeBand) {
 }
 
 // ---- the sheets ------------------------------------------------------------------------------
+
+// A month cell is fixed when its last day plus the band's longest span falls before the
+// period's end by date: on the end date it is not; the time of day of the end never counts.
+TEST(ReturnRateFixedCells, LastDayPlusTheBandBeforeTheEnd) {
+  const struct {
+    int YearMonth, MaxDays;
+    TDateTime End;
+    bool Fixed;
+  } rows[] = {
+      {202403, 60, D(5, 31), true},                // 5/30
+      {202403, 61, D(5, 31), false},               // 5/31, the end itself
+      {202403, 62, D(5, 31), false},               // 6/01
+      {202403, 60, D(5, 31) + 0.99, true},         // 5/30 against 5/31 late
+      {202403, 61, D(5, 31) + 0.99, false},        // 5/31 against 5/31 late
+      {202402, 91, D(5, 31), true},                // 2/29 (a leap year) + 91: 5/30
+      {202402, 92, D(5, 31), false},               // 5/31
+      {202312, 0, EncodeDate(2024, 1, 1), true},   // 12/31 before 1/1
+      {202312, 0, EncodeDate(2023, 12, 31), false},
+      {202403, INT_MAX, D(5, 31), false},          // no band: never fixed
+  };
+  for (const auto& row : rows) {
+    TReturnRateSheets sheets;
+    sheets.EndDate = row.End;
+    EXPECT_EQ(sheets.IsFixed(row.YearMonth, row.MaxDays), row.Fixed)
+        << row.YearMonth << " + " << row.MaxDays << " against " << row.End;
+  }
+}
 
 TEST_F(ReturnRateDmTest, CustomerTypeSheetCountsBandsCumulativelyWithFixedMarks) {
   TReturnRateSheets sheets = Sheets();

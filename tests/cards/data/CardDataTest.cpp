@@ -37,11 +37,27 @@ TEST_F(CardDataPointFixture, AddedPointsByModeAndRoundType) {
       {"1990 x 0.05 nearest", false, "1990", 0.05f, 2, 0, 0, 100},
       {"round type above 2 is nearest", false, "1990", 0.05f, 5, 0, 0, 100},
       {"no sales", false, "0", 0.05f, 1, 0, 0, 1},
+      // 0.9992 x 0.5 + 0.0004 is exactly 0.5, 2.9992 x 0.5 + 0.0004 exactly 1.5: the nearest
+      // goes to the even neighbour; 0.9990 gives 0.4999, just under the half.
+      {"exactly 0.5 truncated", false, "0.9992", 0.5f, 0, 0, 0, 0},
+      {"exactly 0.5 ceiling", false, "0.9992", 0.5f, 1, 0, 0, 1},
+      {"exactly 0.5 nearest: to even 0", false, "0.9992", 0.5f, 2, 0, 0, 0},
+      {"exactly 1.5 nearest: to even 2", false, "2.9992", 0.5f, 2, 0, 0, 2},
+      {"just under 0.5 nearest", false, "0.999", 0.5f, 2, 0, 0, 0},
+      {"just under 0.5 ceiling", false, "0.999", 0.5f, 1, 0, 0, 1},
+      // A refund: -2000 x 0.05 + 0.0004 is -99.9996, cut toward zero, not down.
+      {"refund truncated toward zero", false, "-2000", 0.05f, 0, 0, 0, -99},
+      {"refund ceiling", false, "-2000", 0.05f, 1, 0, 0, -99},
+      {"refund nearest", false, "-2000", 0.05f, 2, 0, 0, -100},
       {"per step 3999 of 2000", true, "3999", 0, 0, 2000, 1, 1},
       {"per step 4000 of 2000", true, "4000", 0, 0, 2000, 1, 2},
       {"per step 4000 of 2000, 3 points a step", true, "4000", 0, 0, 2000, 3, 6},
       {"per step 0 gives nothing", true, "4000", 0, 0, 0, 1, 0},
       {"per step, step below zero", true, "4000", 0, 0, -1, 1, 0},
+      {"per step 1999 of 2000", true, "1999", 0, 0, 2000, 1, 0},
+      {"per step 2000 of 2000", true, "2000", 0, 0, 2000, 1, 1},
+      {"per step, a step of 1 yen", true, "4000", 0, 0, 1, 1, 4000},
+      {"per step, a refund of 3999 cut toward zero", true, "-3999", 0, 0, 2000, 1, -1},
   };
   for (const CardPointRow& row : rows) {
     TCardData card;
@@ -183,6 +199,12 @@ TEST_F(CardDataPointFixture, SalesThatEarnPointsByTaxSettings) {
       {"without tax, technique on an inclusive slip: tax taken off", 1, 0, 2, "2727.2727"},
       {"without tax, all sales on an inclusive slip: tax taken off", 1, 1, 2, "4545.4545"},
       {"type 0 counts as without tax", 0, 1, 2, "4545.4545"},
+      {"type 3 counts as without tax", 3, 1, 2, "4545.4545"},
+      {"sales type 2 is technique, with tax", 2, 2, 1, "3300"},
+      {"sales type 2 is technique, without tax", 1, 2, 1, "3000"},
+      // A slip without tax is taken as stored either way.
+      {"with tax, technique on a slip without tax", 2, 0, 0, "3000"},
+      {"without tax, all sales on a slip without tax", 1, 1, 0, "5000"},
   };
   for (const Row& row : rows) {
     Environment->CardSystem.PointTaxType = static_cast<uint8_t>(row.PointTaxType);

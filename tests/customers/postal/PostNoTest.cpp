@@ -113,6 +113,9 @@ TEST(PostNoImport, KantoOnlyKeepsLineNumbersAndSplitsBrackets) {
   EXPECT_EQ(row(9, "Town").toString(), QStringLiteral("２丁目）"));
   EXPECT_TRUE(row(9, "Town2").isNull());
   EXPECT_EQ(row(9, "HasMultiPostNo").toInt(), 1);
+  EXPECT_EQ(row(9, "IsKoaza").toInt(), 0);
+  EXPECT_EQ(row(9, "HasChoume").toInt(), 1);
+  EXPECT_EQ(row(9, "HasMultiTown").toInt(), 0);
   EXPECT_EQ(row(10, "StateCode").toInt(), 19);
   EXPECT_EQ(row(10, "UpdateStatus").toInt(), 2);
   EXPECT_EQ(row(10, "UpdateReason").toInt(), 3);
@@ -134,6 +137,53 @@ TEST(PostNoImport, KantoOnlyKeepsLineNumbersAndSplitsBrackets) {
       "\"47201\",\"900  \",\"9000001\",\"ｵｷﾅﾜｹﾝ\",\"ﾅﾊｼ\",\"ｺｳｴﾝ\",\"沖縄県\",\"那覇市\",\"公園\",0,0,0,0,0,0")});
   GetDModulePostNo()->ImportPostNo(f.File(QStringLiteral("other.csv")), true);
   EXPECT_EQ(f.Value(QStringLiteral("SELECT COUNT(*) FROM P_No")).toInt(), 8);
+}
+
+// The town area is split at its first opening bracket (full width before half width) and the
+// first closing one after it (full width first); the lookup gives the town part with the
+// bracketed part cleaned. Town2 holds 20 bytes.
+TEST(PostNoImport, TheTownAreaSplitAtItsBrackets) {
+  TCustomerFolder f;
+  const struct {
+    const char* Value;
+    const char* Town;
+    const char* Town2;
+    const char* Address;  // the town part of the address
+  } rows[] = {
+      {"本町（１～３丁目）", "本町", "（１～３丁目）", "本町１～３丁目"},
+      {"（大字なし）西", "", "（大字なし）", "大字なし"},
+      {"北（あ）南（い）", "北", "（あ）", "北あ"},
+      {"東）西（丁目", "東）西", "（丁目", "東）西丁目"},
+      {"中央(1)", "中央", "(1)", "中央1"},
+      {"中(1)央（２）", "中(1)央", "（２）", "中(1)央２"},
+      {"本郷（１)２）", "本郷", "（１)２）", "本郷１２"},
+      {"本郷(１）２)", "本郷", "(１）", "本郷１"},
+      {"末尾（", "末尾", "（", "末尾"},
+      {"町（ １丁目 ）", "町", "（ １丁目 ）", "町１丁目"},
+      {"丸の内（その他）", "丸の内", "（その他）", "丸の内"},
+      {"芝（記載なし）", "芝", "（記載なし）", "芝"},
+      {"町（あいうえおかきく）", "町", "（あいうえおかきく）", "町あいうえおかきく"},
+      {"町（あいうえおかきくけ）", "町", "（あいうえおかきくけ", "町あいうえおかきくけ"},
+      {"千代田", "千代田", "", "千代田"},
+  };
+  QStringList lines;
+  for (size_t i = 0; i < std::size(rows); ++i)
+    lines << QStringLiteral("\"13101\",\"100  \",\"%1\",\"ﾄｳｷｮｳﾄ\",\"ﾁﾖﾀﾞｸ\",\"ﾁﾖﾀﾞ\",\"東京都\",\"千代田区\",\"%2\","
+                            "0,0,0,0,0,0")
+                 .arg(1000101 + int(i))
+                 .arg(QString::fromUtf8(rows[i].Value));
+  PostNoWriteCsv(f.File(QStringLiteral("towns.csv")), lines);
+  PostNoImportAll(f.File(QStringLiteral("towns.csv")));
+  for (size_t i = 0; i < std::size(rows); ++i) {
+    SCOPED_TRACE(rows[i].Value);
+    const int serial = int(i) + 1;
+    EXPECT_EQ(f.Value(QStringLiteral("SELECT IFNULL(Town, '') FROM P_No WHERE SerialNo = ?"), {serial}).toString(),
+              QString::fromUtf8(rows[i].Town));
+    EXPECT_EQ(f.Value(QStringLiteral("SELECT IFNULL(Town2, '') FROM P_No WHERE SerialNo = ?"), {serial}).toString(),
+              QString::fromUtf8(rows[i].Town2));
+    EXPECT_EQ(GetDModulePostNo()->GetAddressOfPostNo(QString::number(1000101 + int(i))),
+              QStringLiteral("東京都千代田区") + QString::fromUtf8(rows[i].Address));
+  }
 }
 
 TEST(PostNoLookup, AddressesCandidatesAndTheMenu) {
@@ -190,6 +240,15 @@ TEST(PostNoLookup, AddressesCandidatesAndTheMenu) {
   for (const char* text : {"%", "_", "本%町", "\\"})
     EXPECT_FALSE(m->PopupPostNosOfAddress(QString::fromUtf8(text), &edit, AllPostNoAddressParts)) << text;
   EXPECT_EQ(got.Calls, 3);
+
+  // A row without a postal code still splits at its tab: no code, the address whole.
+  PostNoWriteCsv(f.File(QStringLiteral("nocode.csv")),
+                 {QStringLiteral("\"13101\",\"100  \",\"\",\"ﾄｳｷｮｳﾄ\",\"ﾁﾖﾀﾞｸ\",\"ﾑﾊﾞﾝﾁ\",\"東京都\",\"千代田区\",\"無番地\",0,0,0,0,0,0")});
+  PostNoImportAll(f.File(QStringLiteral("nocode.csv")));
+  EXPECT_TRUE(m->PopupPostNosOfAddress(QStringLiteral("無番地"), &edit, AllPostNoAddressParts));
+  EXPECT_EQ(got.Calls, 4);
+  EXPECT_EQ(got.Post1 + got.Post2, QString());
+  EXPECT_EQ(got.Address, QStringLiteral("東京都千代田区無番地"));
 }
 
 TEST(PostNoImportFailure, BadLineUnreadableFileAndAbortKeepTheOldTable) {
@@ -317,6 +376,24 @@ void PostNoWriteLargeFile(const QString& fileName, int count) {
                  .arg(1000000 + i)
                  .toUtf8();
   WriteBytes(fileName, bytes);
+}
+
+// The gauge moves in steps, but the last line is always reported, which completes the wait
+// dialog (1,001 lines: steps of 2); an abort seen only at the last line ends nothing, as
+// every line is read by then.
+TEST(PostNoImport, TheLastLineCompletesTheImport) {
+  TCustomerFolder f;
+  PostNoWriteLargeFile(f.File(QStringLiteral("odd.csv")), 1001);
+  PostNoImportAll(f.File(QStringLiteral("odd.csv")));
+  EXPECT_TRUE(GetDModulePostNo()->WaitDialog().Completed());
+  EXPECT_EQ(f.Value(QStringLiteral("SELECT COUNT(*) FROM P_No")).toInt(), 1001);
+
+  PostNoWriteLargeFile(f.File(QStringLiteral("two.csv")), 2);
+  TScriptedDialogs dialogs;
+  QTimer::singleShot(0, [] { GetDModulePostNo()->WaitDialog().Abort(true); });
+  PostNoImportAll(f.File(QStringLiteral("two.csv")));
+  EXPECT_EQ(dialogs.Log().size(), 0) << "no abort reported";
+  EXPECT_EQ(f.Value(QStringLiteral("SELECT COUNT(*) FROM P_No")).toInt(), 2);
 }
 
 }  // namespace

@@ -68,31 +68,41 @@ TEST_F(UtilityConversion, TaxRateRecomputesTheReferenceRows) {
     double Rate, WithoutTax, WithTax;
     TDateTime Date;
     double Tax, TotalWithTax;  // expected
+    bool InPeriod, Changed;
   };
   const Row rows[] = {
-      {"exclusive: 800.08 cut to whole yen", 1, 0.10, 10001, 0, start, 800, 10801},
-      {"inclusive 10,800: exactly 800", 2, 0.10, 0, 10800, start + 3, 800, 10800},
-      {"inclusive 10,000: four decimals", 2, 0.05, 0, 10000, end + 0.9, 740.7407, 10000},
-      {"already at the rate: untouched", 1, 0.08, 5000, 5555, start, 0, 5555},
-      {"the day after the period", 1, 0.10, 5000, 5555, end + 1, 0, 5555},
+      {"exclusive: 800.08 cut to whole yen", 1, 0.10, 10001, 0, start, 800, 10801, true, true},
+      {"exclusive: 800.56 cut, not rounded", 1, 0.10, 10007, 0, start, 800, 10807, true, true},
+      {"exclusive: exactly 800.5 cut", 1, 0.10, 10006.25, 0, start, 800, 10806.25, true, true},
+      {"exclusive refund: -800.08 cut toward zero", 1, 0.10, -10001, 0, start, -800, -10801, true, true},
+      {"no tax type: as exclusive", 0, 0.10, 10001, 0, start, 800, 10801, true, true},
+      {"a rate near 0.08 is another rate", 1, 0.0800001, 10001, 0, start, 800, 10801, true, true},
+      {"inclusive 10,800: exactly 800", 2, 0.10, 0, 10800, start + 3, 800, 10800, true, true},
+      {"inclusive 10,000: four decimals", 2, 0.05, 0, 10000, end + 0.9, 740.7407, 10000, true, true},
+      {"inclusive 10,003: 740.96296 to the nearest", 2, 0.05, 0, 10003, end, 740.963, 10003, true, true},
+      {"already at the rate: untouched", 1, 0.08, 5000, 5555, start, 0, 5555, true, false},
+      {"the day before the period, late", 1, 0.10, 5000, 5555, start - 0.1, 0, 5555, false, false},
+      {"the day after the period", 1, 0.10, 5000, 5555, end + 1, 0, 5555, false, false},
   };
-  int id = 1;
+  int id = 1, inPeriod = 0, changed = 0;
   for (const Row& r : rows) {
     Exec(QStringLiteral("INSERT INTO Slip_R (ShopID, SlipID, \"Date\", TaxType, TaxRate, TotalSalesWithoutTax, "
                         "TotalSalesWithTax, Tax) VALUES (1,?,?,?,?,?,?,0)"),
          {id++, r.Date, r.TaxType, r.Rate, r.WithoutTax, r.WithTax});
+    inPeriod += r.InPeriod;
+    changed += r.Changed;
   }
   Exec(QStringLiteral("INSERT INTO Slip (ShopID, SlipID, \"Date\", TaxRate) VALUES (1,1,?,0.1),(1,2,?,0.08)"), {start, start});
   int progress = 0;
   Module->OnProgress = [&](TObject*, int, int, const QString&) { ++progress; };
-  EXPECT_EQ(Module->ChangeTaxRate(8, start, end), 1 + 3) << "one slip header and three reference rows";
+  EXPECT_EQ(Module->ChangeTaxRate(8, start, end), 1 + changed) << "one slip header and the reference rows";
   id = 1;
   for (const Row& r : rows) {
     const auto v = Db().SelectRows(QStringLiteral("SELECT Tax, TotalSalesWithTax FROM Slip_R WHERE SlipID=?"), {id++});
     EXPECT_NEAR(v[0][0].toDouble(), r.Tax, 1e-9) << r.Name;
     EXPECT_NEAR(v[0][1].toDouble(), r.TotalWithTax, 1e-9) << r.Name;
   }
-  EXPECT_EQ(progress, 2 + 4) << "every row of the period reports";
+  EXPECT_EQ(progress, 2 + inPeriod) << "every row of the period reports";
   // A header without a rate gets one, also the rate 0 (which its empty value reads as).
   Exec(QStringLiteral("INSERT INTO Slip (ShopID, SlipID, \"Date\", TaxRate) VALUES (1,9,?,NULL)"), {start});
   Module->ChangeTaxRate(0, start, end);
@@ -197,6 +207,9 @@ TEST_F(UtilityConversion, VisitCyclesMoveNearNextDates) {
   visit(1, 11, mar1, 1, false, mar1 + 50);
   const int aFar = visit(1, 12, may1, 1, false, may1 + 19);  // 30 days: 19 apart is not near
   visit(1, 12, mar1 + 1, 1, false, 0);
+  // Customer number 1; 14.6 days apart are 14 whole days, less than 15.
+  const int wholeDays = visit(1, 1, may1, 1, false, may1 + 14.6);
+  visit(1, 1, mar1 + 1, 1, false, 0);
   const int aNone = visit(1, 13, may1, 1, false, 0);
   visit(1, 13, mar1 + 1, 1, false, 0);
   const int oneDay = visit(1, 14, mar1 + 2, 1, false, mar1 + 2);  // (2 days) / 2 visits = 1
@@ -225,14 +238,15 @@ TEST_F(UtilityConversion, VisitCyclesMoveNearNextDates) {
     position = p;
     max = m;
   };
-  EXPECT_EQ(Module->UpdateNextDates(QStringLiteral("Slip_R.db"), mar1, may1 + 5), 2);
+  EXPECT_EQ(Module->UpdateNextDates(QStringLiteral("Slip_R.db"), mar1, may1 + 5), 3);
   EXPECT_EQ(position, max) << "every row reported";
-  EXPECT_EQ(max, 16);
+  EXPECT_EQ(max, 18);
   auto next = [&](int slip) { return Value(QStringLiteral("SELECT NextDate FROM Slip_R WHERE SlipID=?"), {slip}); };
   EXPECT_EQ(next(aNear).toDouble(), may1 + 30);
   EXPECT_EQ(next(bNear).toDouble(), may1 + 1 + 31);
   EXPECT_EQ(next(a1).toDouble(), mar1 + 100) << "100 days apart";
   EXPECT_EQ(next(aFar).toDouble(), may1 + 19);
+  EXPECT_EQ(next(wholeDays).toDouble(), may1 + 30);
   EXPECT_TRUE(next(aNone).isNull());
   EXPECT_EQ(next(oneDay).toDouble(), mar1 + 2) << "a cycle of 1 never changes anything";
   EXPECT_EQ(next(noTech).toDouble(), may1);

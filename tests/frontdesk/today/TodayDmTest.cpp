@@ -111,6 +111,11 @@ TEST(TodayDmShopDay, SavedDaysKeepTheirFieldsAndClosedDaysLoseTheirTimes) {
   day->CloseTime = EncodeTime(10, 1, 0, 0);
   ASSERT_TRUE(dm->SaveShopDay(day.get()));
   EXPECT_EQ(f.Value(QStringLiteral("SELECT WorkMinutes FROM D_Shop")).toInt(), 1);
+  // A day given with a time of day is stored under its date.
+  auto late = TShopDailyData::NewForShop(CurrentShop, kTodayDmDay + 1 + 0.75);
+  late->SetEnabled(true);
+  ASSERT_TRUE(dm->SaveShopDay(late.get()));
+  EXPECT_EQ(f.Value(QStringLiteral("SELECT COUNT(*) FROM D_Shop WHERE \"Date\" = ?"), {kTodayDmDay + 1}).toInt(), 1);
   WeatherList->Clear();
 }
 
@@ -217,6 +222,12 @@ TEST(TodayDmTimeCards, DayCardsAndStaffCardsOverARange) {
   const TDateTime first = EncodeDate(2026, 12, 1);
   f.Session().ExecNative(
       QStringLiteral("INSERT INTO D_Shop (\"Date\", ShopID, Enabled, IsHoliday) VALUES (?, 1, 1, 1)"), {first + 4});
+  // The branch's closed day and the other members' cards are not this member's.
+  f.Session().ExecNative(
+      QStringLiteral("INSERT INTO D_Shop (\"Date\", ShopID, Enabled, IsHoliday) VALUES (?, 2, 1, 1)"), {first + 5});
+  auto otherCard = TTimeCard::NewCard(other, first + 6);
+  otherCard->SetInTime(EncodeTime(10, 0, 0, 0));
+  ASSERT_TRUE(dm->SaveTimeCard(otherCard.get()));
   auto worked = TTimeCard::NewCard(own, first + 9);
   worked->SetInTime(EncodeTime(9, 30, 0, 0));
   ASSERT_TRUE(dm->SaveTimeCard(worked.get()));
@@ -228,13 +239,19 @@ TEST(TodayDmTimeCards, DayCardsAndStaffCardsOverARange) {
   EXPECT_EQ(cards.GetItem(4)->Shift(), 2);
   EXPECT_EQ(cards.GetItem(4)->Attendance, 3);
   EXPECT_EQ(cards.GetItem(5)->Attendance, 0);
+  EXPECT_FALSE(cards.GetItem(6)->GetEnabled()) << "another member's card";
+  EXPECT_FALSE(cards.GetItem(14)->GetEnabled()) << "the help staff's card in this shop";
   dm->LoadStaffTimeCards(CurrentShop, own, first + 3, first, &cards, false);
   ASSERT_EQ(cards.Count(), 1) << "an end before the start still gives the start";
   EXPECT_EQ(std::floor(cards.GetItem(0)->Date), first + 3);
 
   TStaffList staffs(false);
   dm->LoadStaffsOfTerm(0, 9999, first, kTodayDmDay, &staffs);
-  EXPECT_EQ(staffs.Count(), 2) << "each member once";
+  EXPECT_EQ(staffs.Count(), 3) << "each member once";
+  dm->LoadStaffsOfTerm(2, 2, first, kTodayDmDay, &staffs);
+  EXPECT_EQ(staffs.Count(), 0) << "the branch has no rows";
+  dm->LoadStaffsOfTerm(1, 1, first + 7, kTodayDmDay, &staffs);
+  EXPECT_EQ(staffs.Count(), 2) << "the rows of those days only";
 }
 
 // The time-card row as written: the fixed flags, the worked time, the break, and the empty
@@ -358,6 +375,7 @@ TEST(TodayDmSlipFigures, ShopResultConvertsEachSlipByItsTaxTypeAndCountsSlips) {
   cashOnly.TaxType = 1;
   cashOnly.TaxRate = 0.1;
   ASSERT_TRUE(GetDModuleToday()->LoadShopResult(4, &cashOnly, kTodayDmDay));
+  EXPECT_TRUE(cashOnly.HasSlips);
   EXPECT_EQ(cashOnly.CardCount, 0);
   EXPECT_EQ(cashOnly.CashSalesWithTax, Currency(1100));
   EXPECT_EQ(cashOnly.CashSalesWithoutTax, Currency(1000));
@@ -380,9 +398,14 @@ TEST(TodayDmSlipFigures, ShopTotalsCountTechSlipsAndFallBackToTheLegalTax) {
   f.AddSlip({2, 2, EncodeDate(2027, 1, 1), 1000, 0, 1000, 0, 1000, 1000, 0, 5, 0, 3, 0.08});
   f.AddSlip({4, 1, first, 1000, 0, 1000, 0, 1000, 1000, 0, 1, 0, 1, 1.0});
   f.AddSlip({5, 1, first, 1000, 0, 1000, 0, 1000, 1000, 0, 1, 0, 1, 0.03});
+  // The largest tax type of a shop's slips: 1 of 0 and 1, 2 of 1 and 2, 0 of 0 alone.
+  f.AddSlip({4, 2, first, 1000, 0, 1000, 0, 1000, 1000, 0, 1, 0, 0, 0.1});
+  f.AddSlip({5, 2, first, 1000, 0, 1000, 0, 1000, 1000, 0, 1, 0, 2, 0.03});
+  f.AddShop(6, QStringLiteral("六号店"));
+  f.AddSlip({6, 1, first, 1000, 0, 1000, 0, 1000, 1000, 0, 1, 0, 0, 0.1});
   TTotalDetailList totals;
   GetDModuleToday()->LoadShopTotals(&totals, first, EncodeDate(2026, 12, 31));
-  ASSERT_EQ(totals.Count(), 5);
+  ASSERT_EQ(totals.Count(), 6);
   TTotalDetail* main = totals.FindByID(1);
   ASSERT_NE(main, nullptr);
   EXPECT_EQ(main->GetCaption(), QStringLiteral("本店"));
@@ -399,16 +422,30 @@ TEST(TodayDmSlipFigures, ShopTotalsCountTechSlipsAndFallBackToTheLegalTax) {
   EXPECT_EQ(FOUND(totals.FindByID(3))->GroupCustomerCount, 0) << "a shop without slips keeps a zero item";
   EXPECT_DOUBLE_EQ(FOUND(totals.FindByID(4))->TaxRate, 0.10) << "a stored 1.0 gives the legal rate";
   EXPECT_DOUBLE_EQ(FOUND(totals.FindByID(5))->TaxRate, 0.03) << "the 3% of the first years is a rate";
+  EXPECT_EQ(FOUND(totals.FindByID(4))->TaxType, 1);
+  EXPECT_EQ(FOUND(totals.FindByID(5))->TaxType, 2);
+  EXPECT_EQ(FOUND(totals.FindByID(6))->TaxType, 0) << "no tax is a tax type";
   EXPECT_EQ(main->GetAverageTechSales(), Currency(6000));
 }
 
+// The last slip of a shop up to today: today itself counts, tomorrow not, nor another shop's.
 TEST(TodayDmSlipFigures, LastSlipDateIgnoresFutureSlips) {
   FixedClock clock(kTodayDmDay + 0.5);
   TTodayTestFolder f;
-  f.AddSlip({1, 1, kTodayDmDay - 3});
-  f.AddSlip({1, 2, kTodayDmDay + 2});
-  EXPECT_EQ(GetDModuleToday()->GetLastSlipDate(1), kTodayDmDay - 3);
-  EXPECT_EQ(GetDModuleToday()->GetLastSlipDate(2), -1);
+  const struct {
+    int ShopID;
+    std::vector<int> Days;  // the slips' days from today
+    TDateTime Want;
+  } rows[] = {
+      {1, {-3, -1, 1}, kTodayDmDay - 1},
+      {2, {2, 0}, kTodayDmDay},
+      {3, {1}, -1},
+      {4, {}, -1},
+  };
+  int slipID = 0;
+  for (const auto& row : rows)
+    for (int day : row.Days) f.AddSlip({row.ShopID, ++slipID, kTodayDmDay + day});
+  for (const auto& row : rows) EXPECT_EQ(GetDModuleToday()->GetLastSlipDate(row.ShopID), row.Want) << row.ShopID;
 }
 
 }  // namespace

@@ -43,27 +43,39 @@ TEST(OrderMoney, OrderTaxByTypeAndFraction) {
     int Fraction;
     int RoundType;
     const char* Cost;  // one unit
-    int Tax, Total;
+    const char *Tax, *Total;
   };
   const Row rows[] = {
-      {"1,237 at 8%, cut down", 1, 0.08, 0, 0, "1237", 98, 1335},
-      {"1,237 at 8%, to the nearest", 1, 0.08, 1, 0, "1237", 99, 1336},
-      {"1,237 at 8%, up", 1, 0.08, 2, 0, "1237", 99, 1336},
-      {"an unknown fraction type", 1, 0.08, 3, 0, "1237", 0, 1237},
-      {"an exact half goes to the even yen", 1, 0.05, 1, 0, "1250", 62, 1312},
-      {"an exact yen is not raised", 1, 0.08, 2, 0, "1250", 100, 1350},
-      {"a returned order keeps its sign", 1, 0.08, 0, 0, "-1237", -98, -1335},
-      {"no tax type: still the rate on top", 0, 0.08, 0, 0, "1000", 80, 1080},
-      {"included: the tax within", 2, 0.08, 0, 0, "10800", 800, 10800},
-      {"included, rounded by RoundType (10 yen)", 2, 0.08, 0, 1, "1000", 70, 1000},
+      {"1,237 at 8%, cut down", 1, 0.08, 0, 0, "1237", "98", "1335"},
+      {"1,237 at 8%, to the nearest", 1, 0.08, 1, 0, "1237", "99", "1336"},
+      {"1,237 at 8%, up", 1, 0.08, 2, 0, "1237", "99", "1336"},
+      {"an unknown fraction type", 1, 0.08, 3, 0, "1237", "0", "1237"},
+      {"an exact half goes to the even yen", 1, 0.05, 1, 0, "1250", "62", "1312"},
+      {"an exact half goes up to the even yen", 1, 0.05, 1, 0, "1270", "64", "1334"},
+      {"just under a half, to the nearest", 1, 0.05, 1, 0, "1249", "62", "1311"},
+      {"just over a half, to the nearest", 1, 0.05, 1, 0, "1251", "63", "1314"},
+      {"a returned order's exact half: the even yen", 1, 0.05, 1, 0, "-1270", "-64", "-1334"},
+      {"a returned order, up: away from zero", 1, 0.08, 2, 0, "-1237", "-99", "-1336"},
+      {"an exact yen is not raised", 1, 0.08, 2, 0, "1250", "100", "1350"},
+      {"a returned order keeps its sign", 1, 0.08, 0, 0, "-1237", "-98", "-1335"},
+      {"no tax type: still the rate on top", 0, 0.08, 0, 0, "1000", "80", "1080"},
+      {"included: the tax within", 2, 0.08, 0, 0, "10800", "800", "10800"},
+      {"included, rounded by RoundType (10 yen)", 2, 0.08, 0, 1, "1000", "70", "1000"},
+      {"included, whole yen", 2, 0.08, 0, 0, "1000", "74", "1000"},
+      // 6.75 holds exactly 0.5 yen of tax at 8%, 13.5 one yen, 67.5 five yen, 67.4 just
+      // under five: RoundType 0 cuts the yen, 1 rounds to 10 yen with a half up.
+      {"included: a half yen cut", 2, 0.08, 0, 0, "6.75", "0", "6.75"},
+      {"included: a whole yen kept", 2, 0.08, 0, 0, "13.5", "1", "13.5"},
+      {"included: five yen up to ten", 2, 0.08, 0, 1, "67.5", "10", "67.5"},
+      {"included: just under five yen down", 2, 0.08, 0, 1, "67.4", "0", "67.4"},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.Name);
     auto order = OrderWith(row.TaxType, row.Rate, row.Fraction, row.RoundType);
     OrderLine(*order, f.Item(1), 1, row.Cost);
     EXPECT_EQ(order->GetSubtotal(), StrToCurrDef(QString::fromLatin1(row.Cost), Currency()));
-    EXPECT_EQ(order->GetTax(), Currency(row.Tax));
-    EXPECT_EQ(order->GetTotal(), Currency(row.Total));
+    EXPECT_EQ(order->GetTax(), StrToCurrDef(QString::fromLatin1(row.Tax), Currency()));
+    EXPECT_EQ(order->GetTotal(), StrToCurrDef(QString::fromLatin1(row.Total), Currency()));
   }
   // The order's tax comes from the subtotal, not from the lines' taxes.
   auto order = OrderWith(1, 0.08, 0);
@@ -87,6 +99,7 @@ TEST(OrderMoney, LineAmountTaxAndTotal) {
   };
   const Row rows[] = {
       {"5 x 250 at 5%: 62.5 yen goes up", 1, 0.05, 5, "250", "1250", "63", "1313"},
+      {"1,249 at 5%: 62.45 yen stays", 1, 0.05, 1, "1249", "1249", "62", "1311"},
       {"a cost with sen", 1, 0.08, 3, "33.5", "100.5", "8", "109"},
       {"included: the tax within, four decimals", 2, 0.08, 1, "1000", "1000", "74.0741", "1000"},
       {"no count", 1, 0.08, 0, "250", "0", "0", "0"},

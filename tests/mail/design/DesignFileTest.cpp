@@ -85,6 +85,13 @@ TEST(DesignFile, StringValues) {
            QStringLiteral("' +\r\n    '") + QString(8, u'b') + u'\''},
       {"exactly 65", QString(65, u'x'),
        QStringLiteral("\r\n    '") + QString(64, u'x') + QStringLiteral("' +\r\n    'x'")},
+      {"exactly 64: on the property's line", QString(64, u'x'), u'\'' + QString(64, u'x') + u'\''},
+      {"exactly 128: two pieces", QString(128, u'x'),
+       QStringLiteral("\r\n    '") + QString(64, u'x') + QStringLiteral("' +\r\n    '") + QString(64, u'x') + u'\''},
+      {"a line break's first code as the 64th character", QString(63, u'a') + QStringLiteral("\r\nb"),
+       QStringLiteral("\r\n    '") + QString(63, u'a') + QStringLiteral("'#13 +\r\n    #10'b'")},
+      {"a quote as the 64th character", QString(63, u'x') + QStringLiteral("'yy"),
+       QStringLiteral("\r\n    '") + QString(63, u'x') + QStringLiteral("''' +\r\n    'yy'")},
   };
   for (const TRow& row : rows) {
     EXPECT_EQ(DesignStringValue(row.Text, 1).toStdString(), row.Written.toStdString()) << row.Name;
@@ -155,8 +162,15 @@ TEST(DesignFile, RoundTripsOfPagesAndItems) {
   shape->SetBrush(QBrush(Qt::yellow, Qt::NoBrush));
   EXPECT_TRUE(ComponentToText(*page).contains(QStringLiteral("    Brush.Style = bsClear\r\n")));
   shape->SetBrush(QBrush(Qt::yellow, Qt::SolidPattern));
-  // Lines of 32 bytes, one level deeper than the property.
+  // Lines of 32 bytes, one level deeper than the property; the last holds the rest.
   EXPECT_TRUE(text.contains(QStringLiteral("Picture.Data = {\r\n      07544269746D6170")));
+  const QStringList dataLines = text.mid(at + 18, text.indexOf(u'}', at) - at - 18).split(QStringLiteral("\r\n"));
+  ASSERT_EQ(dataLines.size(), (data.size() + 31) / 32);
+  for (int i = 0; i < dataLines.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_TRUE(dataLines[i].startsWith(QStringLiteral("      ")));
+    EXPECT_EQ(dataLines[i].size() - 6, i + 1 < dataLines.size() ? 64 : 2 * (data.size() - 32 * i));
+  }
 
   auto back = NewDesignPage();
   TextToComponent(text, *back);
@@ -188,6 +202,30 @@ TEST(DesignFile, RoundTripsOfPagesAndItems) {
   auto third = NewDesignPage();
   TextToComponent(second, *third);
   EXPECT_EQ(ComponentToText(*third).toStdString(), second.toStdString());
+}
+
+// Pixels from 1/100 mm and back, rounded halves to the even number.
+TEST(DesignFile, MillimetresAndPixelsRoundHalvesToEven) {
+  const struct {
+    double Scale;
+    int In, Pixels, MM;  // MMToPixel(In) and PixelToMM(In)
+  } rows[] = {
+      {0.25, 2, 0, 8},    // 0.5 pixels
+      {0.25, 6, 2, 24},   // 1.5
+      {0.25, 10, 2, 40},  // 2.5
+      {0.25, 3, 1, 12},   // 0.75
+      {0.25, 1, 0, 4},    // 0.25
+      {4.0, 2, 8, 0},     // 0.5 (1/100 mm)
+      {4.0, 6, 24, 2},    // 1.5
+      {4.0, 10, 40, 2},   // 2.5
+      {4.0, 3, 12, 1},    // 0.75
+      {4.0, 1, 4, 0},     // 0.25
+  };
+  for (const auto& row : rows) {
+    auto page = NewDesignPage(row.Scale);
+    EXPECT_EQ(page->MMToPixel(row.In), row.Pixels) << row.Scale << " " << row.In;
+    EXPECT_EQ(page->PixelToMM(row.In), row.MM) << row.Scale << " " << row.In;
+  }
 }
 
 TEST(DesignFile, MillimetresThroughPixels) {

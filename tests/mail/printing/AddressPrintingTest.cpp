@@ -364,6 +364,39 @@ TEST_F(AddressPrinting, EveryTextStaysInItsLabelAndOnItsCard) {
   EXPECT_EQ(named.size(), 5) << "every card has its name";
 }
 
+// The label by the sheet's column count: the grid's width shared out, the barcode smaller
+// from three columns on; millimetres to pixels rounded to the nearest.
+TEST_F(AddressPrinting, TheLabelByColumnCount) {
+  Layout().PrintBarcode = true;
+  const struct {
+    int Cols;
+    int BarcodeFontPx, DrawnBarcodeHeight;
+  } rows[] = {{1, 10, 12}, {2, 10, 12}, {3, 8, 10}, {4, 8, 10}};
+  auto printer = PdfPrinter(Tmp.File(QStringLiteral("cols.pdf")));
+  TFormLabelPrint form(printer.get());
+  form.Init();
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.Cols);
+    Layout().ColCount = row.Cols;
+    form.FitPreviewImage();
+    form.LRGrid.BeforePrint(form.LRGrid);
+    EXPECT_EQ(form.LRGrid.ColCount, row.Cols);
+    EXPECT_EQ(form.SPanelLabel.Width, form.LRGrid.Width / row.Cols - 11) << "3 mm is 11 pixels";
+    EXPECT_EQ(form.LRItemBarcode->Font.pixelSize(), row.BarcodeFontPx);
+    EXPECT_EQ(form.LRItemCustBar->Height, row.DrawnBarcodeHeight);
+    EXPECT_EQ(form.LRItemCustBar->Width, form.SPanelLabel.Width);
+  }
+  const struct {
+    int MM;
+    int Pixels;
+  } margins[] = {{2, 8}, {3, 11}, {5, 19}};  // 7.56, 11.34 and 18.90 pixels
+  for (const auto& m : margins) {
+    Layout().LabelMargin_V_MM = m.MM;
+    form.FitPreviewImage();
+    EXPECT_EQ(form.LRItemTop->Height, m.Pixels) << m.MM;
+  }
+}
+
 TEST_F(AddressPrinting, BarcodeFontModePrintsTheBarcodeText) {
   Environment->BarcodeFontName = QStringLiteral("PB Barcode");
   Layout().PrintBarcode = true;

@@ -649,3 +649,18 @@ TEST_F(GVXAverages, AnalysesPrintTheirGridsPiesAndAdvice) {
   ExpectParts(sales, {"技術分類別売上", "カラー客", "総客", "技術アプローチ", "合計", "カラーは平均並み。"});
   EXPECT_TRUE(sales.contains(u"その他"_qs)) << "the pie's labels: " << sales.toStdString();
 }
+
+// The pies label a slice of 5 % or more beside it; a narrower one is named by the legend only
+// (side by side their labels were drawn over each other). A slice added later makes an
+// earlier one narrower.
+TEST(GVXPieSlices, OnlySlicesOfFivePercentOrMoreShowTheirLabel) {
+  QPieSeries series;
+  AddGVXPieSlice(&series, 10, u"10代"_qs);
+  EXPECT_TRUE(series.slices()[0]->isLabelVisible()) << "alone, the whole pie";
+  AddGVXPieSlice(&series, 9, u"10歳以下"_qs);
+  AddGVXPieSlice(&series, 181, u"20代"_qs);
+  QStringList labelled;
+  for (const QPieSlice* slice : series.slices())
+    if (slice->isLabelVisible()) labelled << slice->label();
+  EXPECT_EQ(labelled, (QStringList{u"10代"_qs, u"20代"_qs})) << "5 % labelled, 4.5 % not";
+}

@@ -513,6 +513,19 @@ void TLayoutCheck::CheckChartNumbers(const QString& window, QChartView* view) {
            QStringLiteral("グラフの軸「%1」に数字が出ていない（数字 %2 個、高さ %3）")
                .arg(value->titleText()).arg(numbers).arg(view->height()));
   }
+  // No two texts of the chart drawn over each other (numbers of two scales, two titles); a
+  // text drawn twice in the same place is one on screen.
+  for (int i = 0; i < texts.size(); ++i)
+    for (int j = i + 1; j < texts.size(); ++j) {
+      if (texts[i].Text == texts[j].Text && texts[i].Box == texts[j].Box) continue;
+      const QRectF overlap = texts[i].Box.intersected(texts[j].Box);
+      if (overlap.width() * overlap.height() > 0.5 * std::min(texts[i].Box.width() * texts[i].Box.height(),
+                                                               texts[j].Box.width() * texts[j].Box.height())) {
+        Fail(window, view,
+             QStringLiteral("グラフの文字が重なっている（「%1」と「%2」）").arg(texts[i].Text.trimmed(), texts[j].Text.trimmed()));
+        return;
+      }
+    }
 }
 
 void TLayoutCheck::CheckPlacement(const QString& window, QWidget* root, QWidget* control) {

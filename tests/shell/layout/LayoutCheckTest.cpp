@@ -671,6 +671,59 @@ TEST(LayoutCheckWindows, AChartWithoutTheNumbersOfItsAxisFails) {
   }
 }
 
+// A chart whose value axis was taken off and deleted for a new one of another range, as a
+// page's second load did, showed the old numbers under the new: texts drawn over each other
+// fail. The same chart keeping its axis and taking the new range passes.
+TEST(LayoutCheckWindows, AChartWithTextsDrawnOverEachOtherFails) {
+  for (const bool replaceAxis : {true, false}) {
+    QWidget window;
+    window.resize(600, 400);
+    auto* layout = new QVBoxLayout(&window);
+    auto* chart = new QChart;
+    auto* series = new QLineSeries;
+    for (int m = 1; m <= 12; ++m) series->append(m, 1000.0 * m);
+    chart->addSeries(series);
+    auto* axisX = new QValueAxis;
+    axisX->setRange(1, 12);
+    chart->addAxis(axisX, Qt::AlignBottom);
+    series->attachAxis(axisX);
+    auto* axisY = new QValueAxis;
+    axisY->setLabelFormat(QStringLiteral("%.0f"));
+    axisY->setTitleText(QStringLiteral("金額"));
+    axisY->setRange(0, 500000);
+    chart->addAxis(axisY, Qt::AlignLeft);
+    series->attachAxis(axisY);
+    auto* view = new QChartView(chart, &window);
+    view->setObjectName(QStringLiteral("ChartSales"));
+    layout->addWidget(view);
+    window.show();
+    QApplication::processEvents();
+    view->grab();
+    if (replaceAxis) {
+      chart->removeAllSeries();
+      chart->removeAxis(axisY);
+      delete axisY;
+      series = new QLineSeries;
+      for (int m = 1; m <= 12; ++m) series->append(m, 2000.0 * m);
+      chart->addSeries(series);
+      series->attachAxis(axisX);
+      axisY = new QValueAxis;
+      axisY->setLabelFormat(QStringLiteral("%.0f"));
+      axisY->setTitleText(QStringLiteral("金額"));
+      chart->addAxis(axisY, Qt::AlignLeft);
+      series->attachAxis(axisY);
+    }
+    axisY->setRange(0, 721149);
+    QApplication::processEvents();
+    TLayoutCheck check(QRect(0, 0, 1366, 728));
+    check.CheckWindow(&window, QStringLiteral("chart"));
+    QStringList lines;
+    for (const TLayoutFailure& f : check.Failures)
+      if (f.Problem.startsWith(QStringLiteral("グラフの文字が重なっている"))) lines << f.Line();
+    EXPECT_EQ(!lines.isEmpty(), replaceAxis) << lines.join(u'\n').toStdString();
+  }
+}
+
 // English on screen: the words that are neither names nor formats.
 TEST(LayoutCheckTexts, EnglishWordsThatAreNoNamesOrFormats) {
   struct Row {

@@ -845,6 +845,7 @@ const std::vector<TLayoutSweepWindow>& LayoutSweepWindows() {
          TFormCompareLastYear* page = GetFormCompareLastYear();
          s.Walk(page, GetFormAnalyze());
          page->PageCompareLastYear->setCurrentWidget(page->SheetData);
+         if (page->FieldsPanelCurrentWidth() > 0) page->ButtonCloseFields1Click();
          s.ShowPage(page, GetFormAnalyze());  // the picture: the table with its 合計 column
          page->PageCompareLastYear->setCurrentWidget(page->SheetShop);
          if (page->FieldsPanelCurrentWidth() == 0) page->ButtonSelectFieldsClick();

@@ -196,6 +196,42 @@ TEST_F(PayDlgFixture, OKStoresThePaymentAndClosesAfterTheCountdown) {
   EXPECT_GE(slip->OutTime, before);
 }
 
+// The wait in seconds: 0 or less closes on OK; else the label counts down from it and the
+// dialog closes on exactly the tick that reaches it.
+TEST_F(PayDlgFixture, TheCountdownLastsTheWaitInTicks) {
+  const struct {
+    int WaitSec;
+    QStringList WantLabels;  // after OK, then after each tick
+  } rows[] = {
+      {-1, {QString()}},
+      {0, {QString()}},
+      {1, {U("1秒後に閉じます"), U("0秒後に閉じます")}},
+      {2, {U("2秒後に閉じます"), U("1秒後に閉じます"), U("0秒後に閉じます")}},
+  };
+  TPayDlg* dlg = PayDlg();
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.WaitSec);
+    Environment->Slip.PayDialogWaitSec = row.WaitSec;
+    auto slip = Slip();
+    QStringList labels;
+    Dialogs.Push(TDialogAnswer::FormDriven([&](QDialog&) {
+      Type(dlg->EditReceived, F("10000"));
+      dlg->ButtonOK->click();
+      labels << dlg->LabelCountDown->text();
+      // Ticks run only while the dialog is open; one more than the wait at most.
+      for (int tick = 0; tick <= row.WaitSec && dlg->result() != QDialog::Accepted; ++tick) {
+        EXPECT_TRUE(dlg->TimerCountDown->isActive());
+        dlg->TimerCountDownTimer();
+        labels << dlg->LabelCountDown->text();
+      }
+      EXPECT_FALSE(dlg->TimerCountDown->isActive());
+      return dlg->result();
+    }));
+    EXPECT_TRUE(dlg->Execute(slip.get(), false));
+    EXPECT_EQ(labels, row.WantLabels);
+  }
+}
+
 // "すぐ閉じる" during the countdown closes with OK at once and takes nothing again.
 TEST_F(PayDlgFixture, CloseAtOnceDuringTheCountdown) {
   Environment->Slip.PayDialogWaitSec = 3;
@@ -228,13 +264,25 @@ TEST_F(PayDlgFixture, PayMethodChosenInTheDialog) {
   TPayDlg* dlg = PayDlg();
   Dialogs.Push(TDialogAnswer::FormDriven([&](QDialog&) {
     EXPECT_EQ(dlg->EditCash->text(), F("10,000"));
+    EXPECT_TRUE(dlg->PanelCard->isHidden()) << "the card boxes only for the card method";
     dlg->ComboPayMethod->setCurrentIndex(1);
+    EXPECT_FALSE(dlg->PanelCard->isHidden());
     EXPECT_EQ(dlg->EditCash->text(), F("0"));
     EXPECT_EQ(dlg->EditCard->text(), F("10,000"));
     EXPECT_FALSE(dlg->EditReceived->isEnabled());
+    dlg->ComboPayMethod->setCurrentIndex(0);
+    EXPECT_TRUE(dlg->PanelCard->isHidden());
     return int(mrCancel);
   }));
   EXPECT_FALSE(dlg->Execute(slip.get(), false));
+  // A card slip opens with the card boxes shown.
+  auto card = Slip();
+  card->SetPayMethod(1);
+  Dialogs.Push(TDialogAnswer::FormDriven([&](QDialog&) {
+    EXPECT_FALSE(dlg->PanelCard->isHidden());
+    return int(mrCancel);
+  }));
+  EXPECT_FALSE(dlg->Execute(card.get(), false));
 }
 
 TEST_F(PayDlgFixture, ATakenPaymentIsNeverReportedAsCancelled) {
@@ -287,10 +335,13 @@ TEST_F(PayDlgFixture, EditingAPaymentAndTheBoxesShown) {
   }));
   EXPECT_TRUE(dlg->Execute(slip.get(), true));
 
-  // A new payment without gift hides the panel unless the gift is enabled.
+  // A new payment without gift hides the panel unless the gift is enabled; a register
+  // staff member of another shop is not in the list, which then reads "（指定なし）".
   auto plain = Slip();
+  plain->SlipStaff = Folder.AddStaff(9, U("田中"), U("三郎"));
   Dialogs.Push(TDialogAnswer::FormDriven([&](QDialog&) {
     EXPECT_TRUE(dlg->PanelGift->isHidden());
+    EXPECT_EQ(dlg->ComboStaff->currentText(), U("（指定なし）"));
     EXPECT_TRUE(dlg->CheckPrintReceipt->isChecked());
     return int(mrCancel);
   }));
@@ -312,6 +363,10 @@ TEST_F(PayDlgFixture, BoundsComeBackOnTheScreenAndAreKept) {
        {screen.width() + 10, screen.height() + 10, 500, 580},
        QRect(0, 0, 500, std::min(580, screen.height()))},
       {"on the screen: kept", {20, 30, 430, 571}, QRect(20, 30, 430, std::min(571, screen.height()))},
+      {"at 1, 1: kept", {1, 1, 430, 571}, QRect(1, 1, 430, std::min(571, screen.height()))},
+      {"on the screen's far edges: kept",
+       {screen.width(), screen.height(), 430, 571},
+       QRect(screen.width(), screen.height(), 430, std::min(571, screen.height()))},
   };
   TPayDlg* dlg = PayDlg();
   for (const Row& row : rows) {

@@ -92,3 +92,38 @@ TEST(ColumnFit, ATreeColumnCountsItsHeaderAndItsIcons) {
 }
 
 }  // namespace
+
+// A column sized to the room the other columns and the grid lines leave in the view ends the
+// grid at the view's right edge; a room under the least width keeps the column as it is
+// (the grid scrolls sideways), and "only narrower" keeps a column that has room to spare.
+TEST(ColumnFit, AColumnFittedToTheViewEndsTheGridAtItsRightEdge) {
+  TStringGrid grid;
+  grid.SetColCount(4);
+  grid.SetRowCount(2);
+  grid.SetGridLineWidth(1);
+  grid.SetColWidths(3, -1);  // a hidden column takes no room
+  grid.resize(300, 100);
+  grid.show();
+  const int view = grid.viewport()->width();
+  grid.SetColWidths(0, 100);
+  grid.SetColWidths(1, 60);
+  const int room = view - (100 + 1) - (60 + 1) - 1;  // column 2's width beside them
+  EXPECT_EQ(grid.RoomForCol(2), room);
+  const struct {
+    int Width, Least;
+    bool Grow;
+    int After;
+    const char* Why;
+  } rows[] = {
+      {50, room, true, room, "grown to the room, the least on its edge"},
+      {50, room + 1, true, 50, "a room under the least keeps the column"},
+      {room + 20, 10, false, room, "made narrower"},
+      {room - 20, 10, false, room - 20, "only narrower: a column with room to spare stays"},
+      {room, 10, false, room, "a column of the room stays"},
+  };
+  for (const auto& r : rows) {
+    grid.SetColWidths(2, r.Width);
+    grid.FitColToView(2, r.Least, r.Grow);
+    EXPECT_EQ(grid.ColWidths(2), r.After) << r.Why;
+  }
+}
