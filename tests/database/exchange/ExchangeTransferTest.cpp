@@ -211,14 +211,15 @@ TEST(ExchangeTransfer, ARefusedUpdateArchiveLeavesNothingUnpacked) {
 
 namespace {
 
-// A shop's update archive of one day (slips 1 to 3 and a customer of shop 1), its files
-// unpacked into a folder of their own so that a test can alter them and pack them again.
+// A shop's update archive of one day (slips 1 to 3 and a customer of shop 1; the slips by
+// their date or their last change), its files unpacked into a folder of their own so that a
+// test can alter them and pack them again.
 struct TransferAltered {
   TempFolder Keep;
   QString Files;  // the unpacked files
   TransferAltered() {
     const TDateTime day = EncodeDate(2024, 1, 5);
-    ExchangeFolder shop({}, TransferUpdateIni);
+    ExchangeFolder shop({}, QStringLiteral("[UpdateFiles]\nSlip.db=Date,LastUpdate\nCustomer.db=LastUpdate\n"));
     for (int id = 1; id <= 3; ++id) shop.AddSlip(id, day, day);
     shop.Exec(QStringLiteral("INSERT INTO \"Customer\" (\"ShopID\", \"CustomerID\", \"LastUpdate\") VALUES (1, 7, ?)"), {day});
     const QString made = TransferMakeArchive(shop, day);
@@ -233,13 +234,16 @@ struct TransferAltered {
   }
 };
 
-// The head office: shop 1's slips of the day (deleted and replaced by an update), one of the
-// day before and one of shop 2 (kept).
+// The head office: shop 1's slips of the day and one of an earlier day changed that day
+// (deleted, those of the day replaced by an update), one of the day before and one of the
+// next day's first moment (kept), and one of shop 2 (kept).
 void TransferOfficeRows(const ExchangeFolder& office) {
   const TDateTime day = EncodeDate(2024, 1, 5);
   for (int id = 1; id <= 4; ++id) office.AddSlip(id, day, EncodeDate(2023, 1, 1));
   office.AddSlip(5, day - 1, day - 1);
   office.AddSlip(6, day, day, 2);
+  office.AddSlip(7, day - 10, day + 0.75);
+  office.AddSlip(8, day + 1, day + 1);
 }
 
 QString TransferSlips(const ExchangeFolder& office) {
@@ -331,7 +335,7 @@ TEST(ExchangeTransfer, AnAlteredArchiveIsCheckedWholeBeforeAnythingIsDeleted) {
   restore();
   GetDModuleCommunicate()->ApplyUpdateArchive(shop.Pack(QStringLiteral("VESMAR_DATA_1_20240105_120100_V2.Lzh")));
   const int day = static_cast<int>(EncodeDate(2024, 1, 5));
-  EXPECT_EQ(TransferSlips(office), QStringLiteral("1-1-%1,1-2-%1,1-3-%1,1-5-%2,2-6-%1").arg(day).arg(day - 1));
+  EXPECT_EQ(TransferSlips(office), QStringLiteral("1-1-%1,1-2-%1,1-3-%1,1-5-%2,1-8-%3,2-6-%1").arg(day).arg(day - 1).arg(day + 1));
 }
 
 // Run as a child process by the test below: applies the archive and is killed (kill -9) in the
@@ -372,7 +376,7 @@ TEST(ExchangeTransfer, AnImportKilledInTheMiddleChangesNothing) {
   ASSERT_TRUE(QFile::exists(archive));
   GetDModuleCommunicate()->ApplyUpdateArchive(archive);
   const int day = static_cast<int>(EncodeDate(2024, 1, 5));
-  EXPECT_EQ(TransferSlips(office), QStringLiteral("1-1-%1,1-2-%1,1-3-%1,1-5-%2,2-6-%1").arg(day).arg(day - 1));
+  EXPECT_EQ(TransferSlips(office), QStringLiteral("1-1-%1,1-2-%1,1-3-%1,1-5-%2,1-8-%3,2-6-%1").arg(day).arg(day - 1).arg(day + 1));
   EXPECT_TRUE(QDir(temp).entryList({QStringLiteral("Received_*")}, QDir::AllEntries | QDir::NoDotAndDotDot).isEmpty());
 }
 

@@ -27,6 +27,10 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
+#include <sys/stat.h>
+
 using vesmar::test::ExchangeFolder;
 using vesmar::test::TempFolder;
 using vesmar::test::FtpPeer;
@@ -238,6 +242,79 @@ TEST(ExchangeSendDlg, ABackupWithoutSendingKeepsTheDataAndWritesBackupLog) {
   EXPECT_TRUE(log.startsWith(QStringLiteral("バックアップの作成 (2024/01/05 09:05:00)"))) << log.toStdString();
   EXPECT_DOUBLE_EQ(Environment->Backup.LastBackupTime, EncodeDateTime(2024, 1, 5, 9, 5, 0, 0));
   EXPECT_EQ(f.Value(QStringLiteral("SELECT \"Kind\" FROM \"Log_Send\"")).toInt(), 7);
+}
+
+// A backup is customer data wherever it goes: the archive and its copy give others nothing,
+// whatever the umask. A database that fails the check makes no backup: the staff are told in
+// Japanese, the earlier backup stays as it was, the time of the last backup is not moved and
+// the copy taken for the check is gone.
+TEST(ExchangeSendDlg, BackupsAreCustomerDataAndADamagedDatabaseMakesNone) {
+  ExchangeFolder f(QStringLiteral("[Backup]\nSendPhoto=0\n"));
+  Environment->Backup.BackupDir = f.File(QStringLiteral("Backup"));
+  const QString copyTo = f.File(QStringLiteral("Copies"));
+  QDir().mkpath(copyTo);
+  Environment->Backup.CopyDir = copyTo;
+  // Rows of a table of their own at the end of the file, where the damage goes below.
+  f.Exec(QStringLiteral("CREATE TABLE \"Filler\" (\"ID\" INTEGER PRIMARY KEY, \"Memo\" TEXT)"));
+  for (int i = 0; i < 300; ++i) f.Exec(QStringLiteral("INSERT INTO \"Filler\" VALUES (?, ?)"), {i, QString(1000, u'x')});
+  const auto backup = [&](const TDateTime when, const std::function<void(TSendDlg&)>& check) {
+    FixedClock clock(when);
+    TScriptedDialogs dialogs;
+    dialogs.Push(TDialogAnswer::FormDriven([&](QDialog& form) {
+      auto& dlg = static_cast<TSendDlg&>(form);
+      dlg.CBoxSend->setChecked(false);
+      dlg.CBoxCopy->setChecked(true);
+      check(dlg);
+      return dlg.ModalResult();
+    }));
+    std::unique_ptr<TSendDlg> dlg(TCustomSmallDlg::Create<TSendDlg>());
+    dlg->ExecuteBackup();
+  };
+  const mode_t old = ::umask(0);
+  const TDateTime first = EncodeDateTime(2024, 1, 5, 9, 5, 0, 0);
+  backup(first, [](TSendDlg& dlg) {
+    dlg.ButtonOKClick();
+    dlg.ButtonOKClick();
+  });
+  const QString made = f.File(QStringLiteral("Backup/VESMAR_BACKUP_1_20240105_090500.lzh"));
+  for (const QString& file : {made, copyTo + QStringLiteral("/VESMAR_BACKUP_1_20240105_090500.lzh")}) {
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(file).constData(), &st), 0) << file.toStdString();
+    EXPECT_EQ(st.st_mode & 07777, 0640u) << file.toStdString();
+  }
+  ::umask(old);
+  const QByteArray madeBytes = ReadBytes(made);
+
+  // 32 KB of noise over the last table's pages, the file's header and size as they were.
+  TDbSession::ReleaseThreadSessions();
+  {
+    QFile db(f.File(QStringLiteral("Database/") + QLatin1String(TDbSession::DatabaseFileName)));
+    ASSERT_TRUE(db.open(QIODevice::ReadWrite));
+    ASSERT_GT(db.size(), 300 * 1024);
+    db.seek(db.size() - 48 * 1024);
+    QByteArray noise(32 * 1024, '\0');
+    for (int i = 0; i < noise.size(); ++i) noise[i] = static_cast<char>((i * 7919 + 13) & 0xFF);
+    db.write(noise);
+  }
+  backup(EncodeDateTime(2024, 1, 6, 9, 5, 0, 0), [](TSendDlg& dlg) {
+    try {
+      dlg.ButtonOKClick();
+      ADD_FAILURE() << "a backup of a damaged database";
+    } catch (const EDatabaseError& e) {
+      EXPECT_EQ(e.Kind(), TDbErrorKind::Corrupt);
+      EXPECT_TRUE(e.Message().contains(QStringLiteral("バックアップを作成しませんでした"))) << e.Message().toStdString();
+      EXPECT_TRUE(e.Message().contains(QStringLiteral("これまでのバックアップはそのまま残っています"))) << e.Message().toStdString();
+      EXPECT_FALSE(e.Detail().isEmpty());
+    }
+    EXPECT_EQ(dlg.LabelMakeArchiveResult->text(), QStringLiteral("中断"));
+    EXPECT_FALSE(dlg.BackupChecked);
+    dlg.SetModalResult(mrCancel);
+    dlg.done(mrCancel);
+  });
+  EXPECT_EQ(QDir(f.File(QStringLiteral("Backup"))).entryList(QDir::Files | QDir::Hidden), QStringList{QFileInfo(made).fileName()});
+  EXPECT_EQ(QDir(copyTo).entryList(QDir::Files | QDir::Hidden).size(), 1);
+  EXPECT_EQ(ReadBytes(made), madeBytes);
+  EXPECT_DOUBLE_EQ(Environment->Backup.LastBackupTime, first);
 }
 
 // The reminder switched off can be switched on again from the backup page: the days offered

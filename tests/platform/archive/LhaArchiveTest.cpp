@@ -126,9 +126,9 @@ TEST(LhaArchiveWriter, CompressesTextAndStoresWhatDoesNotShrink) {
   }
 }
 
-// Level-0 and level-1 headers as older archivers write them, built byte by byte around
-// stored and -lh5- data.
-TEST(LhaArchiveReader, ReadsLevelZeroAndOneHeaders) {
+// Level-0 and level-1 headers as older archivers write them, and a level-2 header with an
+// extension of no data, built byte by byte around stored and -lh5- data.
+TEST(LhaArchiveReader, ReadsHeadersBuiltByteByByte) {
   TempFolder tmp;
   auto put16 = [](QByteArray& b, unsigned v) {
     b.append(char(v & 0xFF));
@@ -190,18 +190,45 @@ TEST(LhaArchiveReader, ReadsLevelZeroAndOneHeaders) {
     archive.append(ext);
     archive.append(packed);
   }
+  {  // level 2, stored, an extension without data (type 0x7F) before the name
+    const QByteArray name = "Memo.txt";
+    const QByteArray data = "memo\r\n";
+    QByteArray h;
+    put16(h, 0);  // the header's size, set below
+    h.append("-lh0-");
+    put32(h, data.size());
+    put32(h, data.size());
+    put32(h, 1704425400);  // 2024-01-05 03:30:00 UTC
+    h.append('\x20');
+    h.append('\x02');
+    put16(h, LhaCrc16(data));
+    h.append('U');
+    put16(h, 3);  // the first extension: type and next size only
+    h.append('\x7F');
+    put16(h, 1 + name.size() + 2);
+    h.append('\x01');
+    h.append(name);
+    put16(h, 0);
+    h[0] = char(h.size() & 0xFF);
+    h[1] = char(h.size() >> 8);
+    archive.append(h);
+    archive.append(data);
+  }
   archive.append('\0');
   const QString file = tmp.File(QStringLiteral("old.lzh"));
   WriteBytes(file, archive);
 
   const TLhaReader reader(file);
-  ASSERT_EQ(reader.Entries().size(), 2);
+  ASSERT_EQ(reader.Entries().size(), 3);
   EXPECT_EQ(reader.Entries()[0].Name, QStringLiteral("DATA/ShopConfig.cfg"));
   EXPECT_EQ(reader.Entries()[0].Time, QDateTime(QDate(2024, 1, 5), QTime(12, 30, 10)));
   EXPECT_EQ(reader.Extract(reader.Entries()[0]), QByteArray("[ShopUseAllMenu_Tech]\r\n1=1\r\n"));
   EXPECT_EQ(reader.Entries()[1].Name, QStringLiteral("Database/Slip.db"));
   EXPECT_EQ(reader.Entries()[1].PackedSize, packed.size());
   EXPECT_EQ(reader.Extract(reader.Entries()[1]), text);
+  EXPECT_EQ(reader.Entries()[2].Name, QStringLiteral("Memo.txt"));
+  EXPECT_EQ(reader.Entries()[2].Time, QDateTime::fromSecsSinceEpoch(1704425400));
+  EXPECT_EQ(reader.Extract(reader.Entries()[2]), QByteArray("memo\r\n"));
 }
 
 TEST(LhaArchiveReader, RefusesDamagedArchivesAndEscapingNames) {

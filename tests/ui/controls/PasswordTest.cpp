@@ -85,6 +85,9 @@ TEST(PasswordDigest, EqualsMd5sumOfTheCp932Bytes) {
   EXPECT_FALSE(IsPasswordHashMatch(QString(), QString()));
   EXPECT_FALSE(IsPasswordHashMatch(QStringLiteral("ABC"), HashPasswordText(QStringLiteral("abc"))));
   EXPECT_FALSE(IsPasswordHashMatch(QStringLiteral("ABC"), AccessPasswordMd5(QStringLiteral("abc"))));
+  // A digest whose salt was taken out is no digest of the program's.
+  EXPECT_FALSE(IsPasswordHashMatch(QStringLiteral("abc"),
+                                   QStringLiteral("PBKDF2::") + TDModuleSecure::DigestPassword(QStringLiteral("abc"), QString())));
 }
 
 TEST_F(PasswordFixture, CheckAccessPasswordRightWrongRetryAndCancel) {
