@@ -5,20 +5,26 @@
 // medians and their ratio printed with the machine's load.
 //
 //   bench_analyses [--large DIR | --root DIR] [--rounds N] [--repeats N] [--case TEXT]
+//                  [--months N,N...]
 //     --large DIR   the large folder (made there by the generator when it holds no data)
 //     --root DIR    where to make it when --large is not given (DIR/large); default: a
 //                   temporary folder, removed afterwards
 //     --rounds N    rounds of the interleaved timing (5)
 //     --repeats N   calls (and shell runs) per round, one figure a call (20)
 //     --case TEXT   only the cases whose name holds the text (A|B: one of the texts)
+//     --months N,N  the lengths (whole months ending with the last one) of the cases timed at
+//                   several lengths (1)
 //
 // A case is one row of the table in main(): its name, the call (giving its figures as rows
-// of "|"-joined text, as the shell prints them) and the statement. Analyses built later add
-// their rows. The shell's figure is one run of the statement without the shell's own start
-// (see bench/common/BenchShell.h); the call's figure is one call in this process. A case
-// named "(作業表の文)" runs the page's or module's own statements by hand in the shell (its
-// work table made and filled, then the statement over it): what the engine itself takes for
-// the work the call does, beside the one statement of the case before it.
+// of "|"-joined text, as the shell prints them) and the statement, which computes every
+// figure the call gives (a page's: every cell it shows) and is written to read each table
+// once, through the indexes the salon has. The shell's figure is one run of the statement
+// without the shell's own start (see bench/common/BenchShell.h); the call's figure is one call
+// in this process. The line says how many rows and cells agree. VESMAR_BENCH_SQL_DIR names a
+// folder that receives each case's statement as "<case>.sql".
+//
+// The yearly chain sheets (Vandry, Umbrio, Grenna, QUENO) are timed against every cell by
+// bench_sheets, the salary score collection by bench_salary_scores.
 
 #include "analyses/data/VesmarAnalyzeDm.h"
 #include "analyses/data/VesmarCompareLastYearDm.h"
@@ -31,7 +37,6 @@
 #include "analyses/pages/VesmarCustomerCategorizeFm.h"
 #include "analyses/pages/VesmarDailyTotalListStaffFm.h"
 #include "analyses/pages/VesmarMoveCarteFm.h"
-#include "analyses/pages/VesmarPrepaidSummaryFm.h"
 #include "backoffice/ranking/VesmarRankingFm.h"
 #include "analyses/pages/VesmarStaffMenuTotalFm.h"
 #include "analyses/pages/VesmarTechCategoryTotalByStaffFm.h"
@@ -46,8 +51,10 @@
 #include "core/model/CustomerMasters.h"
 #include "core/model/MenuClasses.h"
 #include "core/model/ShopClasses.h"
+#include "core/model/VesmarValueItems.h"
 #include "core/settings/VesmarEnvironments.h"
 #include "core/support/DModuleCustom.h"
+#include "frontdesk/attendance/VesmarDailyDm.h"
 #include "master/VesmarMasterDm.h"
 #include "platform/db/DbSession.h"
 #include "platform/inifile/IniFiles.h"
@@ -62,12 +69,9 @@
 #include "scores/model/VesmarScores.h"
 #include "scores/team/VesmarGVXDm.h"
 #include "shell/start/AnalysisHooks.h"
-#include "shopreports/ambrel/VesmarAnalyzeForAmbrelFm.h"
-#include "shopreports/carnow/VesmarAnalyzeForCarnowDm.h"
 #include "shopreports/crew/VesmarRankingCrewFm.h"
 #include "shopreports/druvan/VesmarAnalyzeForDruvanFm.h"
 #include "shopreports/frellin/VesmarAnalyzeForFrellinDm.h"
-#include "shopreports/grenna/VesmarAnalyzeForGrennaFm.h"
 #include "shopreports/kelvo/VesmarAnalyzeForKelvoDm.h"
 #include "shopreports/kelvo/VesmarAnalyzeForKelvoFm.h"
 #include "shopreports/lumeri/VesmarAnalyzeForLumeriFm.h"
@@ -77,15 +81,11 @@
 #include "shopreports/ostavia/VesmarAnalyzeForOstaviaDm.h"
 #include "shopreports/pelmora/VesmarAnalyzeForPelmoraDm.h"
 #include "shopreports/pelmora/VesmarAnalyzeForPelmoraWorkFm.h"
-#include "shopreports/queno/VesmarAnalyzeForQUENOFm.h"
 #include "shopreports/solvane/VesmarAnalyzeForSolvaneDm.h"
 #include "shopreports/solvane/VesmarAnalyzeForSolvaneFm.h"
-#include "shopreports/sorbe/VesmarNo1OfTodayDm.h"
 #include "shopreports/tarvik/VesmarAnalyzeForTarvikDm.h"
 #include "shopreports/tarvik/VesmarAnalyzeForTarvikFm.h"
 #include "shopreports/tulu/VesmarAnalyzeForTuluDm.h"
-#include "shopreports/umbrio/VesmarAnalyzeOfUmbrio1Fm.h"
-#include "shopreports/vandry/VesmarAnalyzeForVandry1.h"
 #include "shopreports/vandry/VesmarAnalyzeForVandry2Fm.h"
 #include "shopreports/vandry/VesmarAnalyzeForVandry3Fm.h"
 #include "shopreports/vantro/VesmarSlipListForVantroFm.h"
@@ -377,26 +377,34 @@ int AnalysesBenchLargeCategoryWidth() { return 4 + static_cast<int>(AnalysesBenc
 // claims), one row per slip and visit type with the line counts of each category, computed
 // in one statement, with the slips of either of two categories counted per staff member.
 QString AnalysesBenchLargeCategorySql(int a, int b, TDateTime start, TDateTime end) {
-  QStringList counts;
-  for (int k = 0; k < 37; ++k) counts << QStringLiteral("NULLIF(SUM(T.LargeCategoryID=%1), 0) AS Cate_%2").arg(k).arg(k, 3, 10, QLatin1Char('0'));
+  QStringList counts, columns;
+  for (int k = 0; k < 37; ++k) {
+    counts << QStringLiteral("SUM(CASE WHEN C=%1 THEN N END) AS Cate_%2").arg(k).arg(k, 3, 10, QLatin1Char('0'));
+    columns << QStringLiteral("l.Cate_%1").arg(k, 3, 10, QLatin1Char('0'));
+  }
   QStringList pad;
   for (int i = 3; i < AnalysesBenchLargeCategoryWidth(); ++i) pad << QStringLiteral("NULL");
-  const QString day = QStringLiteral("T.\"Date\"+2415018.5");
+  // The lines are counted by slip, visit type and category first, then the categories of a
+  // slip and visit type put side by side; each group then finds its visit type and slip once.
   return QStringLiteral(
-             "WITH t AS MATERIALIZED (SELECT T.ShopID AS ShopID, T.SlipID AS SlipID, T.VisitTypeID AS VisitTypeID, "
-             "MIN(V.StaffID) AS StaffID, MAX(V.NamedStaffID) AS NamedStaffID, SUM(T.SalesWithoutTax) AS Sales, "
-             "MIN(T.\"Date\") AS D, MAX(R.IntroducedStaffID) AS IntroStaffID, MAX(R.TechCount) AS TechCount, "
-             "MIN(CAST(strftime('%Y', %1) AS INTEGER)) AS Y, MIN(CAST(strftime('%m', %1) AS INTEGER)) AS M, "
-             "MAX(R.Sexuality) AS Sexuality, %2, T.SlipID AS Flug FROM Slip_T T JOIN Slip_V V ON (T.ShopID=V.ShopID AND "
-             "T.SlipID=V.SlipID AND T.VisitTypeID=V.VisitTypeID) JOIN Slip_R R ON (V.ShopID=R.ShopID AND "
-             "V.SlipID=R.SlipID) WHERE T.\"Date\" BETWEEN %3 AND %4 AND T.LargeCategoryID BETWEEN 0 AND 36 AND "
-             "IFNULL(V.IsClaim, 0)=0 GROUP BY T.ShopID, T.SlipID, T.VisitTypeID) "
-             "%5 UNION ALL SELECT 'S', StaffID, COUNT(*), %6 FROM t WHERE StaffID IS NOT NULL AND (Cate_%7>=1 OR "
-             "Cate_%8>=1) GROUP BY StaffID ORDER BY 1, 2, 3")
-      .arg(day, counts.join(u','), AnalysesBenchDate(start), AnalysesBenchDate(end),
+             "WITH c AS MATERIALIZED (SELECT T.ShopID AS ShopID, T.SlipID AS SlipID, T.VisitTypeID AS VisitTypeID, "
+             "T.LargeCategoryID AS C, COUNT(*) AS N, SUM(T.SalesWithoutTax) AS Sales, MIN(T.\"Date\") AS D FROM Slip_T T "
+             "WHERE T.\"Date\" BETWEEN %2 AND %3 AND T.LargeCategoryID BETWEEN 0 AND 36 GROUP BY T.ShopID, T.SlipID, "
+             "T.VisitTypeID, T.LargeCategoryID), "
+             "l AS MATERIALIZED (SELECT ShopID, SlipID, VisitTypeID, SUM(Sales) AS Sales, MIN(D) AS D, "
+             "CAST(strftime('%Y', MIN(D)+2415018.5) AS INTEGER) AS Y, CAST(strftime('%m', MIN(D)+2415018.5) AS INTEGER) AS M, "
+             "%1 FROM c GROUP BY ShopID, SlipID, VisitTypeID), "
+             "t AS MATERIALIZED (SELECT l.ShopID, l.SlipID, l.VisitTypeID, V.StaffID, V.NamedStaffID, l.Sales, l.D, "
+             "R.IntroducedStaffID AS IntroStaffID, R.TechCount, l.Y, l.M, R.Sexuality, %8, l.SlipID AS Flug FROM l "
+             "JOIN Slip_V V ON V.ShopID=l.ShopID AND V.SlipID=l.SlipID AND V.VisitTypeID=l.VisitTypeID JOIN Slip_R R ON "
+             "R.ShopID=V.ShopID AND R.SlipID=V.SlipID WHERE IFNULL(V.IsClaim, 0)=0) "
+             "%4 UNION ALL SELECT 'S', StaffID, COUNT(*), %5 FROM t WHERE StaffID IS NOT NULL AND (Cate_%6>=1 OR "
+             "Cate_%7>=1) GROUP BY StaffID ORDER BY 1, 2, 3")
+      .arg(counts.join(u','), AnalysesBenchDate(start), AnalysesBenchDate(end),
            AnalysesBenchLargeCategoryFigures(QStringLiteral("t")), pad.join(u','))
       .arg(a, 3, 10, QLatin1Char('0'))
-      .arg(b, 3, 10, QLatin1Char('0'));
+      .arg(b, 3, 10, QLatin1Char('0'))
+      .arg(columns.join(u','));
 }
 
 // The Frellin sheet's return counts as one statement: each visit of the period (no claim, not
@@ -483,25 +491,10 @@ QStringList AnalysesBenchKelvoRows(TMemDataSet& staff) {
   return rows;
 }
 
-// The visits of one month (no claim, not the shop customer; of one visit type when above 0)
-// with the days to each one's next visit, as the return-rate module counts them: the next
-// visit is the earliest later day of the same customer and visit type on any slip of any
-// shop, with no end. A CTE list ending in "rs" (ShopID, StaffID, T the customer type, Span:
-// null without a next visit). The month's customers' later visits are read once on the date
-// index, and each visit's earliest later one found through an index on them.
+// The visits of one month with the days to each one's next visit (BenchReturnSpansSql).
 QString AnalysesBenchReturnSpans(TDateTime monthStart, int visitType) {
   const TDateTime start = StartOfTheMonth(monthStart);
-  const TDateTime end = EndOfTheMonth(start) + EncodeTime(23, 59, 59, 999);
-  const QString type = visitType > 0 ? QStringLiteral(" AND VisitTypeID=%1").arg(visitType) : QString();
-  return QStringLiteral(
-             "rm AS MATERIALIZED (SELECT ShopID, SlipID, \"Date\" AS D, VisitTypeID AS VT, CustomerTypeID AS T, StaffID, "
-             "CustomerShopID AS CS, CustomerID AS CI FROM Slip_V WHERE \"Date\" BETWEEN %1 AND %2 AND (IsClaim IS NULL OR "
-             "IsClaim=0) AND IsShopCustomer=0%3), "
-             "rl AS MATERIALIZED (SELECT CustomerShopID AS CS, CustomerID AS CI, VisitTypeID AS VT, \"Date\" AS D FROM Slip_V "
-             "WHERE \"Date\">%1%3 AND +CustomerID IN (SELECT CI FROM rm)), "
-             "rs AS (SELECT rm.ShopID, rm.StaffID, rm.T, MIN(rl.D)-rm.D AS Span FROM rm LEFT JOIN rl ON rl.CS=rm.CS AND "
-             "rl.CI=rm.CI AND rl.VT=rm.VT AND rl.D>rm.D GROUP BY rm.ShopID, rm.SlipID, rm.VT)")
-      .arg(AnalysesBenchDate(start), AnalysesBenchDate(end), type);
+  return BenchReturnSpansSql(start, EndOfTheMonth(start) + EncodeTime(23, 59, 59, 999), visitType);
 }
 
 // The return visits of the month [Salary] DecMonthsForReturnRate before the given month, as the
@@ -1012,54 +1005,6 @@ QStringList AnalysesBenchCrewRows(TTable& table) {
   return rows;
 }
 
-// The Ambrel sales trend's 当月実績 and 12ヶ月合計 of 総売上 (claims included) over every shop,
-// as one statement: the months from 18 before the first one, each month's sum (0 without
-// slips) and the sum of it and the eleven before. Figures "year|month|month|twelve months".
-QString AnalysesBenchAmbrelSql(TDateTime firstMonth, int months, TDateTime end) {
-  const TDateTime from = IncMonth(StartOfTheMonth(firstMonth), -18);
-  const QString day = QStringLiteral("R.\"Date\"+2415018.5");
-  return QStringLiteral(
-             "WITH RECURSIVE cal(i, ym) AS (SELECT 0, %1 UNION ALL SELECT i+1, CASE WHEN ym%100=12 THEN ym+89 "
-             "ELSE ym+1 END FROM cal WHERE i<%2), "
-             "m AS (SELECT CAST(strftime('%Y', %3) AS INTEGER)*100+CAST(strftime('%m', %3) AS INTEGER) AS YM, "
-             "SUM(R.TotalSalesWithoutTax) AS S FROM Slip_R R WHERE R.\"Date\" BETWEEN %4 AND %5 GROUP BY YM), "
-             "x AS (SELECT cal.i, cal.ym, IFNULL(m.S, 0) AS S FROM cal LEFT JOIN m ON m.YM=cal.ym), "
-             "t AS (SELECT i, ym, S, SUM(S) OVER (ORDER BY i ROWS BETWEEN 11 PRECEDING AND CURRENT ROW) AS T FROM x) "
-             "SELECT ym/100, ym%100, CAST(ROUND(S) AS INTEGER), CAST(ROUND(T) AS INTEGER) FROM t WHERE i>=18 ORDER BY i")
-      .arg(YearOf(from) * 100 + MonthOf(from))
-      .arg(18 + months - 1)
-      .arg(day, AnalysesBenchDate(from), AnalysesBenchDate(end));
-}
-
-// The same figures through the page's own work table made by hand: the slip rows of the 18
-// months before the first month to the end with their flags under the primary key, then the
-// month sums over it.
-QString AnalysesBenchAmbrelTableSql(TDateTime firstMonth, int months, TDateTime end) {
-  const TDateTime from = IncMonth(StartOfTheMonth(firstMonth), -18);
-  const QString day = QStringLiteral("R.\"Date\"+2415018.5");
-  return QStringLiteral(
-             "DROP TABLE IF EXISTS temp.bench_ambrel; CREATE TEMP TABLE bench_ambrel (ShopID SMALLINT, SlipID INTEGER, "
-             "VisitTypeID SMALLINT, \"Date\" DATE, Y INTEGER, M INTEGER, YM INTEGER, TechSalesWithoutTax MONEY, "
-             "ItemSalesWithoutTax MONEY, TotalSalesWithoutTax MONEY, CustomerTypeID SMALLINT, IsNew INTEGER, "
-             "IsRet INTEGER, IsFix INTEGER, IsNamed INTEGER, IsShopCustomer INTEGER, IsTech INTEGER, StaffID SMALLINT, "
-             "NamedStaffID SMALLINT, IsClaim INTEGER, IsNotClaim INTEGER, PRIMARY KEY (ShopID, SlipID, VisitTypeID)); "
-             "INSERT INTO bench_ambrel SELECT R.ShopID, R.SlipID, 0, R.\"Date\", CAST(strftime('%Y', %1) AS INTEGER), "
-             "CAST(strftime('%m', %1) AS INTEGER), CAST(strftime('%Y', %1) AS INTEGER)*100+CAST(strftime('%m', %1) AS "
-             "INTEGER), R.TechSalesWithoutTax, R.ItemSalesWithoutTax, R.TotalSalesWithoutTax, R.CustomerTypeID, "
-             "R.CustomerTypeID=1, R.CustomerTypeID=2, R.CustomerTypeID=3, CASE WHEN R.NamedStaffID IS NOT NULL THEN 1 END, "
-             "IFNULL(R.IsShopCustomer,0)=1, CASE WHEN R.TechCount<>0 THEN 1 END, R.StaffID, R.NamedStaffID, "
-             "IFNULL(R.IsClaim,0)=1, IFNULL(R.IsClaim,0)<>1 FROM Slip_R R WHERE R.\"Date\" BETWEEN %2 AND %3; "
-             "WITH RECURSIVE cal(i, ym) AS (SELECT 0, %4 UNION ALL SELECT i+1, CASE WHEN ym%100=12 THEN ym+89 "
-             "ELSE ym+1 END FROM cal WHERE i<%5), "
-             "m AS (SELECT Y*100+M AS YM, SUM(TotalSalesWithoutTax) AS S FROM bench_ambrel GROUP BY Y, M), "
-             "x AS (SELECT cal.i, cal.ym, IFNULL(m.S, 0) AS S FROM cal LEFT JOIN m ON m.YM=cal.ym), "
-             "t AS (SELECT i, ym, S, SUM(S) OVER (ORDER BY i ROWS BETWEEN 11 PRECEDING AND CURRENT ROW) AS T FROM x) "
-             "SELECT ym/100, ym%100, CAST(ROUND(S) AS INTEGER), CAST(ROUND(T) AS INTEGER) FROM t WHERE i>=18 ORDER BY i")
-      .arg(day, AnalysesBenchDate(from), AnalysesBenchDate(end))
-      .arg(YearOf(from) * 100 + MonthOf(from))
-      .arg(18 + months - 1);
-}
-
 // The Melrin yearly table's work tables as one statement: per shop of the master ("S") and
 // per staff member of the master ("T") the counted slips (no claim, or a claim with sales) of
 // the twelve months: the three sales, the slips, the distinct customer keys, those of the
@@ -1099,57 +1044,271 @@ QStringList AnalysesBenchMelrinYearRows(TTable& table) {
 }
 
 
-// A month-range sheet's grid as rows "year|month|a|b" from the two rows given, one per month
-// column that has figures (a month without slips leaves them empty).
-QStringList AnalysesBenchMonthSheetRows(const TStringGrid* g, TDateTime firstMonth, int months, int rowA, int rowB) {
-  QStringList rows;
-  TDateTime m = StartOfTheMonth(firstMonth);
-  for (int col = 1; col <= months && col < g->ColCount(); ++col, m = IncMonth(m, 1)) {
-    if (g->Cells(col, rowA).isEmpty()) continue;
-    rows << QStringLiteral("%1|%2|%3|%4")
-                .arg(YearOf(m))
-                .arg(MonthOf(m))
-                .arg(QString(g->Cells(col, rowA)).remove(u','), QString(g->Cells(col, rowB)).remove(u','));
+// The Vandry shop period table of a month as one statement, every cell of its two tabs (the
+// amounts as stored, the tax display being the month's): "S|row|col|text" per filled cell of
+// 店舗集計 (rows 1 to 19; columns 今月, 前年対比, 前年同月), "T|ID|<the row from スタッフ名 on>" per row
+// of スタッフ成績, by ID.
+QString AnalysesBenchVandryMonthSql(int startShop, int endShop, TDateTime monthStart) {
+  const TOriginal_16Env& settings = Environment->Original_16;
+  const TSalaryEnv& salary = Environment->Salary;
+  const int y = YearOf(monthStart), m = MonthOf(monthStart);
+  const TDateTime ms = StartOfTheMonth(monthStart), me = EndOfTheDay(EndOfTheMonth(ms));
+  const TDateTime ps = IncMonth(ms, -12), pe = EndOfTheDay(EndOfTheMonth(ps));
+  int y2 = 0, m2 = 0;
+  ShiftMonthForReturnRate(y, m, y2, m2);
+  // The shops are a filter: the days are read through the date indexes.
+  const QString shops = QStringLiteral("+ShopID BETWEEN %1 AND %2").arg(startShop).arg(endShop);
+  const auto d = [](TDateTime t) { return AnalysesBenchDate(t); };
+  const auto ids = [](const QString& setting) {
+    QStringList list;
+    for (int id : SheetIDList(setting)) list << QString::number(id);
+    return list.isEmpty() ? QStringLiteral("NULL") : list.join(u',');
+  };
+  // Texts as the page writes them: yen ",0" (halves away from zero), "0.0%" of part / whole x
+  // 100 (FormatFloat's rounding of one decimal), "-" where the whole is 0 or less.
+  const auto yen = [](const QString& x) {
+    return QStringLiteral("printf('%,d', CASE WHEN (%1)<0 THEN -CAST(-(%1)+0.5 AS INTEGER) ELSE CAST((%1)+0.5 AS INTEGER) END)").arg(x);
+  };
+  const auto pct = [](const QString& x) {
+    const QString t = QStringLiteral("(CAST((%1)*10 AS INTEGER)+((%1)>=(CAST((%1)*10 AS INTEGER)+0.5)/10.0))").arg(x);
+    return QStringLiteral("printf('%d.%d%%', %1 / 10, %1 % 10)").arg(t);
+  };
+  const auto ratio = [&](const QString& part, const QString& whole) {
+    return QStringLiteral("CASE WHEN (%1)>0 THEN %2 ELSE '-' END").arg(whole, pct(QStringLiteral("(%1)*1.0/(%2)*100").arg(part, whole)));
+  };
+  const auto bracket = [&](const QString& part, const QString& whole) {
+    return QStringLiteral("'　（'||%1||'）'").arg(pct(QStringLiteral("(%1)*1.0/(%2)*100").arg(part, whole)));
+  };
+  const auto tenthText = [](const QString& x) {
+    const QString t = QStringLiteral("(CAST((%1)*10 AS INTEGER)+((%1)>=(CAST((%1)*10 AS INTEGER)+0.5)/10.0))").arg(x);
+    return QStringLiteral("printf('%,d.%d', %1 / 10, %1 % 10)").arg(t);
+  };
+  // Each table is read for the month (K 1) and for last year's (K 0), each on its dates.
+  const auto bothMonths = [&](const QString& select) {
+    return QStringLiteral("%1 AND \"Date\" BETWEEN %2 AND %3 UNION ALL %4 AND \"Date\" BETWEEN %5 AND %6")
+        .arg(QString(select).replace(QStringLiteral("@K"), QStringLiteral("1")), d(ms), d(me),
+             QString(select).replace(QStringLiteral("@K"), QStringLiteral("0")), d(ps), d(pe));
+  };
+  QString sql = QStringLiteral(
+                    "WITH pr AS MATERIALIZED (%1), ")
+                    .arg(bothMonths(QStringLiteral(
+                        "SELECT @K AS K, StaffID, NamedStaffID, IntroducedStaffID, CASE WHEN TechCount<>0 THEN 1 ELSE 0 END AS "
+                        "Tech, CASE WHEN IsClaim=1 THEN 0 ELSE 1 END AS NC, CASE WHEN IsShopCustomer=1 THEN 0 ELSE 1 END AS NS, "
+                        "CustomerTypeID, IntroducedType, TechSalesWithoutTax AS TS, ItemSalesWithoutTax AS ITS, "
+                        "TotalSalesWithoutTax AS TTS FROM Slip_R WHERE ") + shops));
+  // The month (K 1) and last year's (K 0).
+  sql += QStringLiteral(
+             "tot AS MATERIALIZED (SELECT K, SUM(Tech*NC) AS Cnt, SUM(CASE WHEN CustomerTypeID=1 THEN NS*NC ELSE 0 END) AS NW, "
+             "SUM(CASE WHEN IntroducedType<>0 THEN Tech ELSE 0 END) AS IN_, IFNULL(SUM(TS),0) AS TS, IFNULL(SUM(ITS),0) AS ITS, "
+             "IFNULL(SUM(TTS),0) AS TT FROM pr GROUP BY K), "
+             "st AS MATERIALIZED (SELECT K, COUNT(StaffID)*1.0/COUNT(DISTINCT D) AS S FROM (%1) GROUP BY K), "
+             "ct AS MATERIALIZED (SELECT K, COUNT(DISTINCT CASE WHEN CategoryID IN (%2) THEN SK END) AS C1, "
+             "COUNT(DISTINCT CASE WHEN CategoryID IN (%3) THEN SK END) AS C2, COUNT(DISTINCT CASE WHEN CategoryID IN (%4) THEN SK END) "
+             "AS C3, COUNT(DISTINCT CASE WHEN CategoryID IN (%5) THEN SK END) AS C4 FROM (%6) GROUP BY K), "
+             "so AS MATERIALIZED (SELECT K, IFNULL(SUM(TotalOut),0) AS M FROM (%7) GROUP BY K), ")
+             .arg(bothMonths(QStringLiteral("SELECT @K AS K, StaffID, \"Date\" AS D FROM D_Staff WHERE Shift=0 AND StaffID NOT IN (%1) "
+                                            "AND ")
+                                 .arg(ids(settings.OmitStaffID).replace(QStringLiteral("NULL"), QStringLiteral("-1"))) +
+                             shops),
+                  ids(settings.Category_Perm), ids(settings.Category_Color), ids(settings.Category_Straight),
+                  ids(settings.Category_Treatment),
+                  bothMonths(QStringLiteral("SELECT @K AS K, CategoryID, ShopID*10000000000+SlipID AS SK FROM Slip_T WHERE ") + shops),
+                  bothMonths(QStringLiteral("SELECT @K AS K, TotalOut FROM Stock WHERE (IgnoreTotal IS NULL OR IgnoreTotal=0) AND "
+                                            "OutKind=0 AND ") +
+                             shops));
+  // The return visits of the two months the rates lie back (K 1 the later): the first visit
+  // type, the shops, no claim, not the shop customer, a customer on file; the next visit of the
+  // visit type from the day after, up to the days of the window after the month (at most the
+  // sheet's month's end).
+  const int firstType = VisitTypeList && !VisitTypeList->IsEmpty() ? VisitTypeList->GetItem(0)->ID() : -1;
+  QStringList returnParts, laterParts;
+  for (const int k : {0, 1}) {
+    const TDateTime vs = EncodeDate(y2 - 1 + k, m2, 1), ve = EndOfTheDay(EndOfTheMonth(vs));
+    const TDateTime end = std::min(me, EndOfTheDay(EndOfTheMonth(vs) + std::max(salary.DaysOfReturnRate, 0)));
+    returnParts << QStringLiteral(
+                       "SELECT %1 AS K, V.ShopID, V.SlipID, V.\"Date\" AS D, V.CustomerShopID AS CS, V.CustomerID AS CI, "
+                       "V.CustomerTypeID AS T, %2 AS E FROM Slip_V V JOIN Customer C ON C.ShopID=V.CustomerShopID AND "
+                       "C.CustomerID=V.CustomerID JOIN Slip_R R ON R.ShopID=V.ShopID AND R.SlipID=V.SlipID WHERE V.\"Date\" "
+                       "BETWEEN %3 AND %4 AND V.VisitTypeID=%5 AND (V.IsClaim IS NULL OR V.IsClaim=0) AND V.IsShopCustomer=0 "
+                       "AND +V.%6")
+                       .arg(k)
+                       .arg(d(end), d(vs), d(std::min(end, ve)))
+                       .arg(firstType)
+                       .arg(QString(shops).mid(1));
+    laterParts << QStringLiteral(
+                      "SELECT %1 AS K, CustomerShopID AS CS, CustomerID AS CI, \"Date\" AS D FROM Slip_V WHERE \"Date\">%2 AND "
+                      "\"Date\"<=%3 AND VisitTypeID=%4 AND +CustomerID IN (SELECT CI FROM vm WHERE K=%1)")
+                      .arg(k)
+                      .arg(d(vs), d(end))
+                      .arg(firstType);
   }
-  return rows;
+  sql += QStringLiteral(
+             "vm AS MATERIALIZED (%1), "
+             "vl AS MATERIALIZED (%2), "
+             "vn AS (SELECT vm.K, vm.T, MIN(vl.D)-vm.D AS Span FROM vm LEFT JOIN vl ON vl.K=vm.K AND vl.CS=vm.CS AND vl.CI=vm.CI "
+             "AND vl.D>=vm.D+1 GROUP BY vm.K, vm.ShopID, vm.SlipID), "
+             "rr AS MATERIALIZED (SELECT K, T, COUNT(*) AS B, SUM(CASE WHEN Span BETWEEN 0 AND %4 THEN 1 ELSE 0 END) AS R FROM vn "
+             "GROUP BY K, T), ")
+             .arg(returnParts.join(QStringLiteral(" UNION ALL ")), laterParts.join(QStringLiteral(" UNION ALL ")))
+             .arg(salary.DaysOfReturnRate);
+  // One row of every figure.
+  sql += QStringLiteral(
+      "f AS MATERIALIZED (SELECT t.K IS NOT NULL AS found, p.K IS NOT NULL AS lastFound, IFNULL(t.Cnt,0) AS cnt, "
+      "IFNULL(t.NW,0) AS nw, IFNULL(t.IN_,0) AS intro, IFNULL(t.TS,0) AS ts, IFNULL(t.ITS,0) AS its, IFNULL(t.TT,0) AS tt, "
+      "IFNULL(p.Cnt,0) AS pcnt, IFNULL(p.NW,0) AS pnw, IFNULL(p.IN_,0) AS pintro, IFNULL(p.TS,0) AS pts, "
+      "IFNULL(p.ITS,0) AS pits, IFNULL(p.TT,0) AS ptt, IFNULL(s1.S,0) AS s, IFNULL(s0.S,0) AS ps, "
+      "IFNULL(c1.C1,0) AS n1, IFNULL(c1.C2,0) AS n2, IFNULL(c1.C3,0) AS n3, IFNULL(c1.C4,0) AS n4, "
+      "IFNULL(c0.C1,0) AS q1, IFNULL(c0.C2,0) AS q2, IFNULL(c0.C3,0) AS q3, IFNULL(c0.C4,0) AS q4, "
+      "o1.K IS NOT NULL AS hasM, IFNULL(o1.M,0) AS mat, o0.K IS NOT NULL AS hasPM, IFNULL(o0.M,0) AS pmat, "
+      "(SELECT IFNULL(SUM(B),0) FROM rr WHERE K=1 AND T=1) AS b1, (SELECT IFNULL(SUM(R),0) FROM rr WHERE K=1 AND T=1) AS r1, "
+      "(SELECT IFNULL(SUM(B),0) FROM rr WHERE K=1 AND T=2) AS b2, (SELECT IFNULL(SUM(R),0) FROM rr WHERE K=1 AND T=2) AS r2, "
+      "(SELECT IFNULL(SUM(B),0) FROM rr WHERE K=1 AND T=3) AS b3, (SELECT IFNULL(SUM(R),0) FROM rr WHERE K=1 AND T=3) AS r3, "
+      "(SELECT IFNULL(SUM(B),0) FROM rr WHERE K=0 AND T=1) AS pb1, (SELECT IFNULL(SUM(R),0) FROM rr WHERE K=0 AND T=1) AS pr1, "
+      "(SELECT IFNULL(SUM(B),0) FROM rr WHERE K=0 AND T=2) AS pb2, (SELECT IFNULL(SUM(R),0) FROM rr WHERE K=0 AND T=2) AS pr2, "
+      "(SELECT IFNULL(SUM(B),0) FROM rr WHERE K=0 AND T=3) AS pb3, (SELECT IFNULL(SUM(R),0) FROM rr WHERE K=0 AND T=3) AS pr3 "
+      "FROM (SELECT 1) LEFT JOIN tot t ON t.K=1 LEFT JOIN tot p ON p.K=0 LEFT JOIN st s1 ON s1.K=1 LEFT JOIN st s0 ON s0.K=0 "
+      "LEFT JOIN ct c1 ON c1.K=1 LEFT JOIN ct c0 ON c0.K=0 LEFT JOIN so o1 ON o1.K=1 LEFT JOIN so o0 ON o0.K=0), ");
+  // The cells of 店舗集計.
+  QStringList cells;
+  const auto cell = [&](int row, int col, const QString& text) {
+    cells << QStringLiteral("SELECT %1 AS r, %2 AS c, %3 AS t FROM f").arg(row).arg(col).arg(text);
+  };
+  const QString vals[4][2] = {{"tt", "ptt"}, {"ts", "pts"}, {"its", "pits"}, {"cnt", "pcnt"}};
+  for (int i = 0; i < 4; ++i) {
+    cell(i + 1, 1, QStringLiteral("CASE WHEN found THEN %1 END").arg(yen(vals[i][0])));
+    cell(i + 1, 3, QStringLiteral("CASE WHEN lastFound THEN %1 END").arg(yen(vals[i][1])));
+    cell(i + 1, 2, QStringLiteral("CASE WHEN lastFound THEN %1 END").arg(ratio(vals[i][0], vals[i][1])));
+  }
+  cell(5, 1, QStringLiteral("CASE WHEN found THEN CASE WHEN cnt>0 THEN %1 ELSE '-' END END").arg(yen(QStringLiteral("ts*1.0/cnt"))));
+  cell(5, 3, QStringLiteral("CASE WHEN lastFound THEN CASE WHEN pcnt>0 THEN %1 ELSE '-' END END").arg(yen(QStringLiteral("pts*1.0/pcnt"))));
+  cell(5, 2, QStringLiteral("CASE WHEN lastFound THEN CASE WHEN pcnt>0 AND pts>0 AND cnt>0 THEN %1 ELSE '-' END END")
+                 .arg(pct(QStringLiteral("ts*1.0/cnt/(pts*1.0/pcnt)*100"))));
+  cell(6, 1, QStringLiteral("CASE WHEN s>0 THEN %1 ELSE '-' END").arg(tenthText(QStringLiteral("cnt/s"))));
+  cell(6, 3, QStringLiteral("CASE WHEN ps>0 THEN %1 ELSE '-' END").arg(tenthText(QStringLiteral("pcnt/ps"))));
+  cell(6, 2, QStringLiteral("CASE WHEN pcnt>0 AND ps>0 AND s>0 THEN %1 ELSE '-' END").arg(pct(QStringLiteral("cnt/s/(pcnt/ps)*100"))));
+  cell(7, 1, QStringLiteral("CASE WHEN s>0 THEN %1 ELSE '-' END").arg(yen(QStringLiteral("ts/s"))));
+  cell(7, 3, QStringLiteral("CASE WHEN ps>0 THEN %1 ELSE '-' END").arg(yen(QStringLiteral("pts/ps"))));
+  cell(7, 2, QStringLiteral("CASE WHEN pts>0 AND ps>0 AND s>0 THEN %1 ELSE '-' END").arg(pct(QStringLiteral("ts/s/(pts/ps)*100"))));
+  cell(8, 1, QStringLiteral("CASE WHEN found THEN %1 END").arg(yen(QStringLiteral("nw-intro"))));
+  cell(8, 3, QStringLiteral("CASE WHEN lastFound THEN %1 END").arg(yen(QStringLiteral("pnw-pintro"))));
+  cell(8, 2, QStringLiteral("CASE WHEN lastFound THEN %1 END").arg(ratio(QStringLiteral("nw-intro"), QStringLiteral("pnw-pintro"))));
+  cell(9, 1, QStringLiteral("CASE WHEN found THEN %1 END").arg(yen(QStringLiteral("intro"))));
+  cell(9, 3, QStringLiteral("CASE WHEN lastFound THEN %1 END").arg(yen(QStringLiteral("pintro"))));
+  cell(9, 2, QStringLiteral("CASE WHEN lastFound THEN %1 END").arg(ratio(QStringLiteral("intro"), QStringLiteral("pintro"))));
+  cell(10, 1, QStringLiteral("CASE WHEN found THEN %1||CASE WHEN cnt>0 THEN %2 ELSE '　（-）' END END")
+                  .arg(yen(QStringLiteral("nw")), bracket(QStringLiteral("nw"), QStringLiteral("cnt"))));
+  cell(10, 3, QStringLiteral("CASE WHEN lastFound THEN %1||CASE WHEN pcnt>0 THEN %2 ELSE '　（-）' END END")
+                  .arg(yen(QStringLiteral("pnw")), bracket(QStringLiteral("pnw"), QStringLiteral("pcnt"))));
+  cell(10, 2, QStringLiteral("CASE WHEN lastFound THEN %1 END").arg(ratio(QStringLiteral("nw"), QStringLiteral("pnw"))));
+  const QString rates[4][4] = {{"b1", "r1", "pb1", "pr1"}, {"b2", "r2", "pb2", "pr2"}, {"b3", "r3", "pb3", "pr3"},
+                               {"(b1+b2+b3)", "(r1+r2+r3)", "(pb1+pb2+pb3)", "(pr1+pr2+pr3)"}};
+  for (int i = 0; i < 4; ++i) {
+    const QString &b = rates[i][0], &r = rates[i][1], &pb = rates[i][2], &prr = rates[i][3];
+    cell(11 + i, 1, ratio(r, b));
+    cell(11 + i, 3, ratio(prr, pb));
+    cell(11 + i, 2, QStringLiteral("CASE WHEN %1>0 AND %2>0 AND %3>0 THEN %4 ELSE '-' END")
+                        .arg(prr, pb, b, pct(QStringLiteral("(%1*1.0/%2*100)/(%3*1.0/%4*100)*100").arg(r, b, prr, pb))));
+  }
+  for (int i = 0; i < 4; ++i) {
+    const QString n = QStringLiteral("n%1").arg(i + 1), q = QStringLiteral("q%1").arg(i + 1);
+    cell(15 + i, 1, QStringLiteral("CASE WHEN %1>0 THEN %2 ELSE '' END||CASE WHEN cnt>0 THEN %3 ELSE '' END")
+                        .arg(n, yen(n), bracket(n, QStringLiteral("cnt"))));
+    cell(15 + i, 3, QStringLiteral("CASE WHEN %1>0 THEN %2 ELSE '' END||CASE WHEN pcnt>0 THEN %3 ELSE '' END")
+                        .arg(q, yen(q), bracket(q, QStringLiteral("pcnt"))));
+    cell(15 + i, 2, QStringLiteral("CASE WHEN %1>0 AND cnt>0 AND pcnt>0 THEN %2 ELSE '-' END")
+                        .arg(q, pct(QStringLiteral("%1*1.0/cnt/(%2*1.0/pcnt)*100").arg(n, q))));
+  }
+  cell(19, 1, QStringLiteral("CASE WHEN hasM THEN %1||CASE WHEN ts>0 THEN %2 ELSE '' END END")
+                  .arg(yen(QStringLiteral("mat")), bracket(QStringLiteral("mat"), QStringLiteral("ts"))));
+  cell(19, 3, QStringLiteral("CASE WHEN hasPM THEN %1||CASE WHEN pts>0 THEN %2 ELSE '' END END")
+                  .arg(yen(QStringLiteral("pmat")), bracket(QStringLiteral("pmat"), QStringLiteral("pts"))));
+  cell(19, 2, QStringLiteral("CASE WHEN pts>0 AND pmat>0 AND ts>0 THEN %1 END").arg(pct(QStringLiteral("mat/ts/(pmat/pts)*100"))));
+  sql += QStringLiteral("sc AS (%1), ").arg(cells.join(QStringLiteral(" UNION ALL ")));
+  // スタッフ成績: the month's slips by main, nominated and introducing member, the retail
+  // approaches and the work lines of the shops, the return rates of every shop (the return
+  // month of the salary settings), the daily values of the shops.
+  QStringList itemCells;
+  int col = 11;
+  if (TVesmarValueItemList* items = DailyValueItems())
+    for (const TVesmarValueItem* item : *items) {
+      const QString v = QStringLiteral("(SELECT %1 FROM dv WHERE dv.StaffID=k.StaffID AND dv.ItemID=%2)")
+                            .arg(item->DataType == vtInteger   ? QStringLiteral("printf('%d', VI)")
+                                 : item->DataType == vtFloat   ? QStringLiteral("printf('%!.15g', VF)")
+                                 : item->DataType == vtBoolean ? QStringLiteral("'FALSE'")
+                                                               : QStringLiteral("''"))
+                            .arg(item->ID());
+      itemCells << QStringLiteral("CASE WHEN kn.StaffID IS NULL THEN '' ELSE IFNULL(%1,'') END").arg(v);
+      ++col;
+    }
+  sql += AnalysesBenchReturnSpans(EncodeDate(y2, m2, 1), salary.VisitTypeOfReturnRate) +
+         QStringLiteral(
+             ", rsm AS MATERIALIZED (SELECT StaffID, T, Span IS NOT NULL AND (%1<=0 OR CAST(Span AS INTEGER)<=%1) AS Back FROM rs), "
+             "rt AS MATERIALIZED (SELECT StaffID, 0 AS T, COUNT(*) AS C, SUM(Back) AS R FROM rsm GROUP BY StaffID UNION ALL "
+             "SELECT StaffID, T, COUNT(*), SUM(Back) FROM rsm WHERE T IN (1,2,3) GROUP BY StaffID, T), "
+             "sm AS MATERIALIZED (SELECT StaffID, COUNT(*) AS N, IFNULL(SUM(TS),0) AS S FROM pr WHERE K=1 AND StaffID<>0 GROUP BY StaffID), "
+             "sn AS MATERIALIZED (SELECT NamedStaffID AS StaffID, COUNT(*) AS N, IFNULL(SUM(TS),0) AS S FROM pr WHERE K=1 AND "
+             "NamedStaffID<>0 GROUP BY NamedStaffID), "
+             "si AS MATERIALIZED (SELECT IntroducedStaffID AS StaffID, COUNT(*) AS N FROM pr WHERE K=1 AND IntroducedStaffID<>0 "
+             "GROUP BY IntroducedStaffID), "
+             "sa AS MATERIALIZED (SELECT StaffID, IFNULL(SUM(ApSales),0) AS S FROM Slip_Ap WHERE \"Date\" BETWEEN %2 AND %3 AND %4 "
+             "AND ItemType=1 AND StaffID<>0 GROUP BY StaffID), "
+             "sw AS MATERIALIZED (SELECT StaffID, IFNULL(SUM(Point),0) AS P FROM Slip_W WHERE \"Date\" BETWEEN %2 AND %3 AND %4 AND "
+             "StaffID<>0 GROUP BY StaffID), "
+             "dv AS MATERIALIZED (SELECT StaffID, ItemID, IFNULL(SUM(Value_Integer),0) AS VI, IFNULL(SUM(Value_Float),0) AS VF "
+             "FROM D_Staff_V WHERE %4 AND \"Date\" BETWEEN %2 AND %3 GROUP BY StaffID, ItemID), "
+             "k AS (SELECT StaffID FROM sm UNION SELECT StaffID FROM sn UNION SELECT StaffID FROM si UNION SELECT StaffID FROM sa "
+             "UNION SELECT StaffID FROM sw), ")
+             .arg(salary.DaysOfReturnRate)
+             .arg(d(ms), d(me), shops);
+  const auto rateCell = [&](int type) {
+    return QStringLiteral("IFNULL((SELECT CASE WHEN C>0 THEN %1 ELSE '-' END FROM rt WHERE rt.StaffID=k.StaffID AND rt.T=%2),'')")
+        .arg(pct(QStringLiteral("R*1.0/C*100")))
+        .arg(type);
+  };
+  QStringList staffCells{
+      QStringLiteral("CASE WHEN kn.StaffID IS NULL THEN '不明('||k.StaffID||')' ELSE IFNULL(kn.FamilyName COLLATE BINARY,'')||' '||"
+                     "IFNULL(kn.FirstName COLLATE BINARY,'') END"),
+      QStringLiteral("CASE WHEN si.StaffID IS NULL THEN '' ELSE printf('%,d', si.N) END"),
+      rateCell(0), rateCell(1), rateCell(2), rateCell(3),
+      QStringLiteral("CASE WHEN sn.StaffID IS NULL THEN '' ELSE printf('%,d', sn.N) END"),
+      QStringLiteral("CASE WHEN sn.StaffID IS NULL THEN '' ELSE %1 END").arg(yen(QStringLiteral("sn.S"))),
+      QStringLiteral("CASE WHEN sm.StaffID IS NULL THEN '' ELSE %1 END").arg(yen(QStringLiteral("sm.S"))),
+      QStringLiteral("CASE WHEN sa.StaffID IS NULL THEN '' ELSE %1 END").arg(yen(QStringLiteral("sa.S"))),
+      QStringLiteral("CASE WHEN sw.StaffID IS NULL THEN '' ELSE %1 END").arg(tenthText(QStringLiteral("sw.P")))};
+  staffCells << itemCells;
+  sql += QStringLiteral(
+             "tr AS (SELECT k.StaffID AS id, 'T|'||k.StaffID||'|'||%1 AS t FROM k LEFT JOIN Staff kn ON kn.StaffID=k.StaffID "
+             "LEFT JOIN sm ON sm.StaffID=k.StaffID LEFT JOIN sn ON sn.StaffID=k.StaffID LEFT JOIN si ON si.StaffID=k.StaffID "
+             "LEFT JOIN sa ON sa.StaffID=k.StaffID LEFT JOIN sw ON sw.StaffID=k.StaffID WHERE k.StaffID IS NOT NULL) "
+             "SELECT t FROM (SELECT 0 AS o1, r*10+c AS o2, 'S|'||r||'|'||c||'|'||t AS t FROM sc WHERE t IS NOT NULL AND t<>'' "
+             "UNION ALL SELECT 1, id, t FROM tr) ORDER BY o1, o2")
+             .arg(staffCells.join(QStringLiteral("||'|'||")));
+  return sql;
 }
 
-// The Vandry yearly table's 総売上 and 総客数 (slips with technique, no claim) by month, and the
-// Umbrio table's 技術売上 and 総客数 (every slip that is no claim), each as one statement.
-QString AnalysesBenchVandrySql(TDateTime start, TDateTime end) {
-  const QString day = QStringLiteral("R.\"Date\"+2415018.5");
-  return QStringLiteral(
-             "SELECT CAST(strftime('%Y', %1) AS INTEGER) AS Y, CAST(strftime('%m', %1) AS INTEGER) AS M, "
-             "CAST(ROUND(SUM(R.TotalSalesWithoutTax)) AS INTEGER), "
-             "SUM(CASE WHEN R.TechCount<>0 AND IFNULL(R.IsClaim, 0)=0 THEN 1 ELSE 0 END) FROM Slip_R R "
-             "WHERE R.\"Date\" BETWEEN %2 AND %3 GROUP BY Y, M ORDER BY Y, M")
-      .arg(day, AnalysesBenchDate(start), AnalysesBenchDate(end));
-}
-
-// The Vandry shop period table's 総売上 and 総客数 of the month and the same month a year
-// before, every shop, as one statement; and the page's rows of them (column 1 the month,
-// column 3 the year before).
-QString AnalysesBenchVandryMonthSql(TDateTime monthStart) {
-  const QString day = QStringLiteral("R.\"Date\"+2415018.5");
-  const TDateTime prior = IncMonth(monthStart, -12);
-  return QStringLiteral(
-             "SELECT CAST(strftime('%Y', %1) AS INTEGER) AS Y, CAST(strftime('%m', %1) AS INTEGER) AS M, "
-             "CAST(ROUND(SUM(R.TotalSalesWithoutTax)) AS INTEGER), "
-             "SUM(CASE WHEN R.TechCount<>0 AND IFNULL(R.IsClaim, 0)=0 THEN 1 ELSE 0 END) FROM Slip_R R "
-             "WHERE R.\"Date\" BETWEEN %2 AND %3 OR R.\"Date\" BETWEEN %4 AND %5 GROUP BY Y, M ORDER BY Y, M")
-      .arg(day, AnalysesBenchDate(prior), AnalysesBenchDate(EndOfTheDay(EndOfTheMonth(prior))),
-           AnalysesBenchDate(monthStart), AnalysesBenchDate(EndOfTheDay(EndOfTheMonth(monthStart))));
-}
-
-QStringList AnalysesBenchVandryMonthRows(const TStringGrid* g, TDateTime monthStart) {
+// The page's two tabs as the statement above gives them: every filled cell of 店舗集計, and every
+// row of スタッフ成績 by the ID of its member ("不明(ID)" names its own).
+QStringList AnalysesBenchVandryMonthRows(const TFormAnalyzeForVandry2* page) {
   QStringList rows;
-  const TDateTime prior = IncMonth(monthStart, -12);
-  for (const auto& [col, month] : {std::pair{3, prior}, std::pair{1, monthStart}})
-    if (!g->Cells(col, 1).isEmpty())
-      rows << QStringLiteral("%1|%2|%3|%4")
-                  .arg(YearOf(month))
-                  .arg(MonthOf(month))
-                  .arg(QString(g->Cells(col, 1)).remove(u','), QString(g->Cells(col, 4)).remove(u','));
+  const TStringGrid* g = page->GridShop;
+  for (int r = 1; r < g->RowCount(); ++r)
+    for (int c = 1; c < g->ColCount(); ++c)
+      if (!g->Cells(c, r).isEmpty()) rows << QStringLiteral("S|%1|%2|%3").arg(r).arg(c).arg(g->Cells(c, r));
+  const TStringGrid* t = page->GridStaff;
+  std::map<int, QString> staff;
+  for (int r = 1; r < t->RowCount(); ++r) {
+    int id = -1;
+    const QString name = t->Cells(0, r);
+    if (name.startsWith(QStringLiteral("不明(")))
+      id = name.mid(3, name.size() - 4).toInt();
+    else if (AllStaffList)
+      for (const TStaff* s : *AllStaffList)
+        if (page->FindStaffRow(s->ID()) == r) id = s->ID();
+    QStringList cells{QStringLiteral("T"), QString::number(id)};
+    for (int c = 0; c < t->ColCount(); ++c) cells << t->Cells(c, r);
+    staff[id] = cells.join(u'|');
+  }
+  for (const auto& [id, row] : staff) rows << row;
   return rows;
 }
 
@@ -1234,40 +1393,6 @@ QStringList AnalysesBenchVandryStaffRows(const TFormAnalyzeForVandry3* page) {
   for (int r = 1; r < g->RowCount(); ++r)
     for (int c = 1; c < g->ColCount(); ++c)
       if (!g->Cells(c, r).isEmpty()) rows << QStringLiteral("%1|%2|%3").arg(r).arg(c).arg(QString(g->Cells(c, r)).remove(u','));
-  return rows;
-}
-
-QString AnalysesBenchUmbrioSql(TDateTime start, TDateTime end) {
-  const QString day = QStringLiteral("R.\"Date\"+2415018.5");
-  return QStringLiteral(
-             "SELECT CAST(strftime('%Y', %1) AS INTEGER) AS Y, CAST(strftime('%m', %1) AS INTEGER) AS M, "
-             "CAST(ROUND(SUM(R.TechSalesWithoutTax)) AS INTEGER), COUNT(*) FROM Slip_R R "
-             "WHERE R.\"Date\" BETWEEN %2 AND %3 AND IFNULL(R.IsClaim, 0)=0 GROUP BY Y, M ORDER BY Y, M")
-      .arg(day, AnalysesBenchDate(start), AnalysesBenchDate(end));
-}
-
-// The Grenna and QUENO tables' 技術売上 and customers (slips with technique) of every slip that
-// is no claim, as one statement; and the QUENO grid's rows of this year's month, whose month
-// columns start at column 2.
-QString AnalysesBenchShopMonthSql(TDateTime start, TDateTime end) {
-  const QString day = QStringLiteral("R.\"Date\"+2415018.5");
-  return QStringLiteral(
-             "SELECT CAST(strftime('%Y', %1) AS INTEGER) AS Y, CAST(strftime('%m', %1) AS INTEGER) AS M, "
-             "CAST(ROUND(SUM(R.TechSalesWithoutTax)) AS INTEGER), SUM(CASE WHEN R.TechCount<>0 THEN 1 ELSE 0 END) "
-             "FROM Slip_R R WHERE R.\"Date\" BETWEEN %2 AND %3 AND IFNULL(R.IsClaim, 0)=0 GROUP BY Y, M ORDER BY Y, M")
-      .arg(day, AnalysesBenchDate(start), AnalysesBenchDate(end));
-}
-
-QStringList AnalysesBenchQuenoRows(const TStringGrid* g, TDateTime firstMonth, int months) {
-  QStringList rows;
-  TDateTime m = StartOfTheMonth(firstMonth);
-  for (int col = 2; col < months + 2 && col < g->ColCount(); ++col, m = IncMonth(m, 1)) {
-    if (g->Cells(col, 2).isEmpty()) continue;
-    rows << QStringLiteral("%1|%2|%3|%4")
-                .arg(YearOf(m))
-                .arg(MonthOf(m))
-                .arg(QString(g->Cells(col, 2)).remove(u','), QString(g->Cells(col, 11)).remove(u','));
-  }
   return rows;
 }
 
@@ -1445,163 +1570,6 @@ QStringList AnalysesBenchOstaviaRows(const std::map<int, TOstaviaStaffFigures>& 
 }
 
 
-// Today's No.1 day table as one statement: the day sales of each shop and day that has a
-// slip that is not a claim (the claims' sales count on such a day).
-QString AnalysesBenchNo1DaySql(TDateTime start, TDateTime end) {
-  return QStringLiteral(
-             "SELECT ShopID, CAST(\"Date\" AS INTEGER), CAST(ROUND(SUM(TechSalesWithoutTax)) AS INTEGER) FROM Slip_R "
-             "WHERE \"Date\" BETWEEN %1 AND %2 GROUP BY ShopID, \"Date\" "
-             "HAVING SUM(CASE WHEN IsClaim IS NULL OR IsClaim = 0 THEN 1 ELSE 0 END) > 0 ORDER BY ShopID, \"Date\"")
-      .arg(AnalysesBenchDate(start), AnalysesBenchDate(end));
-}
-
-QStringList AnalysesBenchNo1DayRows() {
-  QStringList rows;
-  for (const auto& r : TDbSession::ForFolder(Environment->DatabaseDir)
-                           ->SelectRows(QStringLiteral("SELECT ShopID, CAST(\"Date\" AS INTEGER), "
-                                                       "CAST(ROUND(TechSales) AS INTEGER) FROM temp.\"~No1OfToday_01\" "
-                                                       "ORDER BY ShopID, \"Date\"")))
-    rows << QStringLiteral("%1|%2|%3").arg(r[0].toString(), r[1].toString(), r[2].toString());
-  return rows;
-}
-
-// The Carnow workload's main-staff sales as one statement: technique and retail sales of the
-// non-claim visit rows of the period per staff member.
-QString AnalysesBenchCarnowSql(TDateTime start, TDateTime end) {
-  return QStringLiteral(
-             "SELECT V.StaffID, CAST(ROUND(SUM(V.TechSalesWithoutTax + V.ItemSalesWithoutTax)) AS INTEGER) "
-             "FROM Slip_V V JOIN Slip_R R ON R.ShopID = V.ShopID AND R.SlipID = V.SlipID "
-             "WHERE V.\"Date\" BETWEEN %1 AND %2 AND (V.IsClaim IS NULL OR V.IsClaim = 0) AND V.StaffID > 0 "
-             "GROUP BY V.StaffID ORDER BY V.StaffID")
-      .arg(AnalysesBenchDate(start), AnalysesBenchDate(end));
-}
-
-// The No.1 day table's own statement by hand: the work table made and filled by the one
-// statement of BuildDayTable (the categories of [No1OfToday]), then the compared day sales.
-QString AnalysesBenchNo1DayTableSql(TDateTime start, TDateTime end) {
-  const TNo1OfTodayEnv& env = Environment->No1OfToday;
-  const QString noClaim = QStringLiteral("(R.IsClaim IS NULL OR R.IsClaim = 0)");
-  const auto counted = [&](int id) {
-    const QString column = GetDModuleNo1OfToday()->LargeCategoryColumn(id);
-    return column.isEmpty() ? QStringLiteral("0")
-                            : QStringLiteral("SUM(CASE WHEN %1 AND R.%2 <> 0 THEN 1 ELSE 0 END)").arg(noClaim, column);
-  };
-  return QStringLiteral(
-             "DROP TABLE IF EXISTS temp.bench_no1; CREATE TEMP TABLE bench_no1 AS SELECT R.ShopID, R.\"Date\", "
-             "SUM(CASE WHEN %1 THEN 1 ELSE 0 END) AS CNT, SUM(R.TechSalesWithoutTax) AS TechSales, "
-             "SUM(R.ItemSalesWithoutTax) AS ItemSales, SUM(R.TotalSalesWithoutTax) AS TotalSales, "
-             "SUM(CASE WHEN %1 AND R.IsShopCustomer = 1 THEN 1 ELSE 0 END) AS ShopCustomerCount, "
-             "SUM(CASE WHEN NOT %1 THEN 0 WHEN R.IsShopCustomer = 1 THEN 0 ELSE 1 END) AS NormalCustomerCount, "
-             "SUM(CASE WHEN NOT %1 THEN 0 WHEN R.IsShopCustomer = 1 THEN 0 WHEN R.CustomerTypeID <> 1 THEN 1 ELSE 0 END) "
-             "AS NotNewCount, SUM(CASE WHEN %1 AND R.Sexuality = 1 THEN 1 ELSE 0 END) AS FemaleCount, "
-             "%4 AS CutCount, %5 AS ColorCount, %6 AS PermCount FROM Slip_R R WHERE R.\"Date\" BETWEEN %2 AND %3 "
-             "GROUP BY R.ShopID, R.\"Date\" HAVING SUM(CASE WHEN %1 THEN 1 ELSE 0 END) > 0; "
-             "SELECT ShopID, CAST(\"Date\" AS INTEGER), CAST(ROUND(TechSales) AS INTEGER) FROM bench_no1 "
-             "ORDER BY ShopID, \"Date\"")
-      .arg(noClaim, AnalysesBenchDate(start), AnalysesBenchDate(end), counted(env.Cut_LargeCategoryID),
-           counted(env.Color_LargeCategoryID), counted(env.Perm_LargeCategoryID));
-}
-
-// The Carnow workload's own statements by hand, in the build's order, each kept in a work
-// table as the module reads it: staff, the shop's minutes, work, main staff, technique
-// customers, introductions, customer types, approaches, large-category slips, claims, daily
-// values, the four return tables and the two return counts; then the compared main-staff
-// sales. The return rate of the analyses (one month, its own work tables) is not among them.
-QString AnalysesBenchCarnowTableSql(TDateTime start, TDateTime end) {
-  const QString noClaim = QStringLiteral("(V.IsClaim IS NULL OR V.IsClaim = 0)");
-  const QString period = QStringLiteral("BETWEEN %1 AND %2").arg(AnalysesBenchDate(start), AnalysesBenchDate(end));
-  const QString techSlips =
-      QStringLiteral("FROM Slip_T T WHERE T.\"Date\" %1 AND EXISTS (SELECT V.SlipID FROM Slip_V V WHERE V.ShopID = "
-                     "T.ShopID AND V.SlipID = T.SlipID AND %2)")
-          .arg(period, noClaim);
-  const QString same = QStringLiteral(
-      "V.ShopID = R.ShopID AND V.CustomerShopID = R.CustomerShopID AND V.CustomerID = R.CustomerID AND "
-      "V.VisitTypeID = R.VisitTypeID");
-  QStringList steps = {
-      QStringLiteral("SELECT StaffID, FamilyName || ' ' || FirstName AS Name FROM Staff WHERE ShopID BETWEEN 0 AND 9999 AND "
-                     "(Status = 0 OR Status IS NULL) AND StaffID > 0"),
-      QStringLiteral("SELECT SUM(WorkMinutes) FROM D_Shop WHERE ShopID BETWEEN 0 AND 9999 AND \"Date\" %1").arg(period),
-      QStringLiteral("SELECT W.StaffID, SUM(K.Price), SUM(K.Minutes), SUM(K.Point) FROM Slip_W W LEFT OUTER JOIN Work K "
-                     "ON W.WorkID = K.WorkID WHERE W.\"Date\" %1 GROUP BY W.StaffID")
-          .arg(period),
-      QStringLiteral("SELECT V.StaffID, COUNT(*) AS CNT, SUM(V.TechSalesWithoutTax) AS Tech, SUM(V.ItemSalesWithoutTax) "
-                     "AS Item, SUM(CASE WHEN V.NamedStaffID IS NOT NULL AND V.NamedStaffID <> 0 THEN 1 ELSE 0 END), "
-                     "SUM(CASE WHEN V.NamedStaffID IS NOT NULL AND V.NamedStaffID <> 0 THEN V.TechSalesWithoutTax ELSE 0 "
-                     "END), SUM(CASE WHEN V.NamedStaffID IS NOT NULL AND V.NamedStaffID <> 0 THEN V.ItemSalesWithoutTax "
-                     "ELSE 0 END), SUM(CASE WHEN R.Sexuality = 1 THEN 1 ELSE 0 END), SUM(CASE WHEN V.IsShopCustomer = 1 "
-                     "THEN 1 ELSE 0 END) FROM Slip_V V, Slip_R R WHERE V.ShopID = R.ShopID AND V.SlipID = R.SlipID AND "
-                     "V.\"Date\" %1 AND %2 GROUP BY V.StaffID")
-          .arg(period, noClaim),
-      QStringLiteral("SELECT S.StaffID, COUNT(*) FROM (SELECT DISTINCT T.StaffID, T.ShopID, T.SlipID %1) S "
-                     "GROUP BY S.StaffID")
-          .arg(techSlips),
-      QStringLiteral("SELECT C.IntroducedStaffID, COUNT(*) FROM Slip_R R, Customer C WHERE R.ShopID = C.ShopID AND "
-                     "R.CustomerID = C.CustomerID AND R.CustomerTypeID = 1 AND C.IntroducedType > 0 AND R.\"Date\" %1 "
-                     "GROUP BY C.IntroducedStaffID")
-          .arg(period),
-      QStringLiteral("SELECT V.StaffID, V.CustomerTypeID, COUNT(*), SUM(V.TechSalesWithoutTax) + "
-                     "SUM(V.ItemSalesWithoutTax) FROM Slip_V V WHERE V.\"Date\" %1 AND %2 "
-                     "GROUP BY V.StaffID, V.CustomerTypeID")
-          .arg(period, noClaim),
-      QStringLiteral("SELECT A.StaffID, CASE WHEN A.ItemType = 0 THEN 0 ELSE 1 END, SUM(A.ApCount), SUM(A.ApSales) "
-                     "FROM Slip_Ap A WHERE A.\"Date\" %1 GROUP BY A.StaffID, CASE WHEN A.ItemType = 0 THEN 0 ELSE 1 END")
-          .arg(period),
-      QStringLiteral("SELECT S.StaffID, S.LargeCategoryID, COUNT(*) FROM (SELECT DISTINCT T.StaffID, "
-                     "T.LargeCategoryID, T.ShopID, T.SlipID %1) S GROUP BY S.StaffID, S.LargeCategoryID")
-          .arg(techSlips),
-      QStringLiteral("SELECT V.StaffID, COUNT(*) FROM Slip_V V WHERE V.\"Date\" %1 AND V.IsClaim = 1 GROUP BY V.StaffID")
-          .arg(period),
-      QStringLiteral("SELECT D.StaffID, D.ItemID, SUM(D.Value_Integer) FROM D_Staff_V D WHERE D.\"Date\" %1 "
-                     "GROUP BY D.StaffID, D.ItemID")
-          .arg(period),
-  };
-  QString sql;
-  for (int i = 0; i < steps.size(); ++i)
-    sql += QStringLiteral("DROP TABLE IF EXISTS temp.bench_o2_%1; CREATE TEMP TABLE bench_o2_%1 AS %2; ").arg(i).arg(steps[i]);
-  const QStringList returns = {
-      QStringLiteral("r01 AS SELECT V.ShopID, V.SlipID, V.VisitTypeID, V.StaffID, V.CustomerShopID, V.CustomerID, "
-                     "V.\"Date\" FROM Slip_V V WHERE V.\"Date\" %1 AND %2 AND (V.IsShopCustomer IS NULL OR "
-                     "V.IsShopCustomer = 0)")
-          .arg(period, noClaim),
-      QStringLiteral("r02 AS SELECT R.ShopID, R.SlipID, R.CustomerShopID, R.CustomerID, R.VisitTypeID, "
-                     "MAX(V.\"Date\") AS D FROM r01 R, Slip_V V WHERE %1 AND V.\"Date\" < R.\"Date\" "
-                     "GROUP BY R.ShopID, R.SlipID, R.CustomerShopID, R.CustomerID, R.VisitTypeID")
-          .arg(same),
-      QStringLiteral("r03 AS SELECT R.ShopID, R.SlipID, R.VisitTypeID, R.StaffID, R.CustomerShopID, R.CustomerID, "
-                     "R.\"Date\", P.D AS LastDate, (R.\"Date\" - P.D) AS Span FROM r01 R LEFT OUTER JOIN r02 P ON "
-                     "(R.ShopID = P.ShopID AND R.SlipID = P.SlipID AND R.CustomerShopID = P.CustomerShopID AND "
-                     "R.CustomerID = P.CustomerID AND R.VisitTypeID = P.VisitTypeID)"),
-      QStringLiteral("r04 AS SELECT R.ShopID, R.SlipID, R.VisitTypeID, R.StaffID, R.CustomerID, R.\"Date\", R.LastDate, "
-                     "R.Span, V.SlipID AS LastSlipID, V.StaffID AS LastStaffID, V.NamedStaffID AS LastNamedStaffID, "
-                     "V.TechSalesWithoutTax AS LastTechSales, V.ItemSalesWithoutTax AS LastItemSales FROM r03 R, "
-                     "Slip_V V WHERE %1 AND V.\"Date\" = R.LastDate AND %2")
-          .arg(same, noClaim),
-      QStringLiteral("rc AS SELECT StaffID, COUNT(*) FROM r03 WHERE Span <= %1 GROUP BY StaffID")
-          .arg(Environment->Original_2.ReturnDays),
-      QStringLiteral("rs AS SELECT LastStaffID, SUM(LastTechSales) FROM r04 WHERE Span <= %1 GROUP BY LastStaffID")
-          .arg(Environment->Original_2.ReturnSalesDays),
-  };
-  for (const QString& r : returns)
-    sql += QStringLiteral("DROP TABLE IF EXISTS temp.%1; CREATE TEMP TABLE %2; ").arg(r.section(u' ', 0, 0), r);
-  return sql + QStringLiteral("SELECT StaffID, CAST(ROUND(Tech + Item) AS INTEGER) FROM bench_o2_3 WHERE StaffID > 0 "
-                              "ORDER BY StaffID");
-}
-
-QStringList AnalysesBenchCarnowRows(TMemDataSet& staff) {
-  std::vector<std::pair<int, int64_t>> found;
-  for (staff.First(); !staff.Eof(); staff.Next()) {
-    const TField& sales = staff.FieldByName(QStringLiteral("総売上"));
-    if (!sales.IsNull())
-      found.push_back({staff.FieldByName(QStringLiteral("ID")).AsInteger(),
-                       RoundCurrencyToYen(sales.AsCurrency()).Raw() / Currency::Scale});
-  }
-  std::sort(found.begin(), found.end());
-  QStringList rows;
-  for (const auto& [id, yen] : found) rows << QStringLiteral("%1|%2").arg(id).arg(yen);
-  return rows;
-}
-
-
 // ---- the staff pages ----
 
 QString AnalysesBenchNumber(const QString& cell) { return QString(cell).remove(u','); }
@@ -1666,29 +1634,6 @@ QString AnalysesBenchSalesTransitionSql(TDateTime start, TDateTime end) {
              "ROUND(SUM(V.ItemSalesWithoutTax)), ROUND(SUM(V.TechSalesWithoutTax+V.ItemSalesWithoutTax)) FROM Slip_V V "
              "WHERE V.\"Date\" BETWEEN %2 AND %3 AND IFNULL(V.IsClaim, 0)=0 GROUP BY Y, M ORDER BY Y, M")
       .arg(day, AnalysesBenchDate(start), AnalysesBenchDate(end));
-}
-
-// The page's own statements by hand: "~Tran_10" made with its primary index and filled from
-// the visit-type rows joined with their slips, then the month query over it (the figures as
-// the statement above gives them; the page's twelve monthly tax lookups are left out).
-QString AnalysesBenchSalesTransitionTableSql(TDateTime start, TDateTime end) {
-  const QString day = QStringLiteral("V.\"Date\"+2415018.5");
-  return QStringLiteral(
-             "DROP TABLE IF EXISTS temp.bench_tran; CREATE TEMP TABLE bench_tran (ShopID SMALLINT, SlipID INTEGER, "
-             "VisitTypeID SMALLINT, \"Date\" DATE, Y INTEGER, M INTEGER, StaffID SMALLINT, NamedStaffID SMALLINT, "
-             "CustomerTypeID SMALLINT, CustomerID INTEGER, IsShopCustomer BOOLEAN, TechSalesWithoutTax MONEY, "
-             "ItemSalesWithoutTax MONEY, ShopCustomerTypeID SMALLINT, IntroducedType SMALLINT, SlipKey CHAR(16), "
-             "PRIMARY KEY (ShopID, SlipID, VisitTypeID)); "
-             "INSERT INTO bench_tran SELECT V.ShopID, V.SlipID, V.VisitTypeID, V.\"Date\", CAST(strftime('%Y', %1) AS "
-             "INTEGER), CAST(strftime('%m', %1) AS INTEGER), V.StaffID, V.NamedStaffID, V.CustomerTypeID, V.CustomerID, "
-             "V.IsShopCustomer, V.TechSalesWithoutTax, V.ItemSalesWithoutTax, R.CustomerTypeID, R.IntroducedType, "
-             "%4 FROM Slip_V V LEFT OUTER JOIN Slip_R R ON (V.ShopID=R.ShopID AND "
-             "V.SlipID=R.SlipID) WHERE V.\"Date\" BETWEEN %2 AND %3 AND V.IsClaim=0; "
-             "SELECT Y, M, COUNT(DISTINCT SlipKey), COUNT(NamedStaffID), ROUND(SUM(TechSalesWithoutTax)), "
-             "ROUND(SUM(ItemSalesWithoutTax)), ROUND(SUM(TechSalesWithoutTax+ItemSalesWithoutTax)) FROM bench_tran "
-             "GROUP BY Y, M ORDER BY Y, M")
-      .arg(day, AnalysesBenchDate(start), AnalysesBenchDate(end),
-           QStringLiteral("printf('%05d-%010d', V.ShopID, V.SlipID)"));
 }
 
 // The technique lines per staff member and enabled category of a period (every shop), with
@@ -2416,118 +2361,6 @@ QString AnalysesBenchCategorySql(int shop, TDateTime monthStart) {
       .arg(shop);
 }
 
-// The compare-with-last-year figures of month sheets as rows "YM|customers|technique
-// customers|new|technique sales|total sales" (shop level) or "YM|customers|technique
-// customers|technique sales|introduced" (a staff member), in year-month order; with a shop,
-// "shop|" before them.
-QStringList AnalysesBenchCompareRows(const std::vector<const TVesmarScoreList*>& lists, bool staff, int shop = 0) {
-  std::vector<std::pair<int, QString>> keyed;
-  for (const TVesmarScoreList* list : lists)
-    for (const TVesmarScore* s : *list) {
-      const auto money = [s](const char* caption) {
-        return QString::number(s->GetCurrency(QString::fromUtf8(caption)).ToDouble(), 'f', 0);
-      };
-      const auto count = [s](const char* caption) { return QString::number(s->GetInteger(QString::fromUtf8(caption))); };
-      QString row = QStringLiteral("%1|%2|%3|").arg(s->ID()).arg(count("総客数"), count("客数"));
-      row += staff ? money("技術売上") + u'|' + count("紹介客数")
-                   : count("新規客数") + u'|' + money("技術売上") + u'|' + money("総売上");
-      keyed.emplace_back(s->ID(), shop > 0 ? QString::number(shop) + u'|' + row : row);
-    }
-  std::sort(keyed.begin(), keyed.end());
-  QStringList rows;
-  for (const auto& k : keyed) rows << k.second;
-  return rows;
-}
-
-QString AnalysesBenchYearMonth(const QString& column) {
-  return QStringLiteral("(CAST(strftime('%Y', %1 + 2415018.5) AS INTEGER)*100+CAST(strftime('%m', %1 + 2415018.5) AS INTEGER))")
-      .arg(column);
-}
-
-// The shop-level months by hand: the settled slips of the span grouped by year-month (claims
-// out of the counts, in the sales); shops: a list of shop IDs, or empty for every shop.
-QString AnalysesBenchCompareSql(const QString& periods, const QString& shops) {
-  return QStringLiteral(
-             "SELECT %1%2 AS YM, COUNT(*)-SUM(IFNULL(IsClaim,0)<>0), SUM(TechCount<>0 AND IFNULL(IsClaim,0)=0), "
-             "SUM(CustomerTypeID=1 AND IFNULL(IsClaim,0)=0), CAST(ROUND(SUM(TechSalesWithoutTax)) AS INTEGER), "
-             "CAST(ROUND(SUM(TotalSalesWithoutTax)) AS INTEGER) FROM Slip_R WHERE (%3)%4 GROUP BY %5YM ORDER BY %5YM")
-      .arg(shops.isEmpty() ? QString() : QStringLiteral("ShopID, "), AnalysesBenchYearMonth(QStringLiteral("\"Date\"")),
-           periods, shops.isEmpty() ? QString() : QStringLiteral(" AND ShopID IN (%1)").arg(shops),
-           shops.isEmpty() ? QString() : QStringLiteral("ShopID, "));
-}
-
-// The module's own statements by hand at the shop level: the slips of the periods copied
-// into a table made with its primary index, with the 0/1 flags, then every month (of each
-// shop, byShop) summed once with all the sheet's figures and the analysis items' counts (the
-// compared figures as the statement above gives them).
-QString AnalysesBenchCompareTableSql(const QString& periods, bool byShop) {
-  const QString day = QStringLiteral("R.\"Date\"+2415018.5");
-  QStringList columns, categories, items;
-  for (int id = 1; id <= 12; ++id) {
-    const QString c = QStringLiteral("LargeTechCategory_%1").arg(id, 2, 10, QLatin1Char('0'));
-    columns << c + QStringLiteral(" SMALLINT");
-    categories << QStringLiteral("R.") + c;
-  }
-  for (const TLargeCategoryAnalyzeItem* item : *LargeCategoryAnalyzeItemList) {
-    const QString condition = TDModuleCompareLastYear::GetLargeCategoryCondition(item, false);
-    if (!condition.isEmpty())
-      items << QStringLiteral(", SUM(CASE WHEN C.IsClaim=0 AND %1 THEN 1 ELSE 0 END) AS Item_%2").arg(condition).arg(items.size());
-  }
-  const auto flag = [](const QString& test) { return QStringLiteral("CASE WHEN %1 THEN 1 ELSE 0 END").arg(test); };
-  return QStringLiteral(
-             "DROP TABLE IF EXISTS temp.bench_cly; CREATE TEMP TABLE bench_cly (ShopID SMALLINT, SlipID INTEGER, "
-             "\"Date\" DATE, Y INTEGER, M INTEGER, TechSalesWithoutTax MONEY, ItemSalesWithoutTax MONEY, "
-             "TotalSalesWithoutTax MONEY, CustomerTypeID SMALLINT, IsNew INTEGER, IsRet INTEGER, IsFix INTEGER, IsNamed "
-             "INTEGER, IsShopCustomer BOOLEAN, IsTech INTEGER, StaffID SMALLINT, NamedStaffID SMALLINT, IsClaim INTEGER, "
-             "IsNotClaim INTEGER, IsStaffInt INTEGER, IsCustomerInt INTEGER, IntroducedStaffID SMALLINT, %1, "
-             "PRIMARY KEY (ShopID, SlipID)); "
-             "INSERT INTO bench_cly SELECT R.ShopID, R.SlipID, R.\"Date\", CAST(strftime('%Y', %2) AS INTEGER), "
-             "CAST(strftime('%m', %2) AS INTEGER), R.TechSalesWithoutTax, R.ItemSalesWithoutTax, R.TotalSalesWithoutTax, "
-             "R.CustomerTypeID, %3, %4, %5, CASE WHEN R.NamedStaffID IS NOT NULL THEN 1 END, R.IsShopCustomer, "
-             "CASE WHEN R.TechCount<>0 THEN 1 END, R.StaffID, R.NamedStaffID, %6, 1-%6, %7, %8, R.IntroducedStaffID, %9 "
-             "FROM Slip_R R WHERE %10; ")
-             .arg(columns.join(QStringLiteral(", ")), day, flag(QStringLiteral("R.CustomerTypeID=1")),
-                  flag(QStringLiteral("R.CustomerTypeID=2")), flag(QStringLiteral("R.CustomerTypeID=3")),
-                  flag(QStringLiteral("R.IsClaim<>0")), flag(QStringLiteral("R.IntroducedType=1")),
-                  flag(QStringLiteral("R.IntroducedType=2")), categories.join(QStringLiteral(", ")))
-             .arg(periods) +
-         QStringLiteral(
-             "WITH m AS MATERIALIZED (SELECT %2C.Y*100+C.M AS YM, SUM(C.IsNew*C.IsNotClaim) AS NewCount, "
-             "SUM(C.IsRet*C.IsNotClaim) AS RetCount, SUM(C.IsFix*C.IsNotClaim) AS FixCount, SUM(C.IsNamed*C.IsNotClaim) "
-             "AS NamedCount, SUM(C.IsTech*C.IsNotClaim) AS TechCount, COUNT(C.SlipID)-SUM(C.IsClaim) AS CNT, "
-             "SUM(C.TechSalesWithoutTax) AS TechSales, SUM(C.TechSalesWithoutTax*C.IsNew) AS NewSales, "
-             "SUM(C.TechSalesWithoutTax*C.IsNamed) AS NamedSales, SUM(C.ItemSalesWithoutTax) AS ItemSales, "
-             "SUM(C.TotalSalesWithoutTax) AS TotalSales, SUM(C.IsCustomerInt)+SUM(C.IsStaffInt) AS IntroCount, "
-             "SUM(C.TechSalesWithoutTax*C.IsCustomerInt)+SUM(C.TechSalesWithoutTax*C.IsStaffInt) AS IntroSales%1, "
-             "MIN(C.\"Date\") AS FirstDate, MAX(C.\"Date\") AS LastDate FROM bench_cly C WHERE C.ShopID BETWEEN 0 AND "
-             "9999 GROUP BY %2C.Y, C.M) "
-             "SELECT %2YM, CNT, TechCount, NewCount, CAST(ROUND(TechSales) AS INTEGER), CAST(ROUND(TotalSales) AS INTEGER) "
-             "FROM m ORDER BY %2YM")
-             .arg(items.join(QString()), byShop ? QStringLiteral("ShopID, ") : QString());
-}
-
-// A staff member's months by hand: the technique visits of every staff member in a table (as
-// the module builds them for all), then the member's visit types with their technique
-// customers and introductions.
-QString AnalysesBenchCompareStaffSql(int staffID, TDateTime start, TDateTime end) {
-  const QString span = QStringLiteral("BETWEEN %1 AND %2").arg(AnalysesBenchDate(start), AnalysesBenchDate(end));
-  return QStringLiteral(
-             "DROP TABLE IF EXISTS temp.bench_tech; CREATE TEMP TABLE bench_tech AS SELECT T.ShopID, T.SlipID, "
-             "T.VisitTypeID, MIN(V.StaffID) AS StaffID, MIN(T.\"Date\") AS D, MAX(R.IntroducedStaffID) AS Intro, "
-             "SUM(T.SalesWithoutTax) AS Sales FROM Slip_T T JOIN Slip_V V ON (T.ShopID=V.ShopID AND T.SlipID=V.SlipID "
-             "AND T.VisitTypeID=V.VisitTypeID) JOIN Slip_R R ON (V.ShopID=R.ShopID AND V.SlipID=R.SlipID) WHERE "
-             "T.\"Date\" %1 AND T.LargeCategoryID BETWEEN 0 AND 36 AND IFNULL(V.IsClaim,0)=0 GROUP BY T.ShopID, "
-             "T.SlipID, T.VisitTypeID; "
-             "SELECT v.YM, v.C, IFNULL(t.C,0), v.S, IFNULL(i.C,0) FROM (SELECT %2 AS YM, COUNT(*)-SUM(IFNULL(IsClaim,0)<>0) "
-             "AS C, CAST(ROUND(SUM(TechSalesWithoutTax)) AS INTEGER) AS S FROM Slip_V WHERE \"Date\" %1 AND StaffID=%3 "
-             "GROUP BY YM) v LEFT JOIN (SELECT %4 AS YM, COUNT(*) AS C FROM bench_tech WHERE StaffID=%3 GROUP BY YM) t "
-             "ON t.YM=v.YM LEFT JOIN (SELECT %4 AS YM, COUNT(*) AS C FROM bench_tech WHERE Intro=%3 GROUP BY YM) i ON "
-             "i.YM=v.YM ORDER BY v.YM")
-      .arg(span, AnalysesBenchYearMonth(QStringLiteral("\"Date\"")))
-      .arg(staffID)
-      .arg(AnalysesBenchYearMonth(QStringLiteral("D")));
-}
-
 // ---- the rankings ----
 
 // A column of a ranking grid by its header (-1 when missing).
@@ -2976,37 +2809,6 @@ QString AnalysesBenchUploadSql(int shopID, TDateTime start, TDateTime end) {
 }
 }  // namespace
 
-// The salary score collection's per-staff customer count, technical and retail sales of the
-// active staff (those with any of them), as the slip-total steps give them.
-QStringList AnalysesBenchSalaryRows(const TVesmarSalaryProject& project) {
-  QStringList rows;
-  std::vector<int> ids;
-  for (TNumberedObject* m : *SalaryStaffs) ids.push_back(m->ID());
-  std::sort(ids.begin(), ids.end());
-  for (int id : ids) {
-    const TQaScore* score = project.Scores()->FindByID(QString::number(id));
-    if (!score) continue;
-    const auto value = [&](const char* name) {
-      return static_cast<double>(score->Items()->GetValue(QString::fromUtf8(name), false, 0));
-    };
-    const double n = value("総客数"), tech = value("技術売上"), item = value("店販売上");
-    if (n == 0 && tech == 0 && item == 0) continue;
-    rows << QStringLiteral("%1|%2|%3|%4").arg(id).arg(static_cast<qint64>(n)).arg(tech, 0, 'f', 4).arg(item, 0, 'f', 4);
-  }
-  return rows;
-}
-
-QString AnalysesBenchSalarySql(TDateTime start, TDateTime end) {
-  QStringList ids;
-  for (TNumberedObject* m : *SalaryStaffs) ids << QString::number(m->ID());
-  return QStringLiteral(
-             "SELECT V.StaffID, IFNULL(SUM(V.IsClaim=0), 0), printf('%.4f', IFNULL(SUM(V.TechSalesWithoutTax), 0)), "
-             "printf('%.4f', IFNULL(SUM(V.ItemSalesWithoutTax), 0)) FROM Slip_V V WHERE V.\"Date\" BETWEEN %1 AND %2 "
-             "AND V.StaffID IN (%3) GROUP BY V.StaffID HAVING IFNULL(SUM(V.IsClaim=0), 0)<>0 OR "
-             "IFNULL(SUM(V.TechSalesWithoutTax), 0)<>0 OR IFNULL(SUM(V.ItemSalesWithoutTax), 0)<>0 ORDER BY V.StaffID")
-      .arg(AnalysesBenchDate(start), AnalysesBenchDate(end), ids.isEmpty() ? QStringLiteral("-1") : ids.join(u','));
-}
-
 // The Vivelo pay score table's figures per staff member of its rows that have any, as
 // "ID|technique|retail|shop a month|introduced a month" (yen without separators, empty where
 // the page leaves the cell empty), by ID.
@@ -3117,6 +2919,11 @@ int main(int argc, char** argv) {
   const TDateTime monthEnd = EndOfTheDay(EndOfTheMonth(monthStart));
   const TDateTime yearStart = IncMonth(monthStart, -11);
   const int oneShop = ShopList && !ShopList->IsEmpty() ? ShopList->GetItem(0)->ID() : 1;
+  // Of the last whole months of every --months length.
+  const auto monthsBack = [&](int months) { return IncMonth(monthStart, -(months - 1)); };
+  const auto monthsName = [](const char* name, int months, const char* more) {
+    return QStringLiteral("%1 %2ヶ月%3").arg(QString::fromUtf8(name)).arg(months).arg(QString::fromUtf8(more));
+  };
 
   TAnalysesBenchPage* page = CreateChildPage<TAnalysesBenchPage>();
   page->SetTaxType(1);
@@ -3163,37 +2970,46 @@ int main(int argc, char** argv) {
   // The slip-by-large-category table of a year and the staff counts of an item over it.
   if (TechLargeCategoryList->Count() >= 2) {
     const int a = TechLargeCategoryList->GetItem(0)->ID(), b = TechLargeCategoryList->GetItem(1)->ID();
-    cases.push_back({QStringLiteral("大分類伝票とスタッフ別件数 1年"),
-                     [=] {
-                       GetDModuleTechAnalyze()->MakeSlipLargeCategoryTable(0, 9999, yearStart, monthEnd);
-                       TLargeCategoryAnalyzeItemList items(true);
-                       auto item = TLargeCategoryAnalyzeItem::NewWithID(1, QStringLiteral("A or B"));
-                       item->Categories()->Add(TechLargeCategoryList->GetItem(0));
-                       item->Categories()->Add(TechLargeCategoryList->GetItem(1));
-                       item->IsOr = true;
-                       const TLargeCategoryAnalyzeItem* counted = item.get();
-                       items.Add(std::move(item));
-                       TStaffList staff(false);
-                       staff.AddRefsFrom(AllStaffList);
-                       staff.SortByID();
-                       TValueTable table(&items, &staff);
-                       GetDModuleAnalyze()->SetShop(nullptr);
-                       GetDModuleAnalyze()->CountStaffByLargeCategory(&table, 0, yearStart, monthEnd, 0);
-                       QStringList rows;
-                       for (const auto& r : session->SelectRows(
-                                AnalysesBenchLargeCategoryFigures(QStringLiteral("temp.\"~Slip_TechLargeCategory\"")) +
-                                QStringLiteral(" ORDER BY Y, M"))) {
-                         QStringList fields;
-                         for (const QVariant& v : r) fields << (v.isNull() ? QString() : v.toString());
-                         rows << fields.join(u'|');
-                       }
-                       const QString pad(AnalysesBenchLargeCategoryWidth() - 3, u'|');
-                       for (const TStaff* s : staff)
-                         if (const TValueTableElement* cell = table.GetCell(counted, s); cell && cell->Value > 0)
-                           rows << QStringLiteral("S|%1|%2").arg(s->ID()).arg(cell->Value) + pad;
-                       return rows;
-                     },
-                     AnalysesBenchLargeCategorySql(a, b, yearStart, monthEnd)});
+    // The call builds the table and counts the item's slips per staff member; the figures
+    // (the table summed by month, and the counts) are read after it, untimed.
+    for (const int months : args.Months) {
+      const TDateTime first = monthsBack(months);
+      auto staffRows = std::make_shared<QStringList>();
+      cases.push_back({monthsName("大分類伝票とスタッフ別件数", months, ""),
+                       [=] {
+                         GetDModuleTechAnalyze()->MakeSlipLargeCategoryTable(0, 9999, first, monthEnd);
+                         TLargeCategoryAnalyzeItemList items(true);
+                         auto item = TLargeCategoryAnalyzeItem::NewWithID(1, QStringLiteral("A or B"));
+                         item->Categories()->Add(TechLargeCategoryList->GetItem(0));
+                         item->Categories()->Add(TechLargeCategoryList->GetItem(1));
+                         item->IsOr = true;
+                         const TLargeCategoryAnalyzeItem* counted = item.get();
+                         items.Add(std::move(item));
+                         TStaffList staff(false);
+                         staff.AddRefsFrom(AllStaffList);
+                         staff.SortByID();
+                         TValueTable table(&items, &staff);
+                         GetDModuleAnalyze()->SetShop(nullptr);
+                         GetDModuleAnalyze()->CountStaffByLargeCategory(&table, 0, first, monthEnd, 0);
+                         staffRows->clear();
+                         const QString pad(AnalysesBenchLargeCategoryWidth() - 3, u'|');
+                         for (const TStaff* s : staff)
+                           if (const TValueTableElement* cell = table.GetCell(counted, s); cell && cell->Value > 0)
+                             *staffRows << QStringLiteral("S|%1|%2").arg(s->ID()).arg(cell->Value) + pad;
+                         return QStringList();
+                       },
+                       AnalysesBenchLargeCategorySql(a, b, first, monthEnd), [=] {
+                         QStringList rows;
+                         for (const auto& r : session->SelectRows(
+                                  AnalysesBenchLargeCategoryFigures(QStringLiteral("temp.\"~Slip_TechLargeCategory\"")) +
+                                  QStringLiteral(" ORDER BY Y, M"))) {
+                           QStringList fields;
+                           for (const QVariant& v : r) fields << (v.isNull() ? QString() : v.toString());
+                           rows << fields.join(u'|');
+                         }
+                         return rows + *staffRows;
+                       }});
+    }
   }
 
   // The Frellin staff return sheet's build of a month over every shop.
@@ -3212,11 +3028,6 @@ int main(int argc, char** argv) {
                    },
                    AnalysesBenchNelvaSql(monthStart, EndOfTheMonth(monthStart))});
   // The Melrin staff totals and the Tamsel staff sales split of a month over every shop.
-  // Of the last whole months of every --months length.
-  const auto monthsBack = [&](int months) { return IncMonth(monthStart, -(months - 1)); };
-  const auto monthsName = [](const char* name, int months, const char* more) {
-    return QStringLiteral("%1 %2ヶ月%3").arg(QString::fromUtf8(name)).arg(months).arg(QString::fromUtf8(more));
-  };
   for (const int months : args.Months) {
     const TDateTime first = monthsBack(months);
     cases.push_back({monthsName("Melrinスタッフ集計", months, " 全店"),
@@ -3287,34 +3098,6 @@ int main(int argc, char** argv) {
                      return AnalysesBenchPelmoraRows(*session);
                    },
                    AnalysesBenchPelmoraSql(0, 9999, monthStart, monthEnd)});
-  // Today's No.1 day table and the Carnow staff workload of a month over every shop.
-  cases.push_back({QStringLiteral("No.1日別表 1ヶ月 全店"),
-                   [=] {
-                     GetDModuleNo1OfToday()->BuildDayTable(monthStart, monthEnd);
-                     return AnalysesBenchNo1DayRows();
-                   },
-                   AnalysesBenchNo1DaySql(monthStart, monthEnd)});
-  cases.push_back({QStringLiteral("Carnow作業量 1ヶ月 全店"),
-                   [=] {
-                     TDModuleAnalyzeForCarnow* dm = GetDModuleAnalyzeForCarnow();
-                     dm->BuildStaffWorkload(0, 9999, monthStart, monthEnd);
-                     return AnalysesBenchCarnowRows(dm->CDSStaff);
-                   },
-                   AnalysesBenchCarnowSql(monthStart, monthEnd)});
-  // The same two builds beside their own statements run by hand.
-  cases.push_back({QStringLiteral("No.1日別表 1ヶ月 全店 (作業表の文)"),
-                   [=] {
-                     GetDModuleNo1OfToday()->BuildDayTable(monthStart, monthEnd);
-                     return AnalysesBenchNo1DayRows();
-                   },
-                   AnalysesBenchNo1DayTableSql(monthStart, monthEnd)});
-  cases.push_back({QStringLiteral("Carnow作業量 1ヶ月 全店 (作業表の文)"),
-                   [=] {
-                     TDModuleAnalyzeForCarnow* dm = GetDModuleAnalyzeForCarnow();
-                     dm->BuildStaffWorkload(0, 9999, monthStart, monthEnd);
-                     return AnalysesBenchCarnowRows(dm->CDSStaff);
-                   },
-                   AnalysesBenchCarnowTableSql(monthStart, monthEnd)});
   // The Solvane staff results and the Tarvik month (rebuilt in its stored table) of a month over
   // every shop, each with its return rates of the month four months before.
   cases.push_back({QStringLiteral("Solvane成績集計 1ヶ月 全店"),
@@ -3464,24 +3247,13 @@ int main(int argc, char** argv) {
                        return AnalysesBenchSalesTransitionRows(sales);
                      },
                      AnalysesBenchSalesTransitionSql(yearStart, monthEnd)});
-    cases.push_back({QStringLiteral("売上推移 12ヶ月 全店 (作業表の文)"),
-                     [=] {
-                       sales->TransitionTermChanged();
-                       return AnalysesBenchSalesTransitionRows(sales);
-                     },
-                     AnalysesBenchSalesTransitionTableSql(yearStart, monthEnd)});
   }
 
-  // The Vandry yearly table and the Umbrio monthly table of twelve months over every shop, each
-  // with its work tables rebuilt (a change of the month range).
+  // The Vandry shop period table and personal yearly table, and the Melrin personal result table.
   {
     uint8_t yearType = 1;
     double rate = 0;
     LookUpPeriodTax(0, 9999, yearStart, monthEnd, 0, yearType, rate);
-    TFormAnalyzeForVandry1* vandry = GetFormAnalyzeForVandry1();
-    vandry->SetTaxType(yearType == 2 ? 2 : 1);
-    vandry->SetShop(nullptr);
-    vandry->SetTransitionTerm(yearStart, monthStart);
     // Each call past a second shows the wait window once.
     auto watch = std::make_shared<TAnalysesBenchWaitWatch>();
     struct TWaitCount {
@@ -3508,12 +3280,6 @@ int main(int argc, char** argv) {
       *counts = {};
       return note;
     };
-    cases.push_back({QStringLiteral("Vandry年間集計 12ヶ月 全店"),
-                     [=] {
-                       timed([=] { vandry->TransitionTermChanged(); });
-                       return AnalysesBenchMonthSheetRows(vandry->GridData, yearStart, 12, 1, 4);
-                     },
-                     AnalysesBenchVandrySql(yearStart, monthEnd), {}, waitNote});
     // The Vandry shop period table of the month over every shop (both tabs, by a change of
     // the month), and the personal yearly table of the member with the most slips of the
     // twelve months (its work tables rebuilt; four return rates a month).
@@ -3525,9 +3291,9 @@ int main(int argc, char** argv) {
     cases.push_back({QStringLiteral("Vandry店舗集計 1ヶ月 全店"),
                      [=] {
                        timed([=] { period->SetMonth(YearOf(monthStart), MonthOf(monthStart)); });
-                       return AnalysesBenchVandryMonthRows(period->GridShop, monthStart);
+                       return AnalysesBenchVandryMonthRows(period);
                      },
-                     AnalysesBenchVandryMonthSql(monthStart), {}, waitNote});
+                     AnalysesBenchVandryMonthSql(0, 9999, monthStart), {}, waitNote});
     const int busyStaff =
         session
             ->SelectValue(QStringLiteral("SELECT StaffID FROM Slip_R WHERE \"Date\" BETWEEN %1 AND %2 AND StaffID<>0 "
@@ -3548,36 +3314,6 @@ int main(int argc, char** argv) {
                                                  Environment->Salary.DaysOfReturnRate,
                                                  Environment->Salary.VisitTypeOfReturnRate),
                      {}, waitNote});
-    TFormAnalyzeOfUmbrio1* umbrio = GetFormAnalyzeOfUmbrio1();
-    umbrio->SetTaxType(yearType == 2 ? 2 : 1);
-    umbrio->SetShop(nullptr);
-    umbrio->SetTransitionTerm(yearStart, monthStart);
-    cases.push_back({QStringLiteral("Umbrio年間集計表 12ヶ月 全店"),
-                     [=] {
-                       timed([=] { umbrio->TransitionTermChanged(); });
-                       return AnalysesBenchMonthSheetRows(umbrio->GridData, yearStart, 12, 2, 11);
-                     },
-                     AnalysesBenchUmbrioSql(yearStart, monthEnd), {}, waitNote});
-    TFormAnalyzeForGrenna* grenna = GetFormAnalyzeForGrenna();
-    grenna->SetTaxType(yearType == 2 ? 2 : 1);
-    grenna->SetShop(nullptr);
-    grenna->SetTransitionTerm(yearStart, monthStart);
-    cases.push_back({QStringLiteral("Grenna集計表 12ヶ月 全店"),
-                     [=] {
-                       timed([=] { grenna->TransitionTermChanged(); });
-                       return AnalysesBenchMonthSheetRows(grenna->GridData, yearStart, 12, 1, 3);
-                     },
-                     AnalysesBenchShopMonthSql(yearStart, monthEnd), {}, waitNote});
-    TFormAnalyzeForQUENO* queno = GetFormAnalyzeForQUENO();
-    queno->SetTaxType(yearType == 2 ? 2 : 1);
-    queno->SetShop(nullptr);
-    queno->SetTransitionTerm(yearStart, monthStart);
-    cases.push_back({QStringLiteral("QUENO集計表 12ヶ月 全店"),
-                     [=] {
-                       timed([=] { queno->TransitionTermChanged(); });
-                       return AnalysesBenchQuenoRows(queno->GridData, yearStart, 12);
-                     },
-                     AnalysesBenchShopMonthSql(yearStart, monthEnd), {}, waitNote});
     // The Melrin personal result table of every --months length: of the member with the most
     // slips of the twelve months (his slips of every shop, with his previous-visit returns),
     // and the whole shop of one shop and of every shop; the day table and its totals (with the
@@ -3608,25 +3344,6 @@ int main(int argc, char** argv) {
                          {}, waitNote});
       }
     }
-    // The Ambrel sales trend of twelve months over every shop: its work table from 18 months
-    // before the first month rebuilt (a change of the month range).
-    TFormAnalyzeForAmbrel* ambrel = GetFormAnalyzeForAmbrel();
-    ambrel->ComboTotalType->setCurrentIndex(2);
-    ambrel->SetShop(nullptr);
-    ambrel->SetStaff(nullptr);
-    ambrel->SetTransitionTerm(yearStart, monthStart);
-    cases.push_back({QStringLiteral("Ambrel売上趨勢表 12ヶ月 全店"),
-                     [=] {
-                       timed([=] { ambrel->TransitionTermChanged(); });
-                       return AnalysesBenchMonthSheetRows(ambrel->GridData, yearStart, 12, 1, 2);
-                     },
-                     AnalysesBenchAmbrelSql(yearStart, 12, monthEnd), {}, waitNote});
-    cases.push_back({QStringLiteral("Ambrel売上趨勢表 12ヶ月 全店 (作業表の文)"),
-                     [=] {
-                       ambrel->TransitionTermChanged();
-                       return AnalysesBenchMonthSheetRows(ambrel->GridData, yearStart, 12, 1, 2);
-                     },
-                     AnalysesBenchAmbrelTableSql(yearStart, 12, monthEnd)});
   }
   // The Melrin yearly table's build of twelve months over every shop.
   cases.push_back({QStringLiteral("Melrin年間集計表 12ヶ月 全店"),
@@ -3680,10 +3397,9 @@ int main(int argc, char** argv) {
   cases.push_back({QStringLiteral("来店間隔と客単価 1年 全店"), [=] { return AnalysesBenchCycleRows(yearStart, monthEnd); },
                    AnalysesBenchCycleSql(yearStart, monthEnd)});
 
-  // The claims of a year at every shop (by kind, and by staff member and kind), the staff ×
+  // The claims of a year at every shop (by kind, and by staff member and kind) and the staff ×
   // menu counts of a year at every shop (the eight first technique menus, the eight first
-  // retail items) and both prepaid lists of every shop. Figures: "K|kind|0|claims" and
-  // "S|staff|kind|claims"; "staff|menu|count"; "cards|amount" and "cards|balance".
+  // retail items). Figures: "K|kind|0|claims" and "S|staff|kind|claims"; "staff|menu|count".
   {
     const auto numbers = [](const TNumberedList* list, int limit) {
       QStringList ids;
@@ -3749,32 +3465,6 @@ int main(int argc, char** argv) {
                                                    "AND TechID IN (%2) AND StaffID IN (%3) GROUP BY StaffID, TechID ORDER BY 1, 2"))
                            .arg(period, ids, staff)});
     }
-    TFormPrepaidSummary* prepaid = GetFormPrepaidSummary();
-    prepaid->SetShop(nullptr);
-    cases.push_back({QStringLiteral("プリペイド販売一覧 1年 全店"),
-                     [=] {
-                       prepaid->PageMain->setCurrentWidget(prepaid->SheetSales);
-                       prepaid->SetTerm(yearStart, monthEnd);
-                       return QStringList{QStringLiteral("%1|%2").arg(prepaid->GridPrepaid->RowCount() - 2).arg(
-                           prepaid->SalesTotal().ToDouble(), 0, 'f', 0)};
-                     },
-                     QStringLiteral("SELECT COUNT(*), CAST(ROUND(TOTAL(SalesWithoutTax)) AS INTEGER) FROM (SELECT SalesWithoutTax FROM "
-                                    "Customer_Prepaid WHERE ShopID BETWEEN 0 AND 9999 AND %1 ORDER BY \"Date\" DESC)")
-                         .arg(period)});
-    cases.push_back({QStringLiteral("有効なプリペイド一覧 全店"),
-                     [=] {
-                       if (prepaid->PageMain->currentWidget() != prepaid->SheetValid)
-                         prepaid->PageMain->setCurrentWidget(prepaid->SheetValid);
-                       else
-                         prepaid->RunLoadData();
-                       TStringGrid* g = prepaid->GridEnabledPrepaid;
-                       int cards = 0, balance = 0;
-                       for (int r = 1; r < g->RowCount(); ++r)
-                         if (!g->Cells(2, r).isEmpty()) ++cards, balance += StrToIntLoose(g->Cells(5, r));
-                       return QStringList{QStringLiteral("%1|%2").arg(cards).arg(balance)};
-                     },
-                     QStringLiteral("SELECT COUNT(*), CAST(TOTAL(MaxValue-UsedValue) AS INTEGER) FROM (SELECT MaxValue, UsedValue FROM Customer_Prepaid "
-                                    "WHERE ShopID BETWEEN 0 AND 9999 AND Status=0 ORDER BY MenuName COLLATE BINARY)")});
   }
 
   // The score chart's three checkpoint fills of the last whole month: every shop, and the staff
@@ -3822,74 +3512,6 @@ int main(int argc, char** argv) {
   cases.push_back({QStringLiteral("顧客区分別集計 3ヶ月 1店"), [=] { return AnalysesBenchCategoryRows(oneShop, monthStart); },
                    AnalysesBenchCategorySql(oneShop, monthStart)});
 
-
-  // This year against last year: the work table of two years with the month sheets of both
-  // years, every shop; a staff member's tables (built anew every call) with that member's
-  // sheets; the shop list of the last whole month against the same month a year before.
-  {
-    TDModuleCompareLastYear* dm = GetDModuleCompareLastYear();
-    const TDateTime lastYearStart = IncYear(yearStart, -1), lastYearEnd = EndOfTheDay(EndOfTheMonth(IncYear(monthEnd, -1)));
-    auto thisYear = std::make_shared<TVesmarScoreList>(true), lastYear = std::make_shared<TVesmarScoreList>(true);
-    cases.push_back({QStringLiteral("昨年対比 2年 全店"),
-                     [=] {
-                       dm->MakeWorkTables(-1, -1, lastYearStart, monthEnd, 2);
-                       dm->LoadScores(0, 9999, yearStart, monthEnd, -1, thisYear.get());
-                       dm->LoadScores(0, 9999, lastYearStart, lastYearEnd, -1, lastYear.get());
-                       return AnalysesBenchCompareRows({thisYear.get(), lastYear.get()}, false);
-                     },
-                     AnalysesBenchCompareSql(QStringLiteral("\"Date\" BETWEEN %1 AND %2").arg(AnalysesBenchDate(lastYearStart), AnalysesBenchDate(monthEnd)),
-                                             QString())});
-    cases.push_back({QStringLiteral("昨年対比 2年 全店 (作業表の文)"),
-                     [=] {
-                       dm->MakeWorkTables(-1, -1, lastYearStart, monthEnd, 2);
-                       dm->LoadScores(0, 9999, yearStart, monthEnd, -1, thisYear.get());
-                       dm->LoadScores(0, 9999, lastYearStart, lastYearEnd, -1, lastYear.get());
-                       return AnalysesBenchCompareRows({thisYear.get(), lastYear.get()}, false);
-                     },
-                     AnalysesBenchCompareTableSql(QStringLiteral("R.\"Date\" BETWEEN %1 AND %2")
-                                                      .arg(AnalysesBenchDate(lastYearStart), AnalysesBenchDate(monthEnd)),
-                                                  false)});
-    const int staffID = session
-                            ->SelectValue(QStringLiteral("SELECT StaffID FROM Slip_V WHERE \"Date\" BETWEEN %1 AND %2 "
-                                                         "GROUP BY StaffID ORDER BY COUNT(*) DESC LIMIT 1")
-                                              .arg(AnalysesBenchDate(monthStart), AnalysesBenchDate(monthEnd)))
-                            .toInt();
-    cases.push_back({QStringLiteral("昨年対比 スタッフ1人 2年"),
-                     [=] {
-                       dm->StaffStartDate = 0;  // the staff tables built anew
-                       dm->MakeWorkTables(-1, staffID, lastYearStart, monthEnd, 2);
-                       dm->LoadScores(0, 9999, yearStart, monthEnd, staffID, thisYear.get());
-                       dm->LoadScores(0, 9999, lastYearStart, lastYearEnd, staffID, lastYear.get());
-                       return AnalysesBenchCompareRows({thisYear.get(), lastYear.get()}, true);
-                     },
-                     AnalysesBenchCompareStaffSql(staffID, lastYearStart, monthEnd)});
-    QStringList enabled;
-    for (const TShop* shop : *ShopList)
-      if (shop->GetEnabled()) enabled << QString::number(shop->ID());
-    const TDateTime before = IncYear(monthStart, -1), beforeEnd = EndOfTheDay(EndOfTheMonth(before));
-    const auto shopList = [=] {
-      dm->MakeMonthWorkTables(monthStart, 2);
-      QStringList rows;
-      for (const TShop* shop : *ShopList) {
-        if (!shop->GetEnabled()) continue;
-        dm->LoadScores(shop->ID(), shop->ID(), monthStart, monthEnd, -1, thisYear.get());
-        dm->LoadScores(shop->ID(), shop->ID(), before, beforeEnd, -1, lastYear.get());
-        rows << AnalysesBenchCompareRows({thisYear.get(), lastYear.get()}, false, shop->ID());
-      }
-      std::sort(rows.begin(), rows.end(), [](const QString& a, const QString& b) {
-        const QStringList x = a.split(u'|'), y = b.split(u'|');
-        return std::pair(x[0].toInt(), x[1].toInt()) < std::pair(y[0].toInt(), y[1].toInt());
-      });
-      return rows;
-    };
-    const QString shops = enabled.isEmpty() ? QStringLiteral("-1") : enabled.join(u',');
-    const QString months = QStringLiteral("\"Date\" BETWEEN %1 AND %2 OR \"Date\" BETWEEN %3 AND %4")
-                               .arg(AnalysesBenchDate(monthStart), AnalysesBenchDate(monthEnd), AnalysesBenchDate(before),
-                                    AnalysesBenchDate(beforeEnd));
-    cases.push_back({QStringLiteral("昨年対比 店舗一覧 1ヶ月"), shopList, AnalysesBenchCompareSql(months, shops)});
-    cases.push_back({QStringLiteral("昨年対比 店舗一覧 1ヶ月 (作業表の文)"), shopList,
-                     AnalysesBenchCompareTableSql(QStringLiteral("(%1) AND R.ShopID IN (%2)").arg(months, shops), true)});
-  }
 
   // The rankings: the monthly pages over a year of stored rows of every shop and staff member
   // (the date-wise tables rebuilt for the year first, untimed; the pages do not rebuild), and
@@ -3971,59 +3593,9 @@ int main(int argc, char** argv) {
                      AnalysesBenchUploadSql(oneShop, monthStart, monthEnd), [=] { return AnalysesBenchUploadRows(*files); }});
   }
 
-  // The salary scores of the last whole month over every shop: the whole collection (a run
-  // past a second shows the wait window, as the salary pages wrap it), and its slip-total
-  // steps alone against the statement.
-  {
-    InitializeSalaryGlobals();
-    TDModuleSalary* salary = GetDModuleSalary();
-    auto project = std::make_shared<TVesmarSalaryProject>();
-    int y = 0, m = 0, d = 0;
-    DecodeDate(monthStart, y, m, d);
-    project->Year = y;
-    project->Month = m;
-    project->ScoreYear = y;
-    project->ScoreMonth = m;
-    project->ScoreStartDate = monthStart;
-    project->ScoreEndDate = std::floor(EndOfTheMonth(monthStart));
-    struct TWaitCount {
-      int Calls = 0, Slow = 0, SlowWithWait = 0, QuickWithWait = 0;
-    };
-    auto counts = std::make_shared<TWaitCount>();
-    cases.push_back({QStringLiteral("給与成績の集計 1ヶ月 全店"),
-                     [=] {
-                       bool shown = false;
-                       double seconds = 0;
-                       {
-                         TAnalyzeSlowLoadWait wait(1.0, [&] { shown = true; });
-                         salary->CollectStaffScores(project.get(), true);
-                         seconds = wait.Seconds();
-                       }
-                       ++counts->Calls;
-                       if (seconds > 1.0) ++counts->Slow;
-                       if (seconds > 1.0 && shown) ++counts->SlowWithWait;
-                       if (seconds <= 1.0 && shown) ++counts->QuickWithWait;
-                       return AnalysesBenchSalaryRows(*project);
-                     },
-                     AnalysesBenchSalarySql(project->ScoreStartDate, project->ScoreEndDate), {}, [=] {
-                       const QString note =
-                           QStringLiteral("  wait window: in %1 of %2 calls past a second, in %3 quicker calls (%4 calls)")
-                               .arg(counts->SlowWithWait)
-                               .arg(counts->Slow)
-                               .arg(counts->QuickWithWait)
-                               .arg(counts->Calls);
-                       *counts = {};
-                       return note;
-                     }});
-    cases.push_back({QStringLiteral("給与成績の客数と売上 1ヶ月 全店"),
-                     [=] {
-                       project->Scores()->Clear();
-                       salary->CollectCustomerCounts(project.get());
-                       salary->CollectCustomerTypeSales(project.get());
-                       return AnalysesBenchSalaryRows(*project);
-                     },
-                     AnalysesBenchSalarySql(project->ScoreStartDate, project->ScoreEndDate)});
-  }
+  // The salary globals the pay table and the Druvan sheet's score collection read (the salary
+  // score collection itself is timed by bench_salary_scores).
+  InitializeSalaryGlobals();
 
   // The Vivelo pay score table: the last whole half year of the folder at one shop, the page's
   // whole load (shop total, staff count, shares of every shop, introductions) against one
@@ -4152,13 +3724,8 @@ int main(int argc, char** argv) {
   delete GetFormDailyTotalListStaff();
   delete GetFormTotalOfYear();
   delete GetFormTransitionOfTotal();
-  delete GetFormAnalyzeForVandry1();
   delete GetFormAnalyzeForVandry2();
   delete GetFormAnalyzeForVandry3();
-  delete GetFormAnalyzeOfUmbrio1();
-  delete GetFormAnalyzeForGrenna();
-  delete GetFormAnalyzeForQUENO();
-  delete GetFormAnalyzeForAmbrel();
   delete GetFormRankingShop();
   delete GetFormRankingStaff();
   delete GetFormRankingShopGlobal();

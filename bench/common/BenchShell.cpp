@@ -161,3 +161,17 @@ TBenchComparison BenchCompareWithShell(const QString& file, const QString& sql, 
   c.ShellMs = BenchMedian(shell);
   return c;
 }
+
+QString BenchReturnSpansSql(double start, double end, int visitType) {
+  const QString type = visitType > 0 ? QStringLiteral(" AND VisitTypeID=%1").arg(visitType) : QString();
+  return QStringLiteral(
+             "rm AS MATERIALIZED (SELECT ShopID, SlipID, \"Date\" AS D, VisitTypeID AS VT, CustomerTypeID AS T, StaffID, "
+             "CustomerShopID AS CS, CustomerID AS CI FROM Slip_V WHERE \"Date\" BETWEEN %1 AND %2 AND (IsClaim IS NULL OR "
+             "IsClaim=0) AND IsShopCustomer=0%3), "
+             "rl AS MATERIALIZED (SELECT CustomerShopID AS CS, CustomerID AS CI, VisitTypeID AS VT, \"Date\" AS D FROM Slip_V "
+             "WHERE \"Date\">%1%3 AND +CustomerID IN (SELECT CI FROM rm)), "
+             "rs AS (SELECT rm.ShopID, rm.StaffID, rm.T, MIN(rl.D)-rm.D AS Span FROM rm LEFT JOIN rl ON rl.CS=rm.CS AND "
+             "rl.CI=rm.CI AND rl.VT=rm.VT AND rl.D>rm.D GROUP BY rm.ShopID, rm.SlipID, rm.VT)")
+      .arg(QString::number(start, 'f', 10), QString::number(end, 'f', 10), type);
+}
+

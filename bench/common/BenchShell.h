@@ -65,3 +65,13 @@ struct TBenchComparison {
 TBenchComparison BenchCompareWithShell(const QString& file, const QString& sql, int rounds, int repeats,
                                        const std::function<void()>& call, const std::function<QStringList()>& figures,
                                        const QString& timedSql = QString());
+
+// The visits of a span of days (start to the end's instant, both day serials; no claim, not the
+// shop customer; of one visit type when above 0) with the days to each one's next visit, as the
+// return-rate module counts them: the next visit is the earliest later day of the same customer
+// and visit type on any slip of any shop, with no end. A list of CTEs for a WITH clause ending in
+// "rs" (ShopID, StaffID, T the customer type, Span: null without a next visit). The span's
+// customers' later visits are read once on the date index, and each visit's earliest later one
+// found through a transient index on them.
+QString BenchReturnSpansSql(double start, double end, int visitType);
+

@@ -75,85 +75,74 @@ QString SalaryBenchReturnRateSql(const TVesmarSalaryProject& project) {
   const TDateTime base = IncMonth(EncodeDate(project.ScoreYear, project.ScoreMonth, 1), -s.DecMonthsForReturnRate);
   const TDateTime start = s.ReturnRateAvgMonths > 1 ? IncMonth(base, -(s.ReturnRateAvgMonths - 1)) : base;
   const TDateTime end = EndOfTheMonth(base) + EncodeTime(23, 59, 59, 999);
-  const QString visitType = s.VisitTypeOfReturnRate > 0 ? QStringLiteral(" AND V.VisitTypeID=%1").arg(s.VisitTypeOfReturnRate) : QString();
-  const QString within = s.DaysOfReturnRate > 0 ? QStringLiteral(" AND CAST(n.D-n.\"Date\" AS INTEGER)<=%1").arg(s.DaysOfReturnRate) : QString();
+  const QString within = s.DaysOfReturnRate > 0 ? QStringLiteral(" AND CAST(Span AS INTEGER)<=%1").arg(s.DaysOfReturnRate) : QString();
   QString kinds;
-  for (const char* t : {"n.CustomerTypeID=1", "n.CustomerTypeID=2", "n.CustomerTypeID=3", "1"})
-    kinds += QStringLiteral(", SUM(%1), CASE WHEN SUM(%1)>0 THEN 100.0*SUM(%1 AND n.D IS NOT NULL%2)/SUM(%1) ELSE 0 END")
+  for (const char* t : {"T=1", "T=2", "T=3", "1"})
+    kinds += QStringLiteral(", SUM(%1), CASE WHEN SUM(%1)>0 THEN 100.0*SUM(%1 AND Span IS NOT NULL%2)/SUM(%1) ELSE 0 END")
                  .arg(QLatin1String(t), within);
-  return QStringLiteral(
-             "WITH n AS (SELECT V.StaffID, V.CustomerTypeID, V.\"Date\", (SELECT MIN(W.\"Date\") FROM Slip_V W WHERE "
-             "W.CustomerShopID=V.CustomerShopID AND W.CustomerID=V.CustomerID AND W.VisitTypeID=V.VisitTypeID AND "
-             "W.\"Date\">V.\"Date\") AS D FROM Slip_V V WHERE V.\"Date\" BETWEEN %1 AND %2 AND (V.IsClaim IS NULL OR "
-             "V.IsClaim=0) AND V.IsShopCustomer=0%3 AND V.StaffID IN (%4)) "
-             "SELECT n.StaffID%5 FROM n GROUP BY n.StaffID ORDER BY n.StaffID")
-      .arg(SalaryBenchDate(start), SalaryBenchDate(end), visitType, SalaryBenchIDList(), kinds);
+  return QStringLiteral("WITH %1 SELECT StaffID%2 FROM rs WHERE StaffID IN (%3) GROUP BY StaffID ORDER BY StaffID")
+      .arg(BenchReturnSpansSql(start, end, s.VisitTypeOfReturnRate), kinds, SalaryBenchIDList());
 }
 
-// The return customers' sales: the customers of the month's slips, the slips of their last
-// date before the last of the month, and per member of the month the technique sales of the
-// month's slips of customers whose last slip was a new (1), returning (2) or regular (3)
-// customer's, within the cycle of the setting.
+// The return customers' sales: the month's slips (no claim, no shop customer), each customer's
+// latest slip (no claim) before the last of his month's slips and the slips of real customers
+// on that day; per member of the month the technique sales of the month's slips of customers
+// whose previous slip was a new (1), returning (2) or regular (3) customer's, within the cycle of
+// the setting. The month's customers are taken first, each one's earlier slips read through the
+// index by customer and day.
 QString SalaryBenchReturnSalesSql(const TVesmarSalaryProject& project) {
   const TSalaryEnv& s = Environment->Salary;
   QString kinds;
   QStringList any;
   for (int t = 1; t <= 3; ++t) {
-    const QString sum = QStringLiteral("IFNULL(SUM(CASE WHEN p3.CustomerTypeID=%1 THEN p1.TechSalesWithoutTax END), 0)").arg(t);
+    const QString sum = QStringLiteral("IFNULL(SUM(CASE WHEN R.CustomerTypeID=%1 THEN P2.TS END), 0)").arg(t);
     kinds += QStringLiteral(", printf('%.4f', %1)").arg(sum);
     any << sum + QStringLiteral("<>0");
   }
   return QStringLiteral(
-             "WITH p1 AS (SELECT R.StaffID, R.CustomerShopID, R.CustomerID, R.\"Date\", R.TechSalesWithoutTax FROM Slip_R R "
-             "WHERE R.\"Date\" BETWEEN %1 AND %2 AND R.IsClaim=0 AND R.IsShopCustomer=0), "
-             "pl AS (SELECT CustomerShopID, CustomerID, MAX(\"Date\") AS PeriodLast FROM p1 GROUP BY CustomerShopID, CustomerID), "
-             "l AS (SELECT R.CustomerShopID, R.CustomerID, MAX(R.\"Date\") AS LastDate FROM pl JOIN Slip_R R ON "
-             "R.CustomerShopID=pl.CustomerShopID AND R.CustomerID=pl.CustomerID AND R.\"Date\"<pl.PeriodLast AND R.IsClaim=0 "
-             "GROUP BY R.CustomerShopID, R.CustomerID), "
-             "p3 AS (SELECT R.CustomerShopID, R.CustomerID, R.\"Date\", R.CustomerTypeID FROM l JOIN Slip_R R ON "
-             "R.CustomerShopID=l.CustomerShopID AND R.CustomerID=l.CustomerID AND R.\"Date\"=l.LastDate AND R.IsClaim=0 AND "
-             "R.IsShopCustomer=0) "
-             "SELECT p1.StaffID%3 FROM p3 JOIN p1 ON p3.CustomerShopID=p1.CustomerShopID AND p3.CustomerID=p1.CustomerID "
-             "WHERE p1.\"Date\"-p3.\"Date\"<=%4 AND p1.StaffID IN (%5) AND p3.CustomerTypeID BETWEEN 1 AND 3 "
-             "GROUP BY p1.StaffID HAVING %6 ORDER BY p1.StaffID")
+             "WITH P1 AS MATERIALIZED (SELECT StaffID, CustomerShopID AS CS, CustomerID AS CI, \"Date\" AS D, TechSalesWithoutTax "
+             "AS TS, MAX(\"Date\") OVER (PARTITION BY CustomerShopID, CustomerID) AS PeriodLast FROM Slip_R WHERE \"Date\" BETWEEN "
+             "%1 AND %2 AND IsClaim=0 AND IsShopCustomer=0), "
+             "P2 AS MATERIALIZED (SELECT P1.*, (SELECT MAX(R.\"Date\") FROM Slip_R R WHERE R.CustomerShopID=P1.CS AND "
+             "R.CustomerID=P1.CI AND R.\"Date\"<P1.PeriodLast AND R.IsClaim=0) AS LastDate FROM P1) "
+             "SELECT P2.StaffID%3 FROM P2 JOIN Slip_R R ON R.CustomerShopID=P2.CS AND R.CustomerID=P2.CI AND R.\"Date\"=P2.LastDate "
+             "WHERE R.IsClaim=0 AND R.IsShopCustomer=0 AND P2.D-R.\"Date\"<=%4 AND R.CustomerTypeID BETWEEN 1 AND 3 AND "
+             "P2.StaffID IN (%5) GROUP BY P2.StaffID HAVING %6 ORDER BY P2.StaffID")
       .arg(SalaryBenchDate(project.ScoreStartDate), SalaryBenchDate(project.ScoreEndDate), kinds)
       .arg(s.DaysOfReturnRate)
       .arg(SalaryBenchIDList(), any.join(QStringLiteral(" OR ")));
 }
 
 // The previous staff member's sales: per member who served a customer's last visit of a visit
-// type before her last of the month, the sales of her visits of the month of that type (within
-// the days of the setting, when it sets any), all of them and by the customer type of the
-// previous visit, with their counts.
+// type before her last of the month (no claim; the visits of real customers on that day), the
+// sales of her visits of the month of that type (within the days of the setting, when it sets
+// any), all of them and by the customer type of the previous visit, with their counts. The
+// month's customers first, their earlier visits through the index by customer, the visits of the
+// previous day through the customer's slips of the day.
 QString SalaryBenchPreviousStaffSql(const TVesmarSalaryProject& project) {
   const int limit = Environment->Salary.LastStaffLimitDays;
   QString kinds;
-  QStringList any{QStringLiteral("IFNULL(SUM(p1.TechSales), 0)<>0"), QStringLiteral("IFNULL(SUM(p1.ItemSales), 0)<>0"),
-                  QStringLiteral("IFNULL(SUM(p1.TechSales+p1.ItemSales), 0)<>0")};
+  QStringList any{QStringLiteral("IFNULL(SUM(P2.TS), 0)<>0"), QStringLiteral("IFNULL(SUM(P2.ITS), 0)<>0"),
+                  QStringLiteral("IFNULL(SUM(P2.TS+P2.ITS), 0)<>0")};
   for (int t = 1; t <= 3; ++t) {
-    const QString sum = QStringLiteral("IFNULL(SUM(CASE WHEN p3.CustomerTypeID=%1 THEN p1.TechSales END), 0)").arg(t);
-    kinds += QStringLiteral(", printf('%.4f', %1), SUM(p3.CustomerTypeID=%2)").arg(sum).arg(t);
-    any << sum + QStringLiteral("<>0") << QStringLiteral("SUM(p3.CustomerTypeID=%1)<>0").arg(t);
+    const QString sum = QStringLiteral("IFNULL(SUM(CASE WHEN V.CustomerTypeID=%1 THEN P2.TS END), 0)").arg(t);
+    kinds += QStringLiteral(", printf('%.4f', %1), SUM(V.CustomerTypeID=%2)").arg(sum).arg(t);
+    any << sum + QStringLiteral("<>0") << QStringLiteral("SUM(V.CustomerTypeID=%1)<>0").arg(t);
   }
-  const QString fields = QStringLiteral(
-      "V.StaffID, V.CustomerShopID, V.CustomerID, V.VisitTypeID, V.\"Date\", V.CustomerTypeID, "
-      "V.TechSalesWithoutTax AS TechSales, V.ItemSalesWithoutTax AS ItemSales");
   return QStringLiteral(
-             "WITH p1 AS (SELECT %1 FROM Slip_V V WHERE V.\"Date\" BETWEEN %2 AND %3 AND V.IsClaim=0 AND V.IsShopCustomer=0), "
-             "pl AS (SELECT CustomerShopID, CustomerID, VisitTypeID, MAX(\"Date\") AS PeriodLast FROM p1 "
-             "GROUP BY CustomerShopID, CustomerID, VisitTypeID), "
-             "l AS (SELECT V.CustomerShopID, V.CustomerID, V.VisitTypeID, MAX(V.\"Date\") AS LastDate FROM pl JOIN Slip_V V ON "
-             "V.CustomerShopID=pl.CustomerShopID AND V.CustomerID=pl.CustomerID AND V.VisitTypeID=pl.VisitTypeID AND "
-             "V.\"Date\"<pl.PeriodLast AND V.IsClaim=0 GROUP BY V.CustomerShopID, V.CustomerID, V.VisitTypeID), "
-             "p3 AS (SELECT %1 FROM l JOIN Slip_V V ON V.CustomerShopID=l.CustomerShopID AND V.CustomerID=l.CustomerID AND "
-             "V.VisitTypeID=l.VisitTypeID AND V.\"Date\"=l.LastDate AND V.IsClaim=0 AND V.IsShopCustomer=0) "
-             "SELECT p3.StaffID, printf('%.4f', IFNULL(SUM(p1.TechSales), 0)), printf('%.4f', IFNULL(SUM(p1.ItemSales), 0)), "
-             "printf('%.4f', IFNULL(SUM(p1.TechSales+p1.ItemSales), 0))%4 FROM p3 JOIN p1 ON "
-             "p3.CustomerShopID=p1.CustomerShopID AND p3.CustomerID=p1.CustomerID AND p3.VisitTypeID=p1.VisitTypeID%5 "
-             "AND p3.StaffID IN (%6) GROUP BY p3.StaffID HAVING %7 ORDER BY p3.StaffID")
-      .arg(fields, SalaryBenchDate(project.ScoreStartDate), SalaryBenchDate(project.ScoreEndDate), kinds,
-           limit >= 1 ? QStringLiteral(" WHERE p1.\"Date\"-p3.\"Date\"<=%1").arg(limit) : QStringLiteral(" WHERE 1"),
-           SalaryBenchIDList(), any.join(QStringLiteral(" OR ")));
+             "WITH P1 AS MATERIALIZED (SELECT CustomerShopID AS CS, CustomerID AS CI, VisitTypeID AS VT, \"Date\" AS D, "
+             "TechSalesWithoutTax AS TS, ItemSalesWithoutTax AS ITS, MAX(\"Date\") OVER (PARTITION BY CustomerShopID, CustomerID, "
+             "VisitTypeID) AS PeriodLast FROM Slip_V WHERE \"Date\" BETWEEN %1 AND %2 AND IsClaim=0 AND IsShopCustomer=0), "
+             "P2 AS MATERIALIZED (SELECT P1.*, (SELECT MAX(V.\"Date\") FROM Slip_V V WHERE V.CustomerShopID=P1.CS AND "
+             "V.CustomerID=P1.CI AND V.VisitTypeID=P1.VT AND V.\"Date\"<P1.PeriodLast AND V.IsClaim=0) AS LastDate FROM P1) "
+             "SELECT V.StaffID, printf('%.4f', IFNULL(SUM(P2.TS), 0)), printf('%.4f', IFNULL(SUM(P2.ITS), 0)), "
+             "printf('%.4f', IFNULL(SUM(P2.TS+P2.ITS), 0))%3 FROM P2 JOIN Slip_R R ON R.CustomerShopID=P2.CS AND "
+             "R.CustomerID=P2.CI AND R.\"Date\"=P2.LastDate JOIN Slip_V V ON V.ShopID=R.ShopID AND V.SlipID=R.SlipID AND "
+             "V.VisitTypeID=P2.VT WHERE V.CustomerShopID=P2.CS AND V.CustomerID=P2.CI AND V.\"Date\"=P2.LastDate AND V.IsClaim=0 "
+             "AND V.IsShopCustomer=0%4 AND V.StaffID IN (%5) GROUP BY V.StaffID HAVING %6 ORDER BY V.StaffID")
+      .arg(SalaryBenchDate(project.ScoreStartDate), SalaryBenchDate(project.ScoreEndDate), kinds,
+           limit >= 1 ? QStringLiteral(" AND P2.D-V.\"Date\"<=%1").arg(limit) : QString(), SalaryBenchIDList(),
+           any.join(QStringLiteral(" OR ")));
 }
 
 }  // namespace

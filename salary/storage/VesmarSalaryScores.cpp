@@ -14,6 +14,7 @@
 #include "frontdesk/attendance/VesmarDailyDm.h"
 #include "frontdesk/staffplan/VesmarTimeCards.h"
 #include "frontdesk/today/VesmarTodayDm.h"
+#include "platform/db/DbSession.h"
 #include "platform/rtl/Formats.h"
 #include "platform/rtl/SharedFiles.h"
 #include "platform/rtl/StringList.h"
@@ -24,6 +25,8 @@
 
 #include <QCursor>
 #include <QGuiApplication>
+
+#include <map>
 
 namespace {
 
@@ -344,71 +347,51 @@ void TDModuleSalary::CollectDistributedSales(TVesmarSalaryProject* Project) {
   }
 }
 
+// The period's visits less the approach sales of other staff members on them (per visit type of
+// a slip the approach lines whose member is not the visit's), per staff member of the visit,
+// in one statement.
 void TDModuleSalary::CollectSalesWithoutApproach(TVesmarSalaryProject* Project) {
-  CopyWorkTable(Fld("~Slip_Ap_Total_1.db"),
-                Fld("SELECT A.ShopID,A.SlipID,A.VisitTypeID,SUM(A.ApSales) AS TotalApSales,"
-                  "SUM(-1*(A.ItemType-1)*A.ApSales) AS TechApSales,SUM(A.ItemType*A.ApSales) AS ItemApSales\n"
-                  "FROM \"Slip_AP.db\" A INNER JOIN \"Slip_V.db\" V ON (A.ShopID=V.ShopID AND A.SlipID=V.SlipID "
-                  "AND A.VisitTypeID=V.VisitTypeID AND A.StaffID<>V.StaffID)\n"
-                  "WHERE A.\"Date\" BETWEEN :START AND :END\n"
-                  "GROUP BY A.ShopID,A.SlipID,A.VisitTypeID"),
-                Project);
-  CopyWorkTable(Fld("~Slip_Ap_Total_2.db"),
-                Fld("SELECT V.ShopID,V.SlipID,V.VisitTypeID,V.\"Date\",V.StaffID,V.TechSalesWithoutTax,"
-                  "V.ItemSalesWithoutTax,V.TechSalesWithoutTax+V.ItemSalesWithoutTax AS TotalSalesWithoutTax,"
-                  "T.TotalApSales,T.TechApSales,T.ItemApSales\n"
-                  "FROM \"Slip_V.db\" V LEFT OUTER JOIN \"~Slip_Ap_Total_1.db\" T ON (V.ShopID=T.ShopID "
-                  "AND V.SlipID=T.SlipID AND V.VisitTypeID=T.VisitTypeID)\n"
-                  "WHERE V.\"Date\" BETWEEN :START AND :END"),
-                Project);
-  {
-    TDataSetCloser closer(QueryTool);
-    for (const char* field : {"TotalApSales", "TechApSales", "ItemApSales"}) {
-      QueryTool.Close();
-      QueryTool.SetSQLText(QStringLiteral("UPDATE \"~Slip_AP_Total_2.db\" SET %1=0 WHERE %1 IS NULL").arg(Fld(field)));
-      QueryTool.ExecSQL();
-    }
-  }
-  TQuery& q = QueryScore;
-  TDataSetCloser closer(q);
-  OpenScoreQuery(q,
-                 Fld("SELECT A.StaffID,SUM(A.TechSalesWithoutTax-A.TechApSales) AS TechSales,"
-                   "SUM(A.ItemSalesWithoutTax-A.ItemApSales) AS ItemSales,"
-                   "SUM(A.TotalSalesWithoutTax-A.TotalApSales) AS TotalSales\n"
-                   "FROM \"~Slip_Ap_Total_2.db\" A\n"
-                   "GROUP BY A.StaffID"),
-                 Project);
-  for (; !q.Eof(); q.Next()) {
-    const int staffID = q.FieldByName(Fld("StaffID")).AsInteger();
+  const auto rows = Session()->SelectRows(
+      Fld("WITH T AS MATERIALIZED (SELECT A.ShopID, A.SlipID, A.VisitTypeID, SUM(A.ApSales) AS TotalAp, "
+          "SUM(-1 * (A.ItemType - 1) * A.ApSales) AS TechAp, SUM(A.ItemType * A.ApSales) AS ItemAp FROM Slip_Ap A "
+          "JOIN Slip_V V ON A.ShopID = V.ShopID AND A.SlipID = V.SlipID AND A.VisitTypeID = V.VisitTypeID AND "
+          "A.StaffID <> V.StaffID WHERE A.\"Date\" BETWEEN ?1 AND ?2 GROUP BY A.ShopID, A.SlipID, A.VisitTypeID) "
+          "SELECT V.StaffID, SUM(V.TechSalesWithoutTax - IFNULL(T.TechAp, 0)), SUM(V.ItemSalesWithoutTax - IFNULL(T.ItemAp, 0)), "
+          "SUM(V.TechSalesWithoutTax + V.ItemSalesWithoutTax - IFNULL(T.TotalAp, 0)) FROM Slip_V V LEFT JOIN T ON "
+          "T.ShopID = V.ShopID AND T.SlipID = V.SlipID AND T.VisitTypeID = V.VisitTypeID "
+          "WHERE V.\"Date\" BETWEEN ?1 AND ?2 GROUP BY V.StaffID"),
+      {Project->ScoreStartDate, Project->ScoreEndDate});
+  for (const auto& row : rows) {
+    const int staffID = row[0].toInt();
     if (!ActiveSalaryStaff(staffID)) continue;
     TQaScore* score = SalaryScoreOf(Project, staffID);
-    Set(score, QStringLiteral("技術売上(AP無)"), Money(q, "TechSales"));
-    Set(score, QStringLiteral("店販売上(AP無)"), Money(q, "ItemSales"));
-    Set(score, QStringLiteral("総売上(AP無)"), Money(q, "TotalSales"));
+    Set(score, QStringLiteral("技術売上(AP無)"), Currency(row[1].toDouble()).ToExtended());
+    Set(score, QStringLiteral("店販売上(AP無)"), Currency(row[2].toDouble()).ToExtended());
+    Set(score, QStringLiteral("総売上(AP無)"), Currency(row[3].toDouble()).ToExtended());
   }
 }
 
+// Per staff member of the period's technique lines on slips that are no claim, the slips with a
+// line of each large category against all his slips with lines, in one pass over the lines.
 void TDModuleSalary::CollectMenuRatios(TVesmarSalaryProject* Project) {
-  const QString count = Fld(
-      "COUNT( DISTINCT (CAST(T.ShopID AS VARCHAR(5))+'_'+CAST(T.SlipID AS VARCHAR(10)) )) AS CNT \n"
-      "FROM \"Slip_T.db\" T, \"Slip_R.db\" R\n"
-      "WHERE T.\"Date\" BETWEEN :START AND :END AND T.ShopID=R.ShopID AND T.SlipID=R.SlipID AND R.IsClaim=false\n");
-  TQuery& q = QueryScore;
-  TQuery& totals = QueryScore2;
-  TDataSetCloser closer(q);
-  TDataSetCloser closer2(totals);
-  OpenScoreQuery(q, Fld("SELECT T.StaffID,T.LargeCategoryID,") + count + Fld("GROUP BY +T.StaffID,T.LargeCategoryID"),
-                 Project);
-  OpenScoreQuery(totals, Fld("SELECT T.StaffID,") + count + Fld("GROUP BY +T.StaffID"), Project);
+  const auto rows = Session()->SelectRows(
+      Fld("WITH L AS MATERIALIZED (SELECT T.StaffID, T.LargeCategoryID, T.ShopID * 10000000000 + T.SlipID AS K FROM Slip_T T "
+          "JOIN Slip_R R ON R.ShopID = T.ShopID AND R.SlipID = T.SlipID WHERE T.\"Date\" BETWEEN ?1 AND ?2 AND R.IsClaim = 0) "
+          "SELECT 0, StaffID, LargeCategoryID, COUNT(DISTINCT K) FROM L GROUP BY StaffID, LargeCategoryID "
+          "UNION ALL SELECT 1, StaffID, NULL, COUNT(DISTINCT K) FROM L GROUP BY StaffID"),
+      {Project->ScoreStartDate, Project->ScoreEndDate});
+  std::map<int, int> totals;
+  for (const auto& row : rows)
+    if (row[0].toInt() == 1) totals[row[1].toInt()] = row[3].toInt();
   const TSalaryEnv& s = Settings();
-  for (; !q.Eof(); q.Next()) {
-    const int staffID = q.FieldByName(Fld("StaffID")).AsInteger();
+  for (const auto& row : rows) {
+    if (row[0].toInt() != 0) continue;
+    const int staffID = row[1].toInt();
     if (!ActiveSalaryStaff(staffID)) continue;
-    if (!totals.Locate(Fld("StaffID"), staffID)) continue;
-    const int total = totals.FieldByName(Fld("CNT")).AsInteger();
-    if (total <= 0) continue;
-    const int category = q.FieldByName(Fld("LargeCategoryID")).AsInteger();
-    const long double ratio = static_cast<long double>(q.FieldByName(Fld("CNT")).AsInteger()) / total * 100;
+    const auto total = totals.find(staffID);
+    if (total == totals.end() || total->second <= 0) continue;
+    const int category = row[2].toInt();
+    const long double ratio = static_cast<long double>(row[3].toInt()) / total->second * 100;
     TQaScore* score = SalaryScoreOf(Project, staffID);
     if (category == s.LargeTechCategoryOfColor)
       Set(score, QStringLiteral("カラー比率"), ratio);
@@ -495,48 +478,28 @@ void TDModuleSalary::CollectReturnRate(TVesmarSalaryProject* Project, TQuery& q,
   }
 }
 
+// The period's slips (no claim, not the shop customer's), each customer's latest slip (no
+// claim) before the last of his period slips and the slips of real customers on that day, in
+// one statement: the period's customers come first, each read through the index of the slips
+// by customer and day. Per period slip's staff member and customer type of the previous slip,
+// the technique sales of the period slips that lie within the cycle after it.
 void TDModuleSalary::CollectReturnSales(TVesmarSalaryProject* Project) {
-  const QString fields = Fld(
-      "R.ShopID,R.SlipID,R.\"Date\",R.CustomerTypeID,R.StaffID,R.CustomerShopID,R.CustomerID,"
-      "R.TechSalesWithoutTax,R.TaxType,R.TaxRate");
-  CopyWorkTable(Fld("~TMRetSales_01.db"),
-                Fld("SELECT ") + fields +
-                    Fld("\nFROM \"Slip_R.db\" R\n"
-                        "WHERE R.\"Date\" BETWEEN :START AND :END AND R.IsClaim=false AND R.IsShopCustomer=false"),
-                Project);
-  CopyWorkTable(Fld("~TMRetSales_02.db"),
-                Fld("SELECT R.CustomerShopID,R.CustomerID,MAX(R.\"Date\") AS LastDate\n"
-                    "FROM \"Slip_R.db\" R, (SELECT P.CustomerShopID,P.CustomerID,MAX(P.\"Date\") AS PeriodLast "
-                    "FROM \"~TMRetSales_01.db\" P GROUP BY P.CustomerShopID,P.CustomerID) P1\n"
-                    "WHERE R.CustomerShopID=P1.CustomerShopID AND R.CustomerID=P1.CustomerID AND "
-                    "R.\"Date\"<P1.PeriodLast AND R.IsClaim=false\n"
-                    "GROUP BY R.CustomerShopID,R.CustomerID"),
-                Project);
-  CopyWorkTable(Fld("~TMRetSales_03.db"),
-                Fld("SELECT ") + fields +
-                    Fld("\nFROM \"Slip_R.db\" R, \"~TMRetSales_02.db\" L\n"
-                        "WHERE R.CustomerShopID=L.CustomerShopID AND R.CustomerID=L.CustomerID AND R.\"Date\"=L.LastDate "
-                        "AND R.IsClaim=false AND R.IsShopCustomer=false"),
-                Project);
-  // The pairs of a previous slip (P3) and a period slip (P1) of the same customer are
-  // counted where they are joined: a table of every pair would only be read once, here.
-  TQuery& q = QueryTool;
-  TDataSetCloser closer(q);
-  q.Close();
-  q.SetSQLText(Fld("SELECT P1.StaffID,P3.CustomerTypeID AS LastCustomerTypeID,COUNT(P1.SlipID) AS CNT,"
-                   "SUM(P1.TechSalesWithoutTax) AS TechSales\n"
-                   "FROM \"~TMRetSales_03.db\" P3, \"~TMRetSales_01.db\" P1\n"
-                   "WHERE P3.CustomerShopID=P1.CustomerShopID AND P3.CustomerID=P1.CustomerID AND "
-                   "P1.\"Date\"-P3.\"Date\"<=:CYCLE\n"
-                   "GROUP BY P1.StaffID,P3.CustomerTypeID"));
-  q.ParamByName(Fld("CYCLE")).SetAsInteger(Settings().DaysOfReturnRate);
-  q.Open();
-  for (; !q.Eof(); q.Next()) {
-    const int staffID = q.FieldByName(Fld("StaffID")).AsInteger();
+  const auto rows = Session()->SelectRows(
+      Fld("WITH P1 AS MATERIALIZED (SELECT R.StaffID, R.CustomerShopID AS CS, R.CustomerID AS CI, R.\"Date\" AS D, "
+          "R.TechSalesWithoutTax AS TS, MAX(R.\"Date\") OVER (PARTITION BY R.CustomerShopID, R.CustomerID) AS PeriodLast "
+          "FROM Slip_R R WHERE R.\"Date\" BETWEEN ?1 AND ?2 AND R.IsClaim = 0 AND R.IsShopCustomer = 0), "
+          "P2 AS MATERIALIZED (SELECT P1.*, (SELECT MAX(R.\"Date\") FROM Slip_R R WHERE R.CustomerShopID = P1.CS AND "
+          "R.CustomerID = P1.CI AND R.\"Date\" < P1.PeriodLast AND R.IsClaim = 0) AS LastDate FROM P1) "
+          "SELECT P2.StaffID, R.CustomerTypeID, SUM(P2.TS) FROM P2 JOIN Slip_R R ON R.CustomerShopID = P2.CS AND "
+          "R.CustomerID = P2.CI AND R.\"Date\" = P2.LastDate WHERE R.IsClaim = 0 AND R.IsShopCustomer = 0 AND "
+          "P2.D - R.\"Date\" <= ?3 GROUP BY P2.StaffID, R.CustomerTypeID"),
+      {Project->ScoreStartDate, Project->ScoreEndDate, Settings().DaysOfReturnRate});
+  for (const auto& row : rows) {
+    const int staffID = row[0].toInt();
     if (!ActiveSalaryStaff(staffID)) continue;
     TQaScore* score = SalaryScoreOf(Project, staffID);
-    const long double sales = Money(q, "TechSales");
-    switch (q.FieldByName(Fld("LastCustomerTypeID")).AsInteger()) {
+    const long double sales = Currency(row[2].toDouble()).ToExtended();
+    switch (row[1].toInt()) {
       case 1: Set(score, QStringLiteral("新規再来売上"), sales); break;
       case 2: Set(score, QStringLiteral("再来固定売上"), sales); break;
       case 3: Set(score, QStringLiteral("固定再来売上"), sales); break;
@@ -560,83 +523,43 @@ void TDModuleSalary::CollectDailyValues(TVesmarSalaryProject* Project) {
   }
 }
 
+// The period's visits (no claim, not the shop customer's), per customer and visit type the
+// latest visit (no claim) before the last of them and the visits of real customers on that day,
+// in one statement (the period's customers first, each read through the index of the visits by
+// customer; the visits of that day through the slips of the customer's day). Per staff member of the previous visit and its customer type, the sales and the
+// count of the period visits after it (within LastStaffLimitDays when it is 1 or more); the
+// member's totals are those of all customer types.
 void TDModuleSalary::CollectPreviousStaffSales(TVesmarSalaryProject* Project) {
-  const QString fields = Fld(
-      "V.ShopID,V.SlipID,V.VisitTypeID,V.\"Date\",V.CustomerTypeID,V.StaffID,V.CustomerShopID,V.CustomerID,"
-      "V.TechSalesWithoutTax AS TechSales,V.ItemSalesWithoutTax AS ItemSales,"
-      "V.TechSalesWithoutTax+V.ItemSalesWithoutTax AS TotalSales");
-  CopyWorkTable(Fld("~LastStaffSales_01.db"),
-                Fld("SELECT ") + fields +
-                    Fld("\nFROM \"Slip_V.db\" V\n"
-                        "WHERE V.\"Date\" BETWEEN :START AND :END AND V.IsClaim=false AND V.IsShopCustomer=false"),
-                Project);
-  CopyWorkTable(Fld("~LastStaffSales_02.db"),
-                Fld("SELECT V.CustomerShopID,V.CustomerID,V.VisitTypeID,MAX(V.\"Date\") AS LastDate\n"
-                    "FROM \"Slip_V.db\" V, (SELECT P.CustomerShopID,P.CustomerID,P.VisitTypeID,MAX(P.\"Date\") AS "
-                    "PeriodLast FROM \"~LastStaffSales_01.db\" P GROUP BY P.CustomerShopID,P.CustomerID,P.VisitTypeID) P1\n"
-                    "WHERE V.CustomerShopID=P1.CustomerShopID AND V.CustomerID=P1.CustomerID AND "
-                    "V.VisitTypeID=P1.VisitTypeID AND V.\"Date\"<P1.PeriodLast AND V.IsClaim=false\n"
-                    "GROUP BY V.CustomerShopID,V.CustomerID,V.VisitTypeID"),
-                Project);
-  CopyWorkTable(Fld("~LastStaffSales_03.db"),
-                Fld("SELECT ") + fields +
-                    Fld("\nFROM \"Slip_V.db\" V, \"~LastStaffSales_02.db\" L\n"
-                        "WHERE V.CustomerShopID=L.CustomerShopID AND V.CustomerID=L.CustomerID AND "
-                        "V.VisitTypeID=L.VisitTypeID AND V.\"Date\"=L.LastDate AND V.IsClaim=false AND "
-                        "V.IsShopCustomer=false"),
-                Project);
-  CopyWorkTable(Fld("~LastStaffSales_04.db"),
-                Fld("SELECT P3.ShopID AS LastShopID,P3.SlipID AS LastSlipID,P3.VisitTypeID,"
-                    "P3.CustomerTypeID AS LastCustomerTypeID,"
-                    "CASE WHEN P3.CustomerTypeID=1 THEN 1 ELSE 0 END AS LastIsNew,"
-                    "CASE WHEN P3.CustomerTypeID=2 THEN 1 ELSE 0 END AS LastIsRet,"
-                    "CASE WHEN P3.CustomerTypeID=3 THEN 1 ELSE 0 END AS LastIsFix,"
-                    "P3.\"Date\" AS LastDate,P3.StaffID AS LastStaffID,P1.CustomerShopID,P1.CustomerID,"
-                    "P3.TechSales AS LastTechSales,P3.ItemSales AS LastItemSales,P3.TotalSales AS LastTotalSales,"
-                    "P1.ShopID,P1.SlipID,P1.\"Date\",P1.\"Date\"-P3.\"Date\" AS Span,P1.StaffID,P1.CustomerTypeID,"
-                    "P1.TechSales,P1.ItemSales,P1.TotalSales\n"
-                    "FROM \"~LastStaffSales_03.db\" P3, \"~LastStaffSales_01.db\" P1\n"
-                    "WHERE P3.CustomerShopID=P1.CustomerShopID AND P3.CustomerID=P1.CustomerID AND "
-                    "P3.VisitTypeID=P1.VisitTypeID"),
-                Project);
-  // The span limit is a bound number; without a limit every previous visit counts.
   const int limit = Settings().LastStaffLimitDays;
-  const QString where = limit >= 1 ? Fld("WHERE Span<=:LIMITDAYS\n") : QString();
-  auto open = [&](TQuery& q, const QString& select, const QString& group) {
-    q.Close();
-    q.SetSQLText(select + Fld("\nFROM \"~LastStaffSales_04.db\" R4\n") + where + group);
-    if (limit >= 1) q.ParamByName(Fld("LIMITDAYS")).SetAsInteger(limit);
-    q.Open();
+  const auto rows = Session()->SelectRows(
+      Fld("WITH P1 AS MATERIALIZED (SELECT V.CustomerShopID AS CS, V.CustomerID AS CI, V.VisitTypeID AS VT, V.\"Date\" AS D, "
+          "V.TechSalesWithoutTax AS TS, V.ItemSalesWithoutTax AS ITS, MAX(V.\"Date\") OVER (PARTITION BY V.CustomerShopID, "
+          "V.CustomerID, V.VisitTypeID) AS PeriodLast FROM Slip_V V WHERE V.\"Date\" BETWEEN ?1 AND ?2 AND V.IsClaim = 0 AND "
+          "V.IsShopCustomer = 0), "
+          "P2 AS MATERIALIZED (SELECT P1.*, (SELECT MAX(V.\"Date\") FROM Slip_V V WHERE V.CustomerShopID = P1.CS AND "
+          "V.CustomerID = P1.CI AND V.VisitTypeID = P1.VT AND V.\"Date\" < P1.PeriodLast AND V.IsClaim = 0) AS LastDate FROM P1) "
+          "SELECT V.StaffID, V.CustomerTypeID, COUNT(*), SUM(P2.TS), SUM(P2.ITS), SUM(P2.TS + P2.ITS) FROM P2 "
+          "JOIN Slip_R R ON R.CustomerShopID = P2.CS AND R.CustomerID = P2.CI AND R.\"Date\" = P2.LastDate "
+          "JOIN Slip_V V ON V.ShopID = R.ShopID AND V.SlipID = R.SlipID AND V.VisitTypeID = P2.VT "
+          "WHERE V.CustomerShopID = P2.CS AND V.CustomerID = P2.CI AND V.\"Date\" = P2.LastDate AND V.IsClaim = 0 "
+          "AND V.IsShopCustomer = 0 AND (?3 < 1 OR P2.D - V.\"Date\" <= ?3) GROUP BY V.StaffID, V.CustomerTypeID"),
+      {Project->ScoreStartDate, Project->ScoreEndDate, limit});
+  struct TSums {
+    Currency Tech, Item, Total;
   };
-  {
-    TQuery& q = QueryTool;
-    TDataSetCloser closer(q);
-    open(q,
-         Fld("SELECT R4.LastStaffID AS StaffID,COUNT(SlipID) AS CNT,SUM(R4.TechSales) AS TechSales,"
-             "SUM(R4.ItemSales) AS ItemSales,SUM(R4.TotalSales) AS TotalSales"),
-         Fld("GROUP BY R4.LastStaffID"));
-    for (; !q.Eof(); q.Next()) {
-      const int staffID = q.FieldByName(Fld("StaffID")).AsInteger();
-      if (!ActiveSalaryStaff(staffID)) continue;
-      TQaScore* score = SalaryScoreOf(Project, staffID);
-      Set(score, QStringLiteral("前担当技術売上"), Money(q, "TechSales"));
-      Set(score, QStringLiteral("前担当店販売上"), Money(q, "ItemSales"));
-      Set(score, QStringLiteral("前担当総売上"), Money(q, "TotalSales"));
-    }
-  }
-  TQuery& q = QueryTool;
-  TDataSetCloser closer(q);
-  open(q,
-       Fld("SELECT R4.LastStaffID AS StaffID,R4.LastCustomerTypeID,COUNT(SlipID) AS CNT,SUM(R4.TechSales) AS TechSales,"
-           "SUM(R4.ItemSales) AS ItemSales,SUM(R4.TotalSales) AS TotalSales"),
-       Fld("GROUP BY R4.LastStaffID,R4.LastCustomerTypeID"));
-  for (; !q.Eof(); q.Next()) {
-    const int staffID = q.FieldByName(Fld("StaffID")).AsInteger();
+  std::map<int, TSums> totals;
+  for (const auto& row : rows) {
+    const int staffID = row[0].toInt();
     if (!ActiveSalaryStaff(staffID)) continue;
     TQaScore* score = SalaryScoreOf(Project, staffID);
-    const long double sales = Money(q, "TechSales");
-    const long double count = q.FieldByName(Fld("CNT")).AsInteger();
-    switch (q.FieldByName(Fld("LastCustomerTypeID")).AsInteger()) {
+    const Currency tech(row[3].toDouble()), item(row[4].toDouble()), total(row[5].toDouble());
+    TSums& sums = totals[staffID];
+    sums.Tech += tech;
+    sums.Item += item;
+    sums.Total += total;
+    const long double sales = tech.ToExtended();
+    const long double count = row[2].toInt();
+    switch (row[1].toInt()) {
       case 1:
         Set(score, QStringLiteral("前担当新規再来売上"), sales);
         Set(score, QStringLiteral("前担当新規客数"), count);
@@ -651,6 +574,12 @@ void TDModuleSalary::CollectPreviousStaffSales(TVesmarSalaryProject* Project) {
         break;
       default: break;
     }
+  }
+  for (const auto& [staffID, sums] : totals) {
+    TQaScore* score = SalaryScoreOf(Project, staffID);
+    Set(score, QStringLiteral("前担当技術売上"), sums.Tech.ToExtended());
+    Set(score, QStringLiteral("前担当店販売上"), sums.Item.ToExtended());
+    Set(score, QStringLiteral("前担当総売上"), sums.Total.ToExtended());
   }
 }
 

@@ -6,6 +6,7 @@
 #include "core/model/TaxRules.h"
 #include "core/settings/VesmarEnvironments.h"
 #include "frontdesk/attendance/VesmarDailyDm.h"
+#include "platform/db/DbSession.h"
 #include "platform/rtl/Formats.h"
 #include "reports/VesmarAnalyzeBaseTools.h"
 #include "reports/VesmarOriginalSheet.h"
@@ -161,44 +162,39 @@ void TFormAnalyzeForVandry2::FillShopGrid() {
              t.ItemSales = V2Money(q, "ItemSales");
            });
   // Visits and returns by (year, month, customer type): the visits of the month the return
-  // rates lie back, and of the same month a year before, each from next-visit tables of its
-  // own (the first visit type) that reach as far as a return can count: the days of the
-  // return window after the month, at most to the end of the sheet's month.
+  // rates lie back, and of the same month a year before (the first visit type, the page's
+  // shops, no claim, not the shop customer, of a customer on file), each with the customer's
+  // next visit of that visit type (any shop) as far as a return can count: the days of the
+  // return window after the month, at most to the end of the sheet's month. The month's
+  // customers' later visits are read once by day and each visit's first one found among them.
   std::map<std::tuple<int, int, int>, int> visits, returns;
   int y2 = 0, m2 = 0;
   ShiftMonthForReturnRate(y, m, y2, m2);
   if (VisitTypeList && !VisitTypeList->IsEmpty()) {
     const TDateTime sheetEnd = EndOfTheDay(EndOfTheMonth(EndDate));
+    const QString sql = QStringLiteral(
+        "WITH M AS MATERIALIZED (SELECT V.ShopID, V.SlipID, V.\"Date\" AS D, V.CustomerShopID AS CS, V.CustomerID AS CI, "
+        "V.CustomerTypeID AS T FROM Slip_V V JOIN Customer C ON C.ShopID = V.CustomerShopID AND C.CustomerID = V.CustomerID "
+        "JOIN Slip_R R ON R.ShopID = V.ShopID AND R.SlipID = V.SlipID WHERE V.\"Date\" BETWEEN ?1 AND ?2 AND "
+        "V.VisitTypeID = ?3 AND (V.IsClaim IS NULL OR V.IsClaim = 0) AND V.IsShopCustomer = 0 AND V.ShopID BETWEEN ?4 AND ?5), "
+        "L AS MATERIALIZED (SELECT V.CustomerShopID AS CS, V.CustomerID AS CI, V.\"Date\" AS D FROM Slip_V V WHERE "
+        "V.\"Date\" > ?1 AND V.\"Date\" <= ?6 AND V.VisitTypeID = ?3 AND +V.CustomerID IN (SELECT CI FROM M)), "
+        "N AS (SELECT M.T, MIN(L.D) - M.D AS Span FROM M LEFT JOIN L ON L.CS = M.CS AND L.CI = M.CI AND L.D >= M.D + 1 "
+        "GROUP BY M.ShopID, M.SlipID) "
+        "SELECT T, COUNT(*), SUM(CASE WHEN Span BETWEEN 0 AND ?7 THEN 1 ELSE 0 END) FROM N GROUP BY T");
+    const std::shared_ptr<TDbSession> session = dm->Session();
     for (const TDateTime visitMonth : {EncodeDate(y2 - 1, m2, 1), EncodeDate(y2, m2, 1)}) {
       const TDateTime end =
           std::min(sheetEnd, EndOfTheDay(EndOfTheMonth(visitMonth) + std::max(salary.DaysOfReturnRate, 0)));
       if (visitMonth > end) continue;
-      GetDModuleReturnRate()->MakeNextVisitTables(StartShopID, EndShopID, visitMonth, end, nullptr,
-                                                  VisitTypeList->GetItem(0));
-      TQuery& qr = dm->QueryReturn;
-      TDataSetCloser closeReturn(qr);
-      qr.Close();
-      qr.SetSQLText(QStringLiteral(
-          "SELECT R1.Y, R1.M, R1.CustomerTypeID, COUNT(R1.CustomerID) AS CNT "
-          "FROM \"~Ret_01.db\" R1, \"~Ret_02.db\" R2 "
-          "WHERE R1.ShopID=R2.ShopID AND R1.SlipID=R2.SlipID AND R1.VisitTypeID=R2.VisitTypeID "
-          "AND (R2.D-R1.\"Date\") BETWEEN 0 AND :SPAN AND R1.Y=:Y AND R1.M=:M GROUP BY R1.Y, R1.M, R1.CustomerTypeID"));
-      qr.ParamByName(QStringLiteral("SPAN")).SetAsInteger(salary.DaysOfReturnRate);
-      qr.ParamByName(QStringLiteral("Y")).SetAsInteger(YearOf(visitMonth));
-      qr.ParamByName(QStringLiteral("M")).SetAsInteger(MonthOf(visitMonth));
-      qr.Open();
-      for (; !qr.Eof(); qr.Next())
-        returns[{V2Int(qr, "Y"), V2Int(qr, "M"), V2Int(qr, "CustomerTypeID")}] = V2Int(qr, "CNT");
-      TQuery& qc = dm->QueryCustomerTypeCount;
-      TDataSetCloser closeCount(qc);
-      qc.Close();
-      qc.SetSQLText(QStringLiteral("SELECT Y, M, CustomerTypeID, COUNT(SlipID) AS CNT FROM \"~Ret_01.db\" "
-                                   "WHERE Y=:Y AND M=:M GROUP BY Y, M, CustomerTypeID"));
-      qc.ParamByName(QStringLiteral("Y")).SetAsInteger(YearOf(visitMonth));
-      qc.ParamByName(QStringLiteral("M")).SetAsInteger(MonthOf(visitMonth));
-      qc.Open();
-      for (; !qc.Eof(); qc.Next())
-        visits[{V2Int(qc, "Y"), V2Int(qc, "M"), V2Int(qc, "CustomerTypeID")}] = V2Int(qc, "CNT");
+      const int vy = YearOf(visitMonth), vm = MonthOf(visitMonth);
+      for (const auto& row : session->SelectRows(sql, {visitMonth, std::min(end, EndOfTheDay(EndOfTheMonth(visitMonth))),
+                                                      VisitTypeList->GetItem(0)->ID(), StartShopID, EndShopID, end,
+                                                      salary.DaysOfReturnRate})) {
+        const int type = row[0].toInt();
+        visits[{vy, vm, type}] = row[1].toInt();
+        if (row[2].toInt() > 0) returns[{vy, vm, type}] = row[2].toInt();
+      }
     }
   }
   std::map<int, Currency> stock;
