@@ -25,6 +25,7 @@ TEST(MasterSave, NewStaffIDs) {
        {10},
        11},
       // StaffID is a 16-bit column: 32768 could never be saved.
+      {"the column's last ID free", "", {32766}, 32767},
       {"the column's last ID taken", "", {32767}, -1},
   };
   for (const Row& row : rows) {
@@ -51,7 +52,9 @@ TEST(MasterSave, StaffSaveWritesItsLinksAndTakesNewIDsInItsTransaction) {
   hanako->VisitTypes()->Add(VisitTypeList->FindByID(2));
   hanako->WorkShops()->Add(ShopList->FindByID(2));
   hanako->ManagedShops()->Add(ShopList->FindByID(1));
+  hanako->CaptainShops()->Add(ShopList->FindByID(2));
   EXPECT_EQ(m->SaveStaff(hanako.get()), 1);
+  EXPECT_EQ(f.Count(QStringLiteral("SELECT COUNT(*) FROM Staff_Captain WHERE StaffID = 1")), 1);
   EXPECT_EQ(f.Value(QStringLiteral("SELECT ShopID FROM Staff WHERE StaffID = 1")).toInt(), 1);
   EXPECT_EQ(f.Count(QStringLiteral("SELECT COUNT(*) FROM Staff_V WHERE StaffID = 1 AND VisitTypeID = 2")),
             1);
@@ -61,11 +64,15 @@ TEST(MasterSave, StaffSaveWritesItsLinksAndTakesNewIDsInItsTransaction) {
   // No shop: ShopID and CompanyID cleared; an empty shop list leaves no link rows.
   hanako->SetShop(nullptr);
   hanako->WorkShops()->Clear();
+  hanako->ManagedShops()->Clear();
+  hanako->CaptainShops()->Clear();
   EXPECT_EQ(m->SaveStaffDisplayShops(hanako.get()), 0);
   EXPECT_EQ(m->SaveStaff(hanako.get()), 1);
   EXPECT_TRUE(f.Value(QStringLiteral("SELECT ShopID FROM Staff WHERE StaffID = 1")).isNull());
   EXPECT_TRUE(f.Value(QStringLiteral("SELECT CompanyID FROM Staff WHERE StaffID = 1")).isNull());
   EXPECT_EQ(f.Count(QStringLiteral("SELECT COUNT(*) FROM Staff_Shop WHERE StaffID = 1")), 0);
+  EXPECT_EQ(f.Count(QStringLiteral("SELECT COUNT(*) FROM Staff_Manager WHERE StaffID = 1")), 0);
+  EXPECT_EQ(f.Count(QStringLiteral("SELECT COUNT(*) FROM Staff_Captain WHERE StaffID = 1")), 0);
 
   // The staff editor's proposal was taken meanwhile by another PC: a new member never
   // overwrites that one, it gets the next free ID.
@@ -87,6 +94,15 @@ TEST(MasterSave, StaffSaveWritesItsLinksAndTakesNewIDsInItsTransaction) {
   EXPECT_EQ(f.Value(QStringLiteral("SELECT SortIndex FROM Staff WHERE StaffID = 3")).toInt(), 4);
   jiro->SetID(77);
   EXPECT_EQ(m->SaveStaffSortIndex(jiro.get()), 0);
+}
+
+TEST(MasterSave, ANewMemberInAnEmptyRangeStartingAtZero) {
+  // The range's first ID is 0, which no member takes: the first one saved gets 1.
+  TMasterFolder f(IniText(false, 1));
+  auto first = TStaff::New();
+  first->FamilyName = QStringLiteral("佐藤");
+  EXPECT_EQ(f.Master()->SaveStaff(first.get(), true), 1);
+  EXPECT_EQ(first->ID(), 1);
 }
 
 TEST(MasterSave, StaffSaveThatFailsOnALinkTableWritesNothing) {
@@ -267,6 +283,19 @@ TEST(MasterSave, NumberedRecordsCategoriesAndSuppliers) {
   visitType->SetSortIndex(2);
   EXPECT_EQ(m->SaveVisitType(visitType.get()), 2);
   EXPECT_EQ(f.Value(QStringLiteral("SELECT SortIndex FROM V_Type WHERE VisitTypeID = 2")).toInt(), 2);
+
+  // A stored row of ID 0 is that row: saved again, it is edited in place, never added anew.
+  f.Exec(QStringLiteral("INSERT INTO V_Type (VisitTypeID, Caption, Status) VALUES (0, '未設定', 0)"));
+  f.Exec(QStringLiteral("INSERT INTO Cate_LT (LargeCategoryID, Caption, Status) VALUES (0, 'その他', 0)"));
+  auto none = TVisitType::NewWithID(0, QStringLiteral("なし"));
+  EXPECT_EQ(m->SaveVisitType(none.get()), 0);
+  EXPECT_EQ(f.Value(QStringLiteral("SELECT Caption FROM V_Type WHERE VisitTypeID = 0")).toString(), QStringLiteral("なし"));
+  EXPECT_EQ(f.Count(QStringLiteral("SELECT COUNT(*) FROM V_Type")), 3);
+  auto other = TVesmarLargeCategory::New();
+  other->SetID(0);
+  other->SetCaption(QStringLiteral("その他の技術"));
+  EXPECT_EQ(m->SaveTechLargeCategory(other.get()), 0);
+  EXPECT_EQ(f.Count(QStringLiteral("SELECT COUNT(*) FROM Cate_LT")), 3);
 
   // A supplier with ID 0 is a new one; its second mail address is not stored.
   auto supplier = TSupplier::New();

@@ -88,6 +88,52 @@ TEST(DateTime, TextForms) {
   EXPECT_EQ(DaysBetween(EncodeDate(2024, 3, 1), EncodeDate(2024, 2, 28)), 2);
 }
 
+TEST(DateTime, TextFormsAtTheirEdges) {
+  // Two-digit years up to 49 are this century, from 50 the last; three digits are the year itself.
+  const struct {
+    const char* text;
+    bool ok;
+    int y, m, d;
+  } dates[] = {{"49/1/2", true, 2049, 1, 2},           {"50/1/2", true, 1950, 1, 2},
+               {"100/1/2", true, 100, 1, 2},           {"2024/03/000000005", true, 2024, 3, 5},
+               {"2024/03/0000000005", false, 0, 0, 0}, {"2024//5", false, 0, 0, 0},
+               {"2024/3", false, 0, 0, 0},             {"2024/3-5", false, 0, 0, 0}};
+  for (const auto& r : dates) {
+    TDateTime v = 0;
+    EXPECT_EQ(TryStrToDate(QString::fromLatin1(r.text), v), r.ok) << r.text;
+    if (r.ok) EXPECT_EQ(v, EncodeDate(r.y, r.m, r.d)) << r.text;
+  }
+  const struct {
+    const char* text;
+    bool ok;
+    int h, n, s, ms;
+  } times[] = {{"9:07", true, 9, 7, 0, 0},        {"9:07:03.250", true, 9, 7, 3, 250},
+               {"9:", false, 0, 0, 0, 0},         {"9:07:", false, 0, 0, 0, 0},
+               {"9:07:03.", false, 0, 0, 0, 0},   {"9", false, 0, 0, 0, 0}};
+  for (const auto& r : times) {
+    TDateTime v = 0;
+    EXPECT_EQ(TryStrToTime(QString::fromLatin1(r.text), v), r.ok) << r.text;
+    if (r.ok) EXPECT_DOUBLE_EQ(v, EncodeTime(r.h, r.n, r.s, r.ms)) << r.text;
+  }
+}
+
+TEST(DateTime, DaysComparedAndStepsOverMidnight) {
+  const TDateTime morning = EncodeDateTime(2024, 3, 5, 9, 0, 0, 0);
+  const TDateTime evening = EncodeDateTime(2024, 3, 5, 18, 0, 0, 0);
+  const TDateTime next = EncodeDateTime(2024, 3, 6, 0, 0, 0, 0);
+  EXPECT_TRUE(SameDate(morning, evening));
+  EXPECT_FALSE(SameDate(evening, next));
+  EXPECT_EQ(CompareDate(morning, evening), 0);
+  EXPECT_EQ(CompareDate(evening, next), -1);
+  EXPECT_EQ(CompareDate(next, morning), 1);
+  // A step that ends exactly at midnight is the next day's start.
+  EXPECT_EQ(IncMinute(EncodeDateTime(2024, 3, 5, 23, 59, 0, 0), 1), next);
+  EXPECT_EQ(IncHour(evening, 6), next);
+  EXPECT_EQ(IncSecond(next, -1), EncodeDateTime(2024, 3, 5, 23, 59, 59, 0));
+  // The day of a date that carries a time of its own is that day, whatever the hour.
+  EXPECT_EQ(ComposeDateTime(evening, EncodeTime(9, 0, 0, 0)), morning);
+}
+
 // The running clock gives the local time the system's conversion gives, to the millisecond
 // (read between two conversions, many times, so that minute starts are crossed now and then).
 TEST(DateTime, TheRunningClockIsTheLocalTime) {

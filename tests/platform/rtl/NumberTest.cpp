@@ -78,6 +78,24 @@ TEST(Numbers, CurrencyIsFixedPoint) {
   EXPECT_FALSE(TryStrToCurr(QStringLiteral("1e30"), c));
 }
 
+TEST(Numbers, CurrencyTextAtItsEdges) {
+  // Zero has no sign; the smallest step keeps its four places.
+  EXPECT_EQ(CurrToStr(Currency()), QStringLiteral("0"));
+  EXPECT_EQ(CurrToStr(Currency::FromRaw(-1)), QStringLiteral("-0.0001"));
+  EXPECT_EQ(CurrToStr(Currency::FromRaw(10)), QStringLiteral("0.001"));
+  // The largest whole amount a currency holds is accepted, one more is refused.
+  struct Row {
+    const char* text;
+    bool ok;
+  } rows[] = {{"922337203685476", true}, {"922337203685477", true}, {"-922337203685477", true},
+              {"922337203685478", false}, {"-922337203685478", false}};
+  for (const Row& r : rows) {
+    Currency c;
+    EXPECT_EQ(TryStrToCurr(QString::fromLatin1(r.text), c), r.ok) << r.text;
+    if (r.ok) EXPECT_EQ(CurrToStr(c), QString::fromLatin1(r.text));
+  }
+}
+
 TEST(Colors, IdentifiersAndNumbers) {
   struct Row {
     const char* text;
