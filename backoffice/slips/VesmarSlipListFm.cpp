@@ -323,12 +323,15 @@ void TFormSlipList::ShowTotals() {
   } else {
     const int count = FSlips->Count();
     int techCount = 0;
-    Currency tech, item, sales, tax, total;
+    Currency tech, item, sales, net, tax, total;
     for (TVesmarSlip* slip : *FSlips) {
       if (slip->HasTechs()) ++techCount;
       tech += slip->GetSales(4);
       item += slip->GetSales(5);
       sales += slip->GetSales(1);
+      // 小計(税抜): each slip without the tax it was entered with (a day of 外税 slips may
+      // hold one entered with tax included).
+      net += slip->GetSalesWithoutTax(1);
       tax += slip->GetSales(2);
       total += slip->GetSales(3);
     }
@@ -345,7 +348,7 @@ void TFormSlipList::ShowTotals() {
     LabelTaxCaption->setVisible(taxType != 0);
     LabelTax->setVisible(taxType != 0);
     if (taxType == 1) {
-      LabelTotalSalesWithoutTax->setText(SlipListMoney(sales));
+      LabelTotalSalesWithoutTax->setText(SlipListMoney(net));
       LabelTaxCaption->setText(QStringLiteral("消 費 税"));
       LabelTax->setText(SlipListMoney(tax));
     } else if (taxType == 2) {

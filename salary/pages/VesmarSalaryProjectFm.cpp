@@ -316,18 +316,17 @@ bool TFormSalaryProject::ScoresBehindSlips() const {
   return StoreChangeMark(QString::fromLatin1(kStoreSlips)) != FScoreSlipsMark;
 }
 
-bool TFormSalaryProject::KeepScoresWithSlips() {
+void TFormSalaryProject::KeepScoresWithSlips() {
   if (Project->ScoreFixed || !ScoresBehindSlips()) {
     // A fixed table stays; its status line tells when slips changed after it.
     if (Project->ScoreFixed) FillScoreGrid();
-    return false;
+    return;
   }
   // Not fixed: the month's scores as the slips are now, as opening the month collects them.
   GetDModuleSalary()->CollectStaffScores(Project.get(), false);
   NoteScoresCollected();
   CompleteScores();
   FillScoreGrid();
-  return true;
 }
 
 void TFormSalaryProject::CompleteScores() {

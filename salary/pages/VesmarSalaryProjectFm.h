@@ -97,8 +97,8 @@ class TFormSalaryProject : public TFormCustomChild {
 
   void RefreshPage() override;
   // The score table collected again when it is not fixed and a settled slip changed since
-  // its collection (see above); true when it was.
-  bool KeepScoresWithSlips();
+  // its collection (see above).
+  void KeepScoresWithSlips();
   // A settled slip was saved or deleted since the score table was collected.
   bool ScoresBehindSlips() const;
 

@@ -289,6 +289,19 @@ TEST_F(SlipListFixture, SimpleTotalsFollowTheTaxTypeOfTheDay) {
     EXPECT_EQ(Page->LabelSalesInfo->text(), U("※技術売上・店販売上は") + row.TaxName + U("で表示されています  "));
     EXPECT_TRUE(Page->LabelTaxInfo->text().startsWith(U("（消費税：") + row.TaxName + u' ')) << Page->LabelTaxInfo->text().toStdString();
   }
+  // A day of 外税 slips that holds one entered with tax included: 小計(税抜) takes that one
+  // without its tax (its total less the tax in it).
+  store(SlipListToday + 3, 1);
+  store(SlipListToday + 3, 1);
+  store(SlipListToday + 3, 2);
+  Page->SetDate(SlipListToday + 3);
+  const QString day = F("FROM Slip_R WHERE \"Date\" = ?");
+  const double net = Folder.Value(F("SELECT TOTAL(CASE WHEN TaxType = 2 THEN TotalSalesWithTax - Tax ELSE "
+                                    "TotalSalesWithoutTax END) ") + day, {int(SlipListToday) + 3}).toDouble();
+  ASSERT_EQ(Folder.Value(F("SELECT COUNT(*) ") + day + F(" AND TaxType = 2"), {int(SlipListToday) + 3}).toInt(), 1);
+  ASSERT_NE(net, Folder.Value(F("SELECT TOTAL(TotalSalesWithoutTax) ") + day, {int(SlipListToday) + 3}).toDouble());
+  EXPECT_EQ(Page->LabelTotalSalesWithoutTax->text(), money(Currency(net)));
+  EXPECT_TRUE(Page->LabelTotalSalesWithoutTaxCaption->isVisibleTo(Page));
   // Two slips of one customer each with a cut: the averages per customer and per technique customer.
   Page->SetDate(SlipListToday);
   const Currency tech = Page->Slips()->GetItem(0)->GetSales(4) + Page->Slips()->GetItem(1)->GetSales(4);

@@ -512,6 +512,15 @@ TEST_F(GenDataSlips, WhatTheStaffReportsRead) {
   GenDataTestOpen open(Folder->Path());
   auto count = [&](const char* sql) { return open.Int(QString::fromUtf8(sql)); };
   EXPECT_EQ(count("SELECT COUNT(*) FROM D_Shop WHERE WorkMinutes IS NULL OR WorkMinutes <> 540"), 0);
+  // Every staff member who served a slip on a day before today worked that day: the day's
+  // record holds work minutes (稼働率, 一人売上 and the salary's hours read them).
+  const QString before = QString::number(std::floor(GenDataTestNow), 'f', 0);
+  ASSERT_GT(open.Int(QStringLiteral("SELECT COUNT(*) FROM Slip_V WHERE StaffID > 0 AND \"Date\" < ") + before), 0);
+  EXPECT_EQ(open.Int(QStringLiteral("SELECT COUNT(*) FROM (SELECT DISTINCT CAST(\"Date\" AS INTEGER) AS Day, StaffID FROM "
+                                    "Slip_V WHERE StaffID > 0 AND \"Date\" < %1) V WHERE NOT EXISTS (SELECT 1 FROM D_Staff D "
+                                    "WHERE D.StaffID = V.StaffID AND CAST(D.\"Date\" AS INTEGER) = V.Day AND D.WorkMinutes > 0)")
+                         .arg(before)),
+            0);
   EXPECT_EQ(count("SELECT COUNT(DISTINCT StaffCount) FROM Distribute_Def"), 4);
   EXPECT_EQ(count("SELECT COUNT(*) FROM (SELECT StaffCount FROM Distribute_Def GROUP BY StaffCount "
                   "HAVING ABS(SUM(Rate) - 1) > 1e-9 OR COUNT(*) <> StaffCount)"),

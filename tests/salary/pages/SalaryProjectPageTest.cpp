@@ -593,6 +593,9 @@ TEST_F(SalaryProjectPageTest, AScoreTableThatIsNotFixedFollowsTheSlipsSettledSin
   // Fixed: the scores stay as fixed; the status line tells.
   Page->CBoxScoreFixed->setChecked(true);
   Page->CBoxScoreFixedClick();
+  ShowPage(Page, nullptr);
+  EXPECT_FALSE(Page->LabelStatus->text().contains(QStringLiteral("この集計の後に伝票")))
+      << "fixed with no slip changed since: " << Page->LabelStatus->text().toStdString();
   visit.Slip = 13;
   Folder.AddSlip(visit);
   MarkStoreChanged(slips);
