@@ -271,7 +271,8 @@ bool TSendMailDlg::SendMail(QString& to, QString& subject, bool interactive, QSt
     const TMailMessage m = MakeMessage(to, subject, sent, true, FBodyMode == 1 ? "text/html" : "text/plain");
     body = sent;
     if (!DoSend(m)) return false;
-    FileSentCopy(to, subject, body);
+    if (!FileSentCopy(to, subject, body))
+      ShowResult(true, LabelResult->text() + SendMailCRLF + QStringLiteral("（送信済みメールの保存に失敗しました）"));
     return true;
   }
   PrepareDialog();
@@ -523,8 +524,13 @@ bool TSendMailDlg::DoSend(const TMailMessage& message) {
   return sent;
 }
 
-void TSendMailDlg::FileSentCopy(const QString& to, const QString& subject, const QString& body) {
+bool TSendMailDlg::FileSentCopy(const QString& to, const QString& subject, const QString& body, const TCustomer* customer) {
   TMail mail;
+  if (customer && customer->ID() >= 1) {
+    mail.Customer->Shop = customer->Shop;
+    mail.Customer->SetID(customer->ID());
+    mail.Customer->SetFullName(customer->GetFullName());
+  }
   mail.FolderID = TDModuleMail::GetSendedFolderID();
   const TDateTime now = Now();
   // Two mails of one millisecond (of this dialog, another one or another PC) never share
@@ -532,13 +538,15 @@ void TSendMailDlg::FileSentCopy(const QString& to, const QString& subject, const
   mail.MessageID = GetDModuleMail()->NewSentMailID(now);
   mail.ReceiveTime = now;
   mail.To = to;
+  // The subject as the recipient reads it: a control character went out as a blank.
   mail.Subject = subject;
+  for (QChar& c : mail.Subject)
+    if (c.category() == QChar::Other_Control) c = u' ';
   mail.From = Environment->SendMail.FromAddress;
   TStringList lines;
   lines.SetText(body);
   for (int i = 0; i < lines.Count(); ++i) mail.Body << lines[i];
-  if (!GetDModuleMail()->AddSentMail(&mail))
-    ShowResult(true, LabelResult->text() + SendMailCRLF + QStringLiteral("（送信済みメールの保存に失敗しました）"));
+  return GetDModuleMail()->AddSentMail(&mail);
 }
 
 bool TSendMailDlg::SendTestMail() {
@@ -628,7 +636,7 @@ int TSendMailDlg::SendBulkMails(TDMAction* campaign, TCustomerList* customers) {
       AddErrorLogLine(QStringLiteral(" [Mail] 送信結果を保存できませんでした: ") + customer->Address()->GetEmail());
   };
   ShowProgressPage(true);
-  int sent = 0, failed = 0, lost = 0, left = 0, elsewhere = 0;
+  int sent = 0, failed = 0, lost = 0, left = 0, elsewhere = 0, unfiled = 0;
   TSmtpClient smtp;
   SetupConnection(smtp);
   AutoDialConnect();
@@ -719,6 +727,9 @@ int TSendMailDlg::SendBulkMails(TDMAction* campaign, TCustomerList* customers) {
       customer->Tag = dmDone;
       customer->ListValue = record;
       ++sent;
+      // Each campaign mail is filed in "送信済み" too, so the staff find it where every other
+      // sent mail is (a copy that cannot be stored is only counted: the mail went out).
+      if (!FileSentCopy(address, subject, body, customer)) ++unfiled;
       PBarCustomers->setValue(PBarCustomers->value() + 1);
     } catch (const ESmtpSendError& e) {
       AddErrorLogLine(QStringLiteral(" [Mail] DMメールの送信 %1 (curl %2): ").arg(address).arg(e.CurlCode) + e.Message());
@@ -760,6 +771,9 @@ int TSendMailDlg::SendBulkMails(TDMAction* campaign, TCustomerList* customers) {
     ShowResult(false, QStringLiteral("いくつかのメール送信に失敗しました") + SendMailCRLF + SendMailCRLF + QStringLiteral("成功：") +
                           count(sent) + SendMailCRLF + QStringLiteral("失敗：") + count(failed) + others);
   }
+  if (unfiled > 0)
+    ShowResult(stopped.isEmpty() && failed == 0,
+               LabelResult->text() + SendMailCRLF + QStringLiteral("（%1 通は送信済みメールに保存できませんでした）").arg(count(unfiled)));
   return sent;
 }
 

@@ -52,6 +52,7 @@ class QPlainTextEdit;
 class QProgressBar;
 class QStackedWidget;
 class QTextBrowser;
+class TCustomer;
 class TCustomerList;
 class TDMAction;
 class TLogFile;
@@ -135,7 +136,9 @@ class TSendMailDlg : public TCustomSmallDlg {
   void SetupConnection(TSmtpClient& smtp);
   bool PopBeforeSmtp(QString& error) const;
   void ShowResult(bool ok, const QString& text);
-  void FileSentCopy(const QString& to, const QString& subject, const QString& body);
+  // A copy of a sent mail in the mailbox's sent folder ("送信済み"), linked to the customer
+  // when one is given (else found by the address); false when it could not be stored.
+  bool FileSentCopy(const QString& to, const QString& subject, const QString& body, const TCustomer* customer = nullptr);
   void IdLogLogItem(const QString& line);
   void KeepPainting();
   void ProcessRunEvents();

@@ -648,10 +648,7 @@ void TFormMailList::ShowFolder(const TMailFolder* folder) {
     const int unread = GetDModuleMail()->LoadMails(folder->FolderID, FMails.get());
     MailModel->SetRowCount(FMails->Count());
     ListVMailList->clearSelection();
-    // The mails of a direct-mail campaign are not filed here: the title says where they are.
-    SetTitle(MailListTitle(folder->Caption, unread) +
-             (FSentFolder ? QStringLiteral("　※DMで送ったメールはDM一覧の「顧客リスト」の「内容確認」で見られます")
-                          : QString()));
+    SetTitle(MailListTitle(folder->Caption, unread));
   } else {
     FMails->Clear();
     MailModel->SetRowCount(0);

@@ -52,6 +52,7 @@ TSalaryPrintDlg::TSalaryPrintDlg(QPrinter* printer, QWidget* parent)
     : TCustomPrintDlg(printer, parent), GridPrinter(&Printer().Printer()) {
   setObjectName(QStringLiteral("SalaryPrintDlg"));
   setWindowTitle(QStringLiteral("給与明細印刷"));
+  SetHeaderText(QStringLiteral("給与明細を印刷します。スタッフと印刷の方法を選んでください"));
   QWidget* body = BodyLayout->parentWidget();
 
   auto* group1 = new QGroupBox(QStringLiteral("印刷するスタッフ"), body);

@@ -548,6 +548,19 @@ void TDModuleAnalyzeForCarnow::LoadShopMonths(int StartShopID, int EndShopID, TD
   }
 }
 
+int TDModuleAnalyzeForCarnow::CountCalendarOpenDays(TShop* Shop, int Year, int Month) {
+  if (!Shop) return 0;
+  const TDateTime first = EncodeDate(Year, Month, 1);
+  TShopDailyDataList days;
+  days.SetShop(Shop);
+  days.Build(first, EncodeDate(Year, Month, DaysInAMonth(Year, Month)));
+  GetDModuleToday()->LoadShopDays(&days, false);
+  int open = 0;
+  for (int i = 0; i < days.Count(); ++i)
+    if (!days.GetItem(i)->Closed) ++open;
+  return open;
+}
+
 bool TDModuleAnalyzeForCarnow::SaveShopMonth(int ShopID, TManthlyShopParamForCarnow& Param) {
   try {
     TDbTransaction transaction(Session());

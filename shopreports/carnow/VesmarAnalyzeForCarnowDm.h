@@ -178,6 +178,10 @@ class TDModuleAnalyzeForCarnow : public TDModuleCustom {
   // row is in force (Enabled when at least one is).
   void LoadShopMonths(int StartShopID, int EndShopID, TDateTime Date, TManthlyShopParamForCarnow& Param);
   bool SaveShopMonth(int ShopID, TManthlyShopParamForCarnow& Param);
+  // The open days of the shop's month by its calendar (the day records and the shop's closed
+  // weekdays), as 目標と実績 counts them: what a month without a stored row proposes as its
+  // 営業日数. 0 without a shop.
+  int CountCalendarOpenDays(TShop* Shop, int Year, int Month);
 
   // Rebuilds CDSStaff for the inclusive period; the set stays open on its first row (an
   // in-memory set loses its rows when closed).

@@ -414,9 +414,14 @@ void TFormAnalyzeForCarnow::FillTargetGrid() {
   }
   QString basis = VisitType ? QStringLiteral("目標は「目標入力」で入力した%1の目標です（税抜）。").arg(VisitType->GetCaption())
                             : QStringLiteral("目標はデータ管理の「目標入力」の店舗目標です（税抜）。");
-  if (!ShopMonth->GetEnabled())
-    basis += QStringLiteral("　予想には、このページの「目標入力」で月ごとに入力する営業日数と稼働日数を使います"
-                            "（店舗の営業日の設定から数えた日数は使いません）。この月はまだ入力されていないため、予想は出ません。");
+  if (!ShopMonth->GetEnabled()) {
+    basis += QStringLiteral("　予想には、このページの「目標入力」で月ごとに保存する営業日数を使います。"
+                            "この月はまだ保存されていないため、予想は出ません");
+    // One shop: the editor proposes the days its calendar opens, the number 目標と実績 shows.
+    basis += Shop ? QStringLiteral("（「目標入力」を開くと、店舗の営業日の設定から数えた%1日が入っています。OKで保存されます）。")
+                        .arg(GetDModuleAnalyzeForCarnow()->CountCalendarOpenDays(Shop, YearOf(Day), MonthOf(Day)))
+                  : QStringLiteral("（店舗ごとに「目標入力」で保存します）。");
+  }
   SetBasisLine(LabelTargetBasis, basis);
   g->InvalidateGrid();
 }

@@ -107,7 +107,9 @@ TTargetEditorForCarnow::TTargetEditorForCarnow(QWidget* parent)
 
   GroupBox2 = new QGroupBox(QStringLiteral("店舗"), body);
   GroupBox2->setObjectName(QStringLiteral("GroupBox2"));
-  auto* shopRow = new QHBoxLayout(GroupBox2);
+  auto* shopColumn = new QVBoxLayout(GroupBox2);
+  auto* shopRow = new QHBoxLayout;
+  shopColumn->addLayout(shopRow);
   shopRow->addWidget(new QLabel(QStringLiteral("営業日数："), GroupBox2));
   VBoxOpenDays = new TNValEdit(GroupBox2);
   VBoxOpenDays->setObjectName(QStringLiteral("VBoxOpenDays"));
@@ -116,7 +118,12 @@ TTargetEditorForCarnow::TTargetEditorForCarnow(QWidget* parent)
   VBoxOpenDays->setMinimumWidth(80);
   shopRow->addWidget(VBoxOpenDays);
   shopRow->addWidget(new QLabel(QStringLiteral("日"), GroupBox2));
+  LabelOpenDaysSource = new QLabel(QStringLiteral("店舗の営業日の設定から数えた日数です。OKで保存されます。"), GroupBox2);
+  LabelOpenDaysSource->setObjectName(QStringLiteral("LabelOpenDaysSource"));
+  LabelOpenDaysSource->setWordWrap(true);
+  LabelOpenDaysSource->hide();
   shopRow->addStretch(1);
+  shopColumn->addWidget(LabelOpenDaysSource);
   layout->addWidget(GroupBox2);
   layout->addStretch(1);
   SetBodyWidget(body);
@@ -216,7 +223,12 @@ void TTargetEditorForCarnow::LoadValues() {
     VBoxItemSalesWithoutTax->SetValue(FTarget->ItemSalesWithoutTax);
     VBoxCustomerCount->SetValue(FTarget->CustomerCount);
   }
-  VBoxOpenDays->SetValue(FShopMonth->OpenDays);
+  // A month without stored days proposes the days the shop's calendar opens (as 目標と実績
+  // counts them), so the forecast of 目標と予想 is not left without days nobody was asked for.
+  FDaysProposed = !FShopMonth->GetEnabled();
+  VBoxOpenDays->SetValue(FDaysProposed ? dm->CountCalendarOpenDays(ShopList ? ShopList->FindByID(ShopID) : nullptr, Year, Month)
+                                       : FShopMonth->OpenDays);
+  LabelOpenDaysSource->setVisible(FDaysProposed);
   UpdateLabels();
   MarkUnchanged();
 }
@@ -253,6 +265,8 @@ bool TTargetEditorForCarnow::SaveValues() {
   }
   MarkUnchanged();
   FSaved = true;
+  FDaysProposed = false;
+  LabelOpenDaysSource->hide();
   return true;
 }
 
@@ -276,7 +290,27 @@ void TTargetEditorForCarnow::TabChanged(int index) {
 }
 
 void TTargetEditorForCarnow::ButtonOKClick() {
-  if (!ConfirmSave()) SetModalResult(mrNone);
+  const bool untouched = !Modified();
+  if (!ConfirmSave()) {
+    SetModalResult(mrNone);
+    return;
+  }
+  // OK keeps the proposed days of a month that had none (the target as it is stored); a
+  // change the staff chose not to save leaves them unstored too.
+  if (!untouched || !FDaysProposed || ShopID <= 0) return;
+  TManthlyShopParamForCarnow shopMonth;
+  shopMonth.Create();
+  shopMonth.Year = Year;
+  shopMonth.Month = Month;
+  shopMonth.OpenDays = int(std::nearbyint(double(VBoxOpenDays->Value())));
+  if (!GetDModuleAnalyzeForCarnow()->SaveShopMonth(ShopID, shopMonth)) {
+    ShowError(QStringLiteral("営業日数を保存できませんでした。\nデータフォルダに書き込めるか確認してから、もう一度OKを押してください。"));
+    SetModalResult(mrNone);
+    return;
+  }
+  FDaysProposed = false;
+  LabelOpenDaysSource->hide();
+  FSaved = true;
 }
 
 void TTargetEditorForCarnow::BuildMonthPopup(int year) {

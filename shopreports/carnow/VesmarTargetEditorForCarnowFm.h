@@ -43,6 +43,8 @@ class TTargetEditorForCarnow : public TCustomSmallDlg {
   QLabel* LabelStore = nullptr;  // the visit types' targets add up to the shop's monthly target
   QGroupBox* GroupBox2 = nullptr;
   TNValEdit* VBoxOpenDays = nullptr;
+  // Beside 営業日数 while the month has no stored days: the number shown is the calendar's.
+  QLabel* LabelOpenDaysSource = nullptr;
   TXvButton* ButtonMonthDirect = nullptr;
   QMenu* PopupMonth = nullptr;
 
@@ -81,6 +83,8 @@ class TTargetEditorForCarnow : public TCustomSmallDlg {
   bool FModified[4] = {false, false, false, false};
   bool FLoading = false;
   bool FSaved = false;
+  // The month has no stored 営業日数: VBoxOpenDays holds the calendar's count, stored by OK.
+  bool FDaysProposed = false;
   int FTabIndex = -1;
   bool FTabGuard = false;
 };

@@ -10,6 +10,7 @@
 #include "scores/targets/VesmarMonthlyDm.h"
 
 #include "core/model/MenuClasses.h"
+#include "core/model/ShopDailyClasses.h"
 #include "core/model/ValueTables.h"
 #include "core/model/VesmarValueItems.h"
 #include "database/DModuleUpgrade.h"
@@ -967,6 +968,8 @@ TEST_F(CarnowSheets, ReturnsKnowACustomerByHomeShopAndNumber) {
 // month button.
 TEST_F(CarnowSheets, TargetDialog) {
   AddMasters();
+  ShopList->FindByID(1)->Holidays()->AddItem(TShopHolidayItem::New().release(), false);  // every Monday
+  Exec(QStringLiteral("INSERT INTO D_Shop (ShopID, \"Date\", IsHoliday) VALUES (1, ?, TRUE)"), {Day(2024, 4, 10)});
   TTargetEditorForCarnow* dlg = Keep(GetTargetEditorForCarnow());
   const auto visitRow = [&](int visitType, const char* column) {
     return Db().SelectValue(QStringLiteral("SELECT %1 FROM Tg_Visit_Wq WHERE ShopID = 1 AND \"Year\" = 2024 AND "
@@ -979,20 +982,45 @@ TEST_F(CarnowSheets, TargetDialog) {
   EXPECT_EQ(dlg->TabsVisitType->currentIndex(), 0);
   EXPECT_EQ(dlg->ButtonMonthDirect->Caption(), QStringLiteral("2024年04月"));
   EXPECT_EQ(dlg->VBoxTechSalesWithoutTax->Text(), QString()) << "no stored target";
-  EXPECT_EQ(dlg->VBoxOpenDays->Text(), QStringLiteral("0"));
+  // No stored days: the calendar's, April 2024 without its five Mondays (the shop's closed
+  // day) and without the day stored closed, the 10th.
+  EXPECT_EQ(dlg->VBoxOpenDays->Value(), 24);
+  EXPECT_TRUE(dlg->LabelOpenDaysSource->isVisibleTo(dlg));
   EXPECT_EQ(dlg->LabelSalesPerCustomer->text(), QString());
   EXPECT_TRUE(dlg->LabelStore->text().contains(QStringLiteral("「目標入力」の店舗目標")));
   EXPECT_FALSE(dlg->ButtonCancel->isVisibleTo(dlg));
   EXPECT_EQ(ControlHint(dlg->ButtonMonthDirect), FormatDateTime(QStringLiteral("yyyy/mm/dd"), Date()));
-  // OK without a change asks nothing.
+  const auto storedDays = [&](int month) {
+    return Db().SelectValue(
+        QStringLiteral("SELECT OpenDays FROM M_Shop_Wq WHERE ShopID = 1 AND \"Year\" = 2024 AND \"Month\" = ?"), {month});
+  };
+  // A change the staff chose not to save leaves the proposed days unstored too.
+  Dialogs.Push(TDialogAnswer::FormDriven([](QDialog& form) {
+    auto& d = static_cast<TTargetEditorForCarnow&>(form);
+    d.VBoxCustomerCount->SetValue(3);
+    d.ButtonOK->Click();
+    return d.ModalResult();
+  }));
+  Dialogs.Push(TDialogAnswer::Message(mrNo));
+  EXPECT_FALSE(dlg->Execute());
+  EXPECT_FALSE(storedDays(4).isValid());
+  // OK without a change asks nothing and stores the proposed days, the target as it is.
   Dialogs.Push(TDialogAnswer::FormDriven([](QDialog& form) {
     auto& d = static_cast<TTargetEditorForCarnow&>(form);
     d.ButtonOK->Click();
     return d.ModalResult();
   }));
-  EXPECT_FALSE(dlg->Execute());
+  EXPECT_TRUE(dlg->Execute());
   EXPECT_EQ(Dialogs.Pending(), 0);
   EXPECT_NE(Dialogs.Last().Text, QStringLiteral("現在の目標を保存しますか？"));
+  EXPECT_EQ(storedDays(4).toInt(), 24);
+  EXPECT_EQ(Db().SelectValue(QStringLiteral("SELECT COUNT(*) FROM Tg_Visit_Wq")).toInt(), 0) << "no target written";
+  EXPECT_FALSE(dlg->LabelOpenDaysSource->isVisibleTo(dlg));
+  // Stored days are shown as stored, whatever the calendar says.
+  Exec(QStringLiteral("UPDATE M_Shop_Wq SET OpenDays = 26"));
+  dlg->LoadValues();
+  EXPECT_EQ(dlg->VBoxOpenDays->Value(), 26);
+  EXPECT_FALSE(dlg->LabelOpenDaysSource->isVisibleTo(dlg));
   // The labels follow the fields: no customers, no per-customer value.
   dlg->VBoxTechSalesWithoutTax->SetValue(Currency(10000));
   dlg->VBoxItemSalesWithoutTax->SetValue(Currency(2000));
@@ -1072,7 +1100,7 @@ TEST_F(CarnowSheets, TargetDialog) {
 
   dlg->SetMonth(2024, 6);
   EXPECT_EQ(dlg->ButtonMonthDirect->Caption(), QStringLiteral("2024年6月"));
-  EXPECT_EQ(dlg->VBoxOpenDays->Text(), QStringLiteral("0")) << "June has no shop month";
+  EXPECT_EQ(dlg->VBoxOpenDays->Value(), 26) << "June has no shop month: its calendar's days, without four Mondays";
   // The same month again keeps what is typed; June of another year is another month.
   dlg->VBoxTechSalesWithoutTax->SetValue(Currency(7000));
   dlg->SetMonth(2024, 6);
@@ -1089,6 +1117,15 @@ TEST_F(CarnowSheets, TargetDialog) {
   EXPECT_FALSE(dlg->Execute());
   EXPECT_EQ(Db().SelectValue(QStringLiteral("SELECT COUNT(*) FROM Target WHERE OwnerType = 0 AND OwnerID = 0")).toInt(), 0);
   EXPECT_EQ(Db().SelectValue(QStringLiteral("SELECT COUNT(*) FROM Tg_Visit_Wq WHERE ShopID = 0")).toInt(), 0);
+  // nor proposed days.
+  dlg->SetMonth(2024, 8);
+  Dialogs.Push(TDialogAnswer::FormDriven([](QDialog& form) {
+    auto& d = static_cast<TTargetEditorForCarnow&>(form);
+    d.ButtonOK->Click();
+    return d.ModalResult();
+  }));
+  dlg->Execute();
+  EXPECT_EQ(Db().SelectValue(QStringLiteral("SELECT COUNT(*) FROM M_Shop_Wq WHERE ShopID = 0")).toInt(), 0);
   dlg->ShopID = 1;
 }
 
@@ -1223,6 +1260,7 @@ TEST_F(CarnowSheets, TheTargetSheetReadsTheMonthlyTargetList) {
   AddMasters();
   AddDayOfShop1();
   StoreShopTarget(1, 2024, 4, 2, 33000, 3300, 6);
+  ShopList->FindByID(1)->Holidays()->AddItem(TShopHolidayItem::New().release(), false);  // every Monday
   TFormAnalyzeForCarnow* page = Keep(GetFormAnalyzeForCarnow());
   page->DBoxDate->SetDate(Day(2024, 4, 5));
   page->LoadData(false);
@@ -1231,10 +1269,13 @@ TEST_F(CarnowSheets, TheTargetSheetReadsTheMonthlyTargetList) {
   EXPECT_EQ(g->Cells(1, 2), QStringLiteral("30,000"));
   EXPECT_EQ(g->Cells(1, 4), QStringLiteral("6"));
   EXPECT_EQ(g->Cells(3, 2), QStringLiteral("40.0%")) << "12,000 of 30,000";
+  // Without stored days: no forecast, and the line names the days 目標入力 proposes (the
+  // shop's calendar: April without its five Mondays).
+  EXPECT_EQ(g->Cells(4, 1), QStringLiteral("-"));
   EXPECT_EQ(page->LabelTargetBasis->text(),
             QStringLiteral("目標はデータ管理の「目標入力」の店舗目標です（税抜）。　予想には、このページの「目標入力」で月ごとに"
-                           "入力する営業日数と稼働日数を使います（店舗の営業日の設定から数えた日数は使いません）。"
-                           "この月はまだ入力されていないため、予想は出ません。"));
+                           "保存する営業日数を使います。この月はまだ保存されていないため、予想は出ません（「目標入力」を開くと、"
+                           "店舗の営業日の設定から数えた25日が入っています。OKで保存されます）。"));
   page->ComboVisitType->setCurrentIndex(1);
   page->LoadData(false);
   EXPECT_EQ(g->Cells(1, 2), QString()) << "no target of this visit type stored";

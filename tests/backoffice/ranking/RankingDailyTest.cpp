@@ -83,9 +83,20 @@ TEST_F(RankingDaily, TheShopDaysOfARange) {
   F.AddStaffing(2, D(2024, 5, 8), false, {{1, 0}});            // nobody at work: nothing to divide by
   F.AddSlip({.Shop = 0, .Date = D(2024, 5, 8), .Tech = 100});  // no shop: no row
   F.AddSlip({.Date = D(2024, 5, 9), .Tech = 800, .ShopCustomer = true});
+  F.AddStaffing(1, D(2024, 5, 4), true, {{1, 2}});  // a holiday's staffing: no row
+  // Introductions of any kind (1 by staff, 2 by a customer), not of none nor of a claim; a
+  // retail-only slip is a customer but no technique customer.
+  for (int intro : {0, 1, 2}) F.AddSlip({.Date = D(2024, 5, 10), .Tech = 100 * (intro + 1), .Intro = intro});
+  F.AddSlip({.Date = D(2024, 5, 10), .Tech = 1000, .Claim = true, .Intro = 2});
+  F.AddSlip({.Date = D(2024, 5, 10), .Item = 500});
+  F.AddSlip({.Date = D(2024, 6, 2), .Tech = 50, .Intro = 2});  // after the range
   F.Ranking()->BuildShopRanking(0, 0, May1, May31);
   const auto rows = F.Rows(QStringLiteral("Ranking_Shop.db"));
-  EXPECT_EQ(rows.size(), 5u) << "one row per day and shop that has data";
+  EXPECT_EQ(rows.size(), 6u) << "one row per day and shop that has data";
+  const auto intro = rows.at(QStringLiteral("2024/05/10|1"));
+  for (const auto& [column, value] : {std::pair{"紹介客数", "2"}, std::pair{"紹介売上", "500"},
+                                      std::pair{"総客数", "4"}, std::pair{"技術客数", "3"}})
+    EXPECT_EQ(intro.value(QString::fromUtf8(column)), QString::fromUtf8(value)) << column;
   EXPECT_EQ(rows.at(QStringLiteral("2024/05/09|1")).value("店舗客数"), "1");
   EXPECT_EQ(rows.at(QStringLiteral("2024/05/09|1")).value("店舗客売上"), "800");
   EXPECT_EQ(rows.at(QStringLiteral("2024/05/09|1")).value("再来客数"), QString()) << "a shop customer has no type";
@@ -195,6 +206,14 @@ TEST_F(RankingDaily, AShopsBuildReplacesItsOwnRowsAndRepeatsTheSame) {
   F.Ranking()->BuildShopRanking(1, 0, May1, May31);
   EXPECT_EQ(F.Rows(QStringLiteral("Ranking_Shop.db")).count(QStringLiteral("2024/05/04|5")), 0u);
   EXPECT_EQ(ShopDay("2024/05/03|5").value("技術売上"), "700");
+
+  // A range given with times of day covers the whole days of its dates, and no more.
+  F.AddSlip({.Date = D(2024, 5, 2), .Tech = 5});
+  F.AddSlip({.Date = D(2024, 5, 3), .Tech = 300});
+  F.Ranking()->BuildShopRanking(1, 0, D(2024, 5, 2) + 0.75, D(2024, 5, 2) + 0.25);
+  EXPECT_EQ(ShopDay("2024/05/02|1").value("技術売上"), "1505") << "the whole first day";
+  EXPECT_EQ(F.Rows(QStringLiteral("Ranking_Shop.db")).count(QStringLiteral("2024/05/03|1")), 0u)
+      << "nothing after the last";
 }
 
 // A build of all shops, as both callers make it, gives each shop's row (and each staff
@@ -271,6 +290,23 @@ TEST_F(RankingDaily, AStaffBuildOfOneShopOrWithTimesKeepsToItsShopAndDays) {
   F.Ranking()->BuildStaffRanking(0, 0, may10 + 0.75, may10 + 0.25);
   EXPECT_EQ(StaffDay("2024/05/10|1|4").value("技術売上"), "1055") << "the whole first day";
   EXPECT_EQ(StaffDay("2024/05/11|1|4").value("技術売上"), "400") << "and nothing after the last";
+}
+
+// A rebuild of one shop and one day keeps the rows that only the steps after the return rates
+// make (a staff member with work rows on another's slip): the day is the build's first and last,
+// the shop its lowest and highest.
+TEST_F(RankingDaily, ARebuildKeepsTheRowsOfTheLastSteps) {
+  const TDateTime may10 = D(2024, 5, 10);
+  const int slip = F.AddSlip({.Date = may10, .Tech = 4000, .Staff = 4});
+  F.AddWork(1, slip, may10, 4, 1, 1, 3000);
+  F.AddWork(1, slip, may10, 7, 2, 1, 1000);
+  for (int build = 1; build <= 2; ++build) {
+    F.Ranking()->BuildStaffRanking(1, 0, may10, may10);
+    const auto rows = F.Rows(QStringLiteral("Ranking_Staff.db"));
+    ASSERT_EQ(rows.count(QStringLiteral("2024/05/10|1|7")), 1u) << "build " << build;
+    EXPECT_EQ(rows.at(QStringLiteral("2024/05/10|1|7")).value("作業売上"), "2000") << "build " << build;
+    EXPECT_EQ(rows.at(QStringLiteral("2024/05/10|1|4")).value("作業売上"), "2000") << "build " << build;
+  }
 }
 
 // A date of 10 or less (before 1900-01-10) is no day of a row, in either table.
@@ -364,15 +400,19 @@ TEST_F(RankingDaily, StaffReturnRatesFollowEachRowsMonthOverWholeMonths) {
   AddJanuaryVisitors();
   for (int k = 0; k < 5; ++k)  // staff member 7's five new customers, none back
     F.AddSlip({.Date = D(2024, 1, 15), .Tech = 1000, .Type = 1, .Staff = 7, .Customer = F.NextCustomer++});
+  F.AddSlip({.Date = May1, .Tech = 600, .Staff = 4});
   F.AddSlip({.Date = D(2024, 5, 2), .Tech = 1000, .Staff = 4});
   F.AddSlip({.Date = D(2024, 5, 2), .Tech = 800, .Staff = 7});
   F.AddSlip({.Date = D(2024, 5, 20), .Tech = 2000, .Staff = 4});
-  Environment->Ranking.ReturnMonths = 5;  // December: nobody
-  F.Ranking()->BuildStaffRanking(0, 0, May1, May31);
+  F.AddSlip({.Date = D(2024, 6, 1), .Tech = 700, .Staff = 4});
+  Environment->Ranking.ReturnMonths = 5;  // May: December, nobody; June: January
+  F.Ranking()->BuildStaffRanking(0, 0, May1, D(2024, 6, 1));
   ASSERT_EQ(StaffDay("2024/05/02|1|4").value("備考"), QString());
   Environment->Ranking.ReturnMonths = 4;
   F.Ranking()->BuildStaffRanking(0, 0, D(2024, 5, 15), May31);
-  for (const char* key : {"2024/05/02|1|4", "2024/05/20|1|4"})
+  EXPECT_EQ(StaffDay("2024/06/01|1|4").value("備考"), QStringLiteral("[1]12/40 [3]0/25 "))
+      << "June is no month of the range: still January's";
+  for (const char* key : {"2024/05/01|1|4", "2024/05/02|1|4", "2024/05/20|1|4"})
     EXPECT_EQ(StaffDay(key).value("備考"), QStringLiteral("[1]12/40 [3]0/25 ")) << key;
   EXPECT_EQ(StaffDay("2024/05/02|1|7").value("備考"), QStringLiteral("[1]0/5 ")) << "each staff member's own";
   EXPECT_EQ(StaffDay("2024/05/02|1|4").value("新規再来率"), "30");

@@ -390,6 +390,19 @@ TEST_F(RankingMonthPages, MoneyShowsInTheTaxDisplayFromEachRowsOwnTax) {
   EXPECT_EQ(without, (QStringList{"1,000", "1,000"}));
 }
 
+// A sort field the table does not hold (a column since taken away) orders nothing: the month
+// still loads.
+TEST_F(RankingMonthPages, ASortFieldTheTableLacksLeavesTheOrderAlone) {
+  ShopRow(1, D(2024, 5, 1), 1000);
+  ShopRow(2, D(2024, 5, 1), 3000);
+  TFormRankingGlobal* page = GetFormRankingShopGlobal();
+  page->SortField = QStringLiteral("消えた列");
+  Open(page);
+  QStringList shops = Column(page->GridRanking, 1);
+  shops.sort();
+  EXPECT_EQ(shops, (QStringList{"本店", "駅前店"}));
+}
+
 // The panel's choice applies when it closes and keeps the shown grid columns' numbers.
 TEST_F(RankingMonthPages, TheFieldChoiceAppliesWhenThePanelCloses) {
   Environment->Ranking.DisplayCols_Shop = QStringLiteral("0,1,2");

@@ -684,8 +684,6 @@ TEST_F(MailListPageTest, TheSentFolderListsTheRecipients) {
   EXPECT_EQ(page->MailModel->headerData(0, Qt::Horizontal).toString(), QStringLiteral("宛先"));
   EXPECT_EQ(page->MailModel->headerData(2, Qt::Horizontal).toString(), QStringLiteral("送信日時"));
   EXPECT_EQ(Text(0, 0), QStringLiteral("hanako@mail.example;ichiro@mail.example"));
-  // Campaign mails are not filed here: the title says where they are seen.
-  EXPECT_TRUE(page->Title().contains(QStringLiteral("DM一覧の「顧客リスト」の「内容確認」"))) << page->Title().toStdString();
   ShowFolderOf(QStringLiteral("RECEIVE"));
   EXPECT_EQ(page->MailModel->headerData(0, Qt::Horizontal).toString(), QStringLiteral("差出人"));
   EXPECT_EQ(page->MailModel->headerData(2, Qt::Horizontal).toString(), QStringLiteral("受信日時"));

@@ -740,7 +740,31 @@ TEST_F(BulkSendTest, ARefusedRecipientFailsAloneAndTheCopyGoesWithTheFirstMail) 
   EXPECT_TRUE(c->ListValue.contains(QStringLiteral("\r\nSubject:佐藤様へのお知らせ\r\nBody:\r\n")));
   // A name with a line break never starts a header of its own.
   for (const QByteArray& line : SmHead(ReadBytes(Eml(0))).split('\n')) EXPECT_FALSE(line.startsWith("Bcc:")) << line.constData();
-  EXPECT_EQ(f.Value(QStringLiteral("SELECT COUNT(*) FROM Mail_Box")).toInt(), 0);  // campaign mails are not filed
+  // Each mail that went out is filed in the sent folder with its customer and the subject as
+  // sent (cut, the line break a blank); the refused one is not.
+  EXPECT_EQ(f.Rows(QStringLiteral("SELECT FolderID, \"To\", CustomerShopID, CustomerID, Subject, \"From\" FROM Mail_Box "
+                                  "ORDER BY CustomerID")),
+            (QStringList{QStringLiteral("SENDED|a@x.example|1|1|山田  Bcc: evil@x.example様へのお知|shop@salon.example"),
+                         QStringLiteral("SENDED|c@x.example|1|3|佐藤様へのお知らせ|shop@salon.example")}));
+  EXPECT_TRUE(f.Value(QStringLiteral("SELECT Body FROM Mail_Box WHERE CustomerID = 3")).toString().startsWith(QStringLiteral("佐藤")));
+}
+
+// A sent folder that cannot take the copies loses no mail: the run is done, the result says
+// how many copies were not kept.
+TEST_F(BulkSendTest, CopiesTheSentFolderCannotTakeAreToldAndTheRunIsDone) {
+  SmtpPeer peer(box, SmUser, SmPassword);
+  ASSERT_GT(peer.Port(), 0);
+  Use(peer);
+  campaign->MailContent()->SetCaption(QStringLiteral("お知らせ"));
+  TCustomer* a = Add(1, QStringLiteral("山田"), QStringLiteral("a@x.example"));
+  TCustomer* b = Add(2, QStringLiteral("鈴木"), QStringLiteral("b@x.example"));
+  f.Exec(QStringLiteral("DROP TABLE Mail_Box"));
+  EXPECT_EQ(Run(), 2);
+  EXPECT_EQ(a->Tag, 1);
+  EXPECT_EQ(b->Tag, 1);
+  EXPECT_EQ(GetSendMailDlg()->LabelResult->text(),
+            QStringLiteral("メールの送信が完了しました\r\n（2 通は送信済みメールに保存できませんでした）"));
+  EXPECT_TRUE(GetSendMailDlg()->LabelResult->styleSheet().contains(QStringLiteral("blue"))) << "every mail went out";
 }
 
 TEST_F(BulkSendTest, SubjectsAreCutToThirtySixBytesOnACharacterAndOneConnectionServesAll) {

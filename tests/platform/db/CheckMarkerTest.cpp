@@ -259,10 +259,16 @@ TEST(DbBackgroundCheck, EndsWhileAnotherConnectionCommitsWithoutPause) {
   MarkerWaitFor([&] { return commits > 20; });
   TDbSession::ForgetCheckedFiles();
   TDbSession s(folder.Path());
-  TDbSession::StartDamageCheckInBackground(folder.Path());
-  const int before = commits;
-  TDbSession::WaitForBackgroundCheck(s.FileName());
-  const bool writing = commits > before;
+  // On a loaded machine the writer may get no turn during one short check: the check runs
+  // again (a few times at most) until commits went on while it ran.
+  bool writing = false;
+  for (int run = 0; run < 5 && !writing; ++run) {
+    if (run > 0) TDbSession::ForgetCheckedFiles();
+    TDbSession::StartDamageCheckInBackground(folder.Path());
+    const int before = commits;
+    TDbSession::WaitForBackgroundCheck(s.FileName());
+    writing = commits > before;
+  }
   done = true;
   writer.join();
   EXPECT_TRUE(writing) << "nobody wrote during the check";

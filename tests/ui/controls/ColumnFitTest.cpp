@@ -126,4 +126,15 @@ TEST(ColumnFit, AColumnFittedToTheViewEndsTheGridAtItsRightEdge) {
     grid.FitColToView(2, r.Least, r.Grow);
     EXPECT_EQ(grid.ColWidths(2), r.After) << r.Why;
   }
+  // The first column gives up its spare room as well (the pages' caption columns do).
+  grid.SetColWidths(2, room + 20);
+  grid.FitColToView(0, 10, false);
+  EXPECT_EQ(grid.ColWidths(0), 100 - 20);
+  // A column the grid has not is no fault, room to spare or not: nothing changes.
+  for (const int width : {room + 20, 20}) {
+    grid.SetColWidths(2, width);
+    EXPECT_NO_THROW(grid.FitColToView(grid.ColCount(), 10));
+    EXPECT_NO_THROW(grid.FitColToView(-1, 10));
+    EXPECT_EQ(grid.ColWidths(2), width);
+  }
 }
