@@ -1,6 +1,5 @@
 #include "analyses/data/VesmarCompareLastYearDm.h"
 
-#include "analyses/data/VesmarTechAnalyzeDm.h"
 #include "platform/db/DbError.h"
 #include "reports/VesmarAnalyzes.h"
 #include "scores/model/VesmarScores.h"
@@ -18,6 +17,10 @@ namespace {
 
 constexpr int kShopCategoryColumns = 12;   // LargeTechCategory_01 .. _12 of the slip table
 constexpr int kStaffCategoryColumns = 30;  // LargeTechCategory_01 .. _30 of the visit-type table
+constexpr int kTechniqueCategories = 37;   // the technique lines counted: large categories 0 to 36
+
+// A member technique table's line count of one large category ("Cate_005").
+QString StaffCategoryColumn(int id) { return QStringLiteral("Cate_%1").arg(id, 3, 10, QLatin1Char('0')); }
 
 // 1 when the expression equals the value, else 0 (also when it is empty).
 // Every computed column is cast to its type, so that the copy knows its columns' types
@@ -46,6 +49,26 @@ QString SexCondition(const QString& alias, int sex) {
 void BindPeriod(TQuery& q, TDateTime start, TDateTime end) {
   q.ParamByName(QStringLiteral("START")).SetAsDateTime(start);
   q.ParamByName(QStringLiteral("END")).SetAsDateTime(end);
+}
+
+using TSpans = std::vector<std::pair<TDateTime, TDateTime>>;
+
+// The column within one of the spans (parameters START and END, START2 and END2 ...).
+QString SpansCondition(const QString& column, size_t count) {
+  QStringList terms;
+  for (size_t i = 0; i < count; ++i) {
+    const QString suffix = i == 0 ? QString() : QString::number(i + 1);
+    terms << QStringLiteral("%1 BETWEEN :START%2 AND :END%2").arg(column, suffix);
+  }
+  return terms.size() == 1 ? terms.front() : u'(' + terms.join(QStringLiteral(" OR ")) + u')';
+}
+
+void BindSpans(TQuery& q, const TSpans& spans) {
+  for (size_t i = 0; i < spans.size(); ++i) {
+    const QString suffix = i == 0 ? QString() : QString::number(i + 1);
+    q.ParamByName(QStringLiteral("START") + suffix).SetAsDateTime(spans[i].first);
+    q.ParamByName(QStringLiteral("END") + suffix).SetAsDateTime(spans[i].second);
+  }
 }
 
 void BindShops(TQuery& q, int startShopID, int endShopID) {
@@ -87,9 +110,11 @@ TDModuleCompareLastYear::TDModuleCompareLastYear()
       QueryTool2(AddComponent<TQuery>(QStringLiteral("QueryTool2"))),
       QueryTool3(AddComponent<TQuery>(QStringLiteral("QueryTool3"))),
       TableCompareLastYear_01(AddComponent<TTable>(QStringLiteral("TableCompareLastYear_01"))),
-      TableCompareLastYear_02(AddComponent<TTable>(QStringLiteral("TableCompareLastYear_02"))) {
+      TableCompareLastYear_02(AddComponent<TTable>(QStringLiteral("TableCompareLastYear_02"))),
+      TableCompareLastYear_03(AddComponent<TTable>(QStringLiteral("TableCompareLastYear_03"))) {
   TableCompareLastYear_01.SetTableName(QStringLiteral("~CompareLastYear_01.db"));
   TableCompareLastYear_02.SetTableName(QStringLiteral("~CompareLastYear_02.db"));
+  TableCompareLastYear_03.SetTableName(QStringLiteral("~CompareLastYear_03.db"));
   BMPre_01.Mode = TBatchMode::batCopy;
   BMPre_01.Source = &QueryPre;
   BMPre_01.Destination = &TableCompareLastYear_01;
@@ -116,10 +141,10 @@ void TDModuleCompareLastYear::DataModuleCreate() {
 
 void TDModuleCompareLastYear::ClearStaffSpan() {
   FStaffCopied.clear();
+  FStaffSpans.clear();
   StaffStartDate = 0;
   StaffEndDate = 0;
   StaffSex = 2;
-  StaffTechBuild = -1;
 }
 
 // ---- work tables ---------------------------------------------------------------------------
@@ -132,10 +157,6 @@ void TDModuleCompareLastYear::CopySlips(int ShopID, const std::vector<std::pair<
   QStringList categories;
   for (int id = 1; id <= kShopCategoryColumns; ++id)
     categories << QStringLiteral("R.LargeTechCategory_%1").arg(id, 2, 10, QLatin1Char('0'));
-  QStringList periods;
-  for (size_t i = 0; i < Spans.size(); ++i)
-    periods << (i == 0 ? QStringLiteral("R.\"Date\" BETWEEN :START AND :END")
-                       : QStringLiteral("R.\"Date\" BETWEEN :START%1 AND :END%1").arg(i + 1));
   QueryPre.SetSQLText(
       QStringLiteral("SELECT R.ShopID, R.SlipID, R.\"Date\", CAST(EXTRACT(YEAR FROM R.\"Date\") AS INTEGER) AS Y, "
                      "CAST(EXTRACT(MONTH FROM R.\"Date\") AS INTEGER) AS M, R.TechSalesWithoutTax, "
@@ -145,14 +166,10 @@ void TDModuleCompareLastYear::CopySlips(int ShopID, const std::vector<std::pair<
           .arg(FlagOf(QStringLiteral("R.IntroducedType"), 1), FlagOf(QStringLiteral("R.IntroducedType"), 2)) +
       categories.join(QStringLiteral(", ")) + QStringLiteral("\r\nFROM \"Slip_R.db\" R\r\nWHERE ") +
       (ShopID >= 1 ? QStringLiteral("R.ShopID=:SHOPID AND ") : QString()) +
-      (periods.size() == 1 ? periods.front() : u'(' + periods.join(QStringLiteral(" OR ")) + u')') +
+      SpansCondition(QStringLiteral("R.\"Date\""), Spans.size()) +
       SexCondition(QStringLiteral("R"), Sex));
   if (ShopID >= 1) QueryPre.ParamByName(QStringLiteral("SHOPID")).SetAsInteger(ShopID);
-  for (size_t i = 0; i < Spans.size(); ++i) {
-    const QString suffix = i == 0 ? QString() : QString::number(i + 1);
-    QueryPre.ParamByName(QStringLiteral("START") + suffix).SetAsDateTime(Spans[i].first);
-    QueryPre.ParamByName(QStringLiteral("END") + suffix).SetAsDateTime(Spans[i].second);
-  }
+  BindSpans(QueryPre, Spans);
   FSlipsPending = true;
 }
 
@@ -164,19 +181,33 @@ void TDModuleCompareLastYear::EnsureSlipTable() {
 }
 
 void TDModuleCompareLastYear::MakeWorkTables(int ShopID, int StaffID, TDateTime StartDate, TDateTime EndDate, int Sex) {
-  CopySlips(ShopID, {{StartDate, EndDate}}, Sex);
+  MakeSpanWorkTables(ShopID, StaffID, {{StartDate, EndDate}}, Sex);
+}
+
+void TDModuleCompareLastYear::MakeYearWorkTables(int StaffID, TDateTime FirstMonth, TDateTime EndDate, int Sex) {
+  const TDateTime first = StartOfTheMonth(FirstMonth), lastYearFirst = IncYear(first, -1);
+  const TDateTime lastYearEnd = EndOfTheMonth(IncYear(EndDate, -1)) + EncodeTime(23, 59, 59, 999);
+  // A month or more between last year's last month and this year's first stays out.
+  if (IncMonth(StartOfTheMonth(lastYearEnd), 1) < first)
+    MakeSpanWorkTables(-1, StaffID, {{lastYearFirst, lastYearEnd}, {first, EndDate}}, Sex);
+  else
+    MakeSpanWorkTables(-1, StaffID, {{lastYearFirst, EndDate}}, Sex);
+}
+
+void TDModuleCompareLastYear::MakeSpanWorkTables(int ShopID, int StaffID, const TSpans& Spans, int Sex) {
+  CopySlips(ShopID, Spans, Sex);
   if (StaffID <= 0) return;
-  if (NeedsStaffTables(StartDate, EndDate, Sex))
-    BuildStaffTables(StaffID, StartDate, EndDate, Sex);
+  const bool inside = std::all_of(Spans.begin(), Spans.end(), [&](const std::pair<TDateTime, TDateTime>& span) {
+    return !NeedsStaffTables(span.first, span.second, Sex);
+  });
+  if (!inside)
+    BuildStaffTables(StaffID, Spans, Sex);
   else
     EnsureStaffVisits(StaffID);
 }
 
 void TDModuleCompareLastYear::EnsureStaffVisits(int StaffID) {
-  // Only over the technique table the staff tables were built on (its rows are joined).
-  if (StaffID > 0 && StaffTechBuild >= 0 && StaffTechBuild == GetDModuleTechAnalyze()->BuildNumber() &&
-      !FStaffCopied.count(StaffID))
-    CopyStaffVisits(StaffID, false);
+  if (StaffID > 0 && StaffStartDate > 0 && !FStaffCopied.count(StaffID)) CopyStaffVisits(StaffID, false);
 }
 
 void TDModuleCompareLastYear::MakeMonthWorkTables(TDateTime Month, int Sex) {
@@ -185,30 +216,87 @@ void TDModuleCompareLastYear::MakeMonthWorkTables(TDateTime Month, int Sex) {
   CopySlips(-1, {{first, monthEnd(first)}, {before, monthEnd(before)}}, Sex);
 }
 
-void TDModuleCompareLastYear::BuildStaffTables(int StaffID, TDateTime StartDate, TDateTime EndDate, int Sex) {
+void TDModuleCompareLastYear::BuildStaffTables(int StaffID, const TSpans& Spans, int Sex) {
   WaitDialog.Start();
   struct TFinish {
     TXvWaitDialog& Dialog;
     ~TFinish() { Dialog.Finish(true); }
   } finish{WaitDialog};
   ClearStaffSpan();
-  TDModuleTechAnalyze* tech = GetDModuleTechAnalyze();
-  if (tech->MakeSlipLargeCategoryTable(0, 9999, StartDate, EndDate) < 0)
-    throw EDatabaseError(QStringLiteral("スタッフ別の技術分類集計表を作成できませんでした。\r\n期間を選び直してもう一度集計してください。"));
-  const int build = tech->BuildNumber();
-  StaffStartDate = StartDate;
-  StaffEndDate = EndDate;
+  TTable& t = TableCompareLastYear_03;
+  t.Close();
+  TFieldDefs& defs = t.FieldDefs();
+  defs.Clear();
+  for (const char* name : {"ShopID", "SlipID", "VisitTypeID", "StaffID"}) defs.AddParadox(QLatin1String(name), QStringLiteral("I"));
+  defs.AddParadox(QStringLiteral("Sales"), QStringLiteral("$"));
+  defs.AddParadox(QStringLiteral("D"), QStringLiteral("D"));
+  for (const char* name : {"IntroStaffID", "TechCount", "Y", "M", "Sexuality"})
+    defs.AddParadox(QLatin1String(name), QStringLiteral("I"));
+  for (int id = 0; id <= kStaffCategoryColumns; ++id) defs.AddParadox(StaffCategoryColumn(id), QStringLiteral("I"));
+  t.IndexDefs().Clear();
+  t.IndexDefs().Add(QString(), QStringLiteral("ShopID;SlipID;VisitTypeID"), ixPrimary);
+  t.CreateTable();
+  ++FStaffBuilds;
+  FStaffSpans = Spans;
+  StaffStartDate = Spans.front().first;
+  StaffEndDate = Spans.back().second;
   StaffSex = Sex == 0 || Sex == 1 ? Sex : 2;
-  CopyStaffVisits(StaffID, true);
-  StaffTechBuild = build;
+  try {
+    CopyStaffVisits(StaffID, true);
+  } catch (...) {
+    ClearStaffSpan();  // half-made tables are never reused
+    throw;
+  }
+}
+
+void TDModuleCompareLastYear::AddStaffTechnique(int StaffID) {
+  TDataSetCloser closer(QueryPre2);
+  QueryPre2.Close();
+  QStringList columns{QStringLiteral("ShopID"), QStringLiteral("SlipID"), QStringLiteral("VisitTypeID"),
+                      QStringLiteral("StaffID"), QStringLiteral("Sales"), QStringLiteral("D"),
+                      QStringLiteral("IntroStaffID"), QStringLiteral("TechCount"), QStringLiteral("Y"),
+                      QStringLiteral("M"), QStringLiteral("Sexuality")};
+  QStringList tallied, categories;
+  for (int id = 0; id <= kStaffCategoryColumns; ++id) {
+    columns << StaffCategoryColumn(id);
+    tallied << QStringLiteral("vz_tally_at(L.Tally, %1)").arg(id);
+  }
+  for (int id = 0; id < kTechniqueCategories; ++id) categories << QString::number(id);
+  // The visit types he served and those of the slips he introduced, each with its technique
+  // lines of the span tallied by large category (a row of both kinds is kept once); a claim
+  // visit type has no row.
+  QueryPre2.SetSQLText(
+      QStringLiteral(
+          "INSERT OR IGNORE INTO \"~CompareLastYear_03.db\" (%1) "
+          "SELECT L.ShopID, L.SlipID, L.VisitTypeID, V.StaffID, L.Sales, L.D, R.IntroducedStaffID, R.TechCount, L.Y, L.M, "
+          "R.Sexuality, %2 "
+          "FROM (SELECT T.ShopID, T.SlipID, T.VisitTypeID, SUM(T.SalesWithoutTax) AS Sales, MIN(T.\"Date\") AS D, "
+          "MIN(EXTRACT(YEAR FROM T.\"Date\")) AS Y, MIN(EXTRACT(MONTH FROM T.\"Date\")) AS M, "
+          "vz_tally(T.LargeCategoryID, %3) AS Tally "
+          "FROM (SELECT S.ShopID, S.SlipID, S.VisitTypeID FROM \"Slip_V.db\" S WHERE S.StaffID=:STAFFID AND %5 "
+          "UNION SELECT I.ShopID, I.SlipID, I.VisitTypeID FROM \"Slip_R.db\" N, \"Slip_V.db\" I WHERE "
+          "N.IntroducedStaffID=:STAFFID AND %6 AND I.ShopID=N.ShopID AND I.SlipID=N.SlipID) K, \"Slip_T.db\" T "
+          "WHERE T.ShopID=K.ShopID AND T.SlipID=K.SlipID AND T.VisitTypeID=K.VisitTypeID AND %7 AND "
+          "T.LargeCategoryID IN (%4) "
+          "GROUP BY T.ShopID, T.SlipID, T.VisitTypeID) L, \"Slip_V.db\" V, \"Slip_R.db\" R "
+          "WHERE V.ShopID=L.ShopID AND V.SlipID=L.SlipID AND V.VisitTypeID=L.VisitTypeID AND "
+          "(V.IsClaim=false OR V.IsClaim IS NULL) AND R.ShopID=V.ShopID AND R.SlipID=V.SlipID")
+          .arg(columns.join(u','), tallied.join(u','), QString::number(kTechniqueCategories), categories.join(u','),
+               SpansCondition(QStringLiteral("S.\"Date\""), FStaffSpans.size()),
+               SpansCondition(QStringLiteral("N.\"Date\""), FStaffSpans.size()),
+               SpansCondition(QStringLiteral("T.\"Date\""), FStaffSpans.size())));
+  BindSpans(QueryPre2, FStaffSpans);
+  QueryPre2.ParamByName(QStringLiteral("STAFFID")).SetAsInteger(StaffID);
+  QueryPre2.ExecSQL();
 }
 
 void TDModuleCompareLastYear::CopyStaffVisits(int StaffID, bool replace) {
+  AddStaffTechnique(StaffID);
   TDataSetCloser closer(QueryPre2);
   QueryPre2.Close();
   QStringList categories;
   for (int id = 1; id <= kStaffCategoryColumns; ++id)
-    categories << QStringLiteral("T.Cate_%1 AS LargeTechCategory_%2").arg(id, 3, 10, QLatin1Char('0')).arg(id, 2, 10, QLatin1Char('0'));
+    categories << QStringLiteral("T.%1 AS LargeTechCategory_%2").arg(StaffCategoryColumn(id)).arg(id, 2, 10, QLatin1Char('0'));
   const bool bySex = StaffSex == 0 || StaffSex == 1;
   // The sex of a visit is its slip's: a visit type without technique lines keeps it too. The
   // member's visit types are found through the staff index.
@@ -218,12 +306,12 @@ void TDModuleCompareLastYear::CopyStaffVisits(int StaffID, bool replace) {
                      "CAST(V.TechSalesWithoutTax+V.ItemSalesWithoutTax AS MONEY) AS TotalSalesWithoutTax, ") +
       SharedFlags(QStringLiteral("V"), QStringLiteral("T.TechCount")) + QStringLiteral(", ") +
       categories.join(QStringLiteral(", ")) +
-      QStringLiteral("\r\nFROM \"Slip_V.db\" V LEFT OUTER JOIN \"~Slip_TechLargeCategory.db\" T ON (V.ShopID=T.ShopID AND "
+      QStringLiteral("\r\nFROM \"Slip_V.db\" V LEFT OUTER JOIN \"~CompareLastYear_03.db\" T ON (V.ShopID=T.ShopID AND "
                      "V.SlipID=T.SlipID AND V.VisitTypeID=T.VisitTypeID)") +
       (bySex ? QStringLiteral(" LEFT OUTER JOIN \"Slip_R.db\" R ON (V.ShopID=R.ShopID AND V.SlipID=R.SlipID)") : QString()) +
-      QStringLiteral("\r\nWHERE V.StaffID=:STAFFID AND V.\"Date\" BETWEEN :START AND :END") +
+      QStringLiteral("\r\nWHERE V.StaffID=:STAFFID AND ") + SpansCondition(QStringLiteral("V.\"Date\""), FStaffSpans.size()) +
       SexCondition(QStringLiteral("R"), StaffSex));
-  BindPeriod(QueryPre2, StaffStartDate, StaffEndDate);
+  BindSpans(QueryPre2, FStaffSpans);
   QueryPre2.ParamByName(QStringLiteral("STAFFID")).SetAsInteger(StaffID);
   if (replace) FStaffCopied.clear();
   BMPre_02.Mode = replace ? TBatchMode::batCopy : TBatchMode::batAppend;
@@ -233,10 +321,13 @@ void TDModuleCompareLastYear::CopyStaffVisits(int StaffID, bool replace) {
 
 bool TDModuleCompareLastYear::NeedsStaffTables(TDateTime StartDate, TDateTime EndDate, int Sex) const {
   if (StaffStartDate <= 0 || StaffEndDate <= 0) return true;
-  if (StartDate < StaffStartDate || EndDate > StaffEndDate) return true;
+  // Inside one of the spans built (a year's load of less than a year builds two).
+  const bool inside = std::any_of(FStaffSpans.begin(), FStaffSpans.end(), [&](const std::pair<TDateTime, TDateTime>& span) {
+    return StartDate >= span.first && EndDate <= span.second;
+  });
+  if (!inside) return true;
   const int sex = Sex == 0 || Sex == 1 ? Sex : 2;
-  if (sex != StaffSex) return true;
-  return StaffTechBuild != GetDModuleTechAnalyze()->BuildNumber();
+  return sex != StaffSex;
 }
 
 // ---- score sheets ----------------------------------------------------------------------------
@@ -335,7 +426,7 @@ void TDModuleCompareLastYear::LoadScores(int StartShopID, int EndShopID, TDateTi
     const QString sex = SexCondition(QStringLiteral("T"), StaffSex);
     QueryTool2.Close();
     QueryTool2.SetSQLText(QStringLiteral("SELECT T.Y,T.M,COUNT(T.SlipID) AS IntroCount,SUM(T.Sales) AS IntroSales\r\n"
-                                         "FROM \"~Slip_TechLargeCategory.db\" T\r\n"
+                                         "FROM \"~CompareLastYear_03.db\" T\r\n"
                                          "WHERE T.\"D\" BETWEEN :START AND :END AND T.IntroStaffID=:STAFFID AND "
                                          "T.ShopID BETWEEN :STARTSHOPID AND :ENDSHOPID") +
                           sex + QStringLiteral("\r\nGROUP BY T.Y,T.M"));
@@ -349,7 +440,7 @@ void TDModuleCompareLastYear::LoadScores(int StartShopID, int EndShopID, TDateTi
     });
     QueryTool3.Close();
     QueryTool3.SetSQLText(QStringLiteral("SELECT T.Y,T.M,COUNT(T.SlipID) AS CNT") + itemSums +
-                          QStringLiteral("\r\nFROM \"~Slip_TechLargeCategory.db\" T\r\n"
+                          QStringLiteral("\r\nFROM \"~CompareLastYear_03.db\" T\r\n"
                                          "WHERE T.StaffID=:STAFFID AND T.ShopID BETWEEN :STARTSHOPID AND :ENDSHOPID") +
                           sex + QStringLiteral("\r\nGROUP BY T.Y,T.M"));
     BindShops(QueryTool3, StartShopID, EndShopID);
@@ -525,6 +616,6 @@ QString TDModuleCompareLastYear::GetLargeCategoryCountSQL(const TLargeCategoryAn
         // holds no claim visits either)
     where += QStringLiteral(" AND C.IsClaim=0");
   return QStringLiteral("SELECT Y,M,COUNT(SlipID) AS CNT\r\n") +
-         (staff ? QStringLiteral("FROM \"~Slip_TechLargeCategory.db\" C\r\n") : QStringLiteral("FROM \"~CompareLastYear_01.db\" C\r\n")) +
+         (staff ? QStringLiteral("FROM \"~CompareLastYear_03.db\" C\r\n") : QStringLiteral("FROM \"~CompareLastYear_01.db\" C\r\n")) +
          where + QStringLiteral("\r\nGROUP BY Y, M");
 }

@@ -5,22 +5,23 @@
 // Two stages. MakeWorkTables copies the settled slips of one span (last year's first month to
 // this year's last month) into "~CompareLastYear_01" with per-slip 0/1 flags (customer type,
 // introduction, named, technique, claim) and the slip's line counts of the large categories 1
-// to 12; for a staff member it also builds the visit-type table "~CompareLastYear_02" (large
-// categories 1 to 30 from the technique-category module's table) with the visit types of the
-// members asked for over the span: a member asked for later has his rows added. LoadScores then sums a work
-// table by year and month over the part of the span asked for and makes one score sheet per
-// month, with the share and count of every analysis item.
+// to 12; for a staff member it also builds the member technique table "~CompareLastYear_03"
+// (the rows of the technique-category table, one per visit type with technique lines of the
+// large categories 0 to 36, for the visit types the member served and those of the slips he
+// introduced) and the visit-type table "~CompareLastYear_02" (large categories 1 to 30 from
+// it) with the members asked for over the span: a member asked for later has his rows added.
+// LoadScores then sums a work table by year and month over the part of the span asked for and
+// makes one score sheet per month, with the share and count of every analysis item.
 //
 // The copy into "~CompareLastYear_01" is made when something reads the table: the month sums
 // of a shop range over whole months (a load's two years, the shop list's two months) are read
 // in one pass from the statement the copy would run, the same rows; a request that cuts a
 // month, or EnsureSlipTable, copies the table first.
 //
-// The technique-category table takes its time on a large folder: the staff tables are built
+// The staff tables hold what the members asked for need, not every member's visits: they are
+// found through the slips' staff index and the introductions of the span. They are built
 // under the wait dialog and reused while a request lies inside the span built last with the
-// same sex filter, and only while the technique-category table is still the one built here
-// (the technique module counts its builds; a rebuild by another page makes the next staff
-// request build again).
+// same sex filter; a failed build leaves nothing to reuse.
 //
 // Counting rules: customer counts leave claim slips out (the introduction count does not);
 // sales sums keep them. An analysis item is counted over the slips that are no claim. Its
@@ -57,9 +58,15 @@ class TDModuleCompareLastYear : public TDModuleCustom {
   void DataModuleCreate() override;
 
   // "~CompareLastYear_01" for the span (ShopID below 1: every shop), and for StaffID above 0
-  // the staff tables when NeedsStaffTables says so. Raises when the technique-category table
-  // could not be built (the staff span is then forgotten).
+  // the staff tables when NeedsStaffTables says so. Raises when the staff tables could not be
+  // built (the staff span is then forgotten).
   void MakeWorkTables(int ShopID, int StaffID, TDateTime StartDate, TDateTime EndDate, int Sex);
+  // The page's load of the months FirstMonth to EndDate beside the same months a year earlier:
+  // MakeWorkTables of the span from FirstMonth a year earlier to EndDate, whose work tables
+  // leave out the months between the two ranges when the range is shorter than a year (a
+  // month's page reads two months of slips, not thirteen). A later request in the months
+  // left out builds the staff tables again.
+  void MakeYearWorkTables(int StaffID, TDateTime FirstMonth, TDateTime EndDate, int Sex);
   // "~CompareLastYear_01" for the shop list: every shop's slips of the month and of the same
   // month a year earlier (the whole month, also for February), nothing between.
   void MakeMonthWorkTables(TDateTime Month, int Sex);
@@ -91,16 +98,17 @@ class TDModuleCompareLastYear : public TDModuleCustom {
   TQuery& QueryTool3;
   TTable& TableCompareLastYear_01;  // "~CompareLastYear_01.db"
   TTable& TableCompareLastYear_02;  // "~CompareLastYear_02.db"
+  TTable& TableCompareLastYear_03;  // "~CompareLastYear_03.db"
   TBatchMove BMPre_01;
   TBatchMove BMPre_02;
   TXvWaitDialog WaitDialog;
 
-  // The span the staff tables were last built for (0: never), with its sex filter and the
-  // technique module's build number of that build.
+  // The span the staff tables were last built for (0: never), with its sex filter.
   TDateTime StaffStartDate = 0;
   TDateTime StaffEndDate = 0;
   int StaffSex = 2;
-  int StaffTechBuild = -1;
+  // How often the staff tables were built anew (each time under the wait dialog).
+  int StaffBuilds() const { return FStaffBuilds; }
 
  private:
   // The sums of one year-month of a work table (the shop level's with the month's first and
@@ -121,16 +129,22 @@ class TDModuleCompareLastYear : public TDModuleCustom {
   bool FSlipsPending = false;  // QueryPre holds the copy of the span, not made yet
 
   void CopySlips(int ShopID, const std::vector<std::pair<TDateTime, TDateTime>>& Spans, int Sex);
-  // The technique-category table of the span, then "~CompareLastYear_02" made anew with the
-  // member's visit types.
-  void BuildStaffTables(int StaffID, TDateTime StartDate, TDateTime EndDate, int Sex);
-  // The member's visit types of the staff span into "~CompareLastYear_02" (replace: the table
-  // made anew with them, else added to it).
+  // The slip copy of the spans, and the staff tables when they do not cover them.
+  void MakeSpanWorkTables(int ShopID, int StaffID, const std::vector<std::pair<TDateTime, TDateTime>>& Spans, int Sex);
+  // "~CompareLastYear_03" made anew for the spans, then both staff tables with the member's rows.
+  void BuildStaffTables(int StaffID, const std::vector<std::pair<TDateTime, TDateTime>>& Spans, int Sex);
+  // The member's technique rows of the staff span into "~CompareLastYear_03" (the visit types
+  // he served and those of the slips he introduced; rows already there stay as they are).
+  void AddStaffTechnique(int StaffID);
+  // The member's technique rows, then his visit types of the staff span into
+  // "~CompareLastYear_02" (replace: the table made anew with them, else added to it).
   void CopyStaffVisits(int StaffID, bool replace);
   // The member's visit types added when the staff tables stand and do not hold them yet.
   void EnsureStaffVisits(int StaffID);
   void ClearStaffSpan();
-  std::set<int> FStaffCopied;  // the members whose visit types "~CompareLastYear_02" holds
+  std::set<int> FStaffCopied;  // the members whose rows both staff tables hold
+  std::vector<std::pair<TDateTime, TDateTime>> FStaffSpans;  // the spans the staff tables hold
+  int FStaffBuilds = 0;
 };
 
 TDModuleCompareLastYear* GetDModuleCompareLastYear();

@@ -315,7 +315,7 @@ void TFormCompareLastYear::LoadTransitionData() {
   const TDateTime start = StartOfTheMonth(TransitionStartMonth), end = TransitionEndMonth;
   const int staff = Staff ? Staff->ID() : -1;
   TDModuleCompareLastYear* dm = GetDModuleCompareLastYear();
-  dm->MakeWorkTables(-1, staff, IncYear(start, -1), end, ComboSexuality->currentIndex());
+  dm->MakeYearWorkTables(staff, start, end, ComboSexuality->currentIndex());
   LoadedStartMonth = start;
   LoadedEndMonth = end;
   dm->LoadScores(StartShopID, EndShopID, start, end, staff, &ThisYearScores);

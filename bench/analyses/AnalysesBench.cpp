@@ -110,6 +110,7 @@
 #include <functional>
 #include <tuple>
 #include <map>
+#include <set>
 #include <memory>
 #include <vector>
 
@@ -2877,6 +2878,165 @@ QString AnalysesBenchLumeriSql(const QList<int>& ids, bool withItems, double poi
       .arg(pointRate, 0, 'g', 17);
 }
 
+// This year against last: every figure of the month sheets the page shows, as rows
+// "YM|新規客数|再来客数|固定客数|指名客数|紹介客数|客数|総客数|技術売上|店販売上|指名客売上|
+// 新規客売上|紹介客売上|総売上|客単価" and per analysis item "|count|share" (empty where the
+// sheet has none), the money in whole yen, 客単価 and the shares with four decimals.
+QStringList AnalysesBenchCompareRows(const std::vector<const TVesmarScoreList*>& lists) {
+  std::vector<std::pair<int, QString>> keyed;
+  for (const TVesmarScoreList* list : lists)
+    for (const TVesmarScore* s : *list) {
+      const auto count = [s](const char* caption) { return QString::number(s->GetInteger(QString::fromUtf8(caption))); };
+      const auto money = [s](const char* caption) {
+        return QString::number(s->GetCurrency(QString::fromUtf8(caption)).ToDouble(), 'f', 0);
+      };
+      QStringList row{QString::number(s->ID())};
+      for (const char* c : {"新規客数", "再来客数", "固定客数", "指名客数", "紹介客数", "客数", "総客数"}) row << count(c);
+      for (const char* c : {"技術売上", "店販売上", "指名客売上", "新規客売上", "紹介客売上", "総売上"}) row << money(c);
+      const TVesmarGeneralItem* average = s->Items()->FindByCaption(QStringLiteral("客単価"));
+      row << QString::number(average ? average->GetAsFloat() : 0.0, 'f', 4);
+      for (const TLargeCategoryAnalyzeItem* item : *LargeCategoryAnalyzeItemList) {
+        const TVesmarGeneralItem* n = s->Items()->FindByCaption(item->GetCaption());
+        const TVesmarGeneralItem* share = s->Items()->FindByCaption(item->GetCaption() + QStringLiteral("比率"));
+        row << (n ? QString::number(n->GetAsInteger()) : QString())
+            << (share ? QString::number(share->GetAsFloat() * 100, 'f', 4) : QString());
+      }
+      keyed.emplace_back(s->ID(), row.join(u'|'));
+    }
+  std::sort(keyed.begin(), keyed.end());
+  QStringList rows;
+  for (const auto& k : keyed) rows << k.second;
+  return rows;
+}
+
+// An analysis item's test over a visit's category counts: its categories each with a line
+// (two with IsDouble), joined by OR with IsOr, else AND, and none of its excluded ones. The
+// shop figures know the categories 1 to 12 of the slip, a staff member's those of 0 to 30.
+QString AnalysesBenchCompareItemTest(const TLargeCategoryAnalyzeItem* item, const std::function<QString(int)>& column,
+                                     int first, int last) {
+  QStringList in, out;
+  for (const TVesmarLargeCategory* c : *item->Categories())
+    if (c->ID() >= first && c->ID() <= last) in << QStringLiteral("IFNULL(%1,0)>=%2").arg(column(c->ID())).arg(item->IsDouble ? 2 : 1);
+  if (in.isEmpty()) return {};
+  for (const TVesmarLargeCategory* c : *item->OmitCategories())
+    if (c->ID() >= first && c->ID() <= last) out << QStringLiteral("IFNULL(%1,0)=0").arg(column(c->ID()));
+  const QString joiner = item->IsOr ? QStringLiteral(" OR ") : QStringLiteral(" AND ");
+  return u'(' + in.join(joiner) + u')' + (out.isEmpty() ? QString() : QStringLiteral(" AND (") + out.join(joiner) + u')');
+}
+
+// The cells of one month row from its sums (NewC, RetC, FixC, NamedC, IntroC, TechC, Cnt,
+// TS, ItemS, NamedS, NewS, IntroS, TotalS and I0, I1 ... the item counts).
+QString AnalysesBenchCompareCells(int items) {
+  const QString yen = QStringLiteral("CAST(ROUND(IFNULL(%1,0)) AS INTEGER)");
+  QStringList cells{QStringLiteral("YM")};
+  for (const char* c : {"NewC", "RetC", "FixC", "NamedC", "IntroC", "TechC", "Cnt"})
+    cells << QStringLiteral("IFNULL(%1,0)").arg(QLatin1String(c));
+  for (const char* c : {"TS", "ItemS", "NamedS", "NewS", "IntroS", "TotalS"}) cells << yen.arg(QLatin1String(c));
+  cells << QStringLiteral("printf('%.4f', CASE WHEN IFNULL(TechC,0)<>0 THEN ROUND(TS*1.0/TechC, 4) ELSE 0 END)");
+  for (int i = 0; i < items; ++i)
+    cells << QStringLiteral("CASE WHEN I%1>0 THEN I%1 ELSE '' END").arg(i)
+          << QStringLiteral("CASE WHEN I%1>0 AND TechC>0 THEN printf('%.4f', I%1*100.0/TechC) ELSE '' END").arg(i);
+  return cells.join(QStringLiteral("||'|'||"));
+}
+
+// The two ranges of a load: this year's months and the same months a year before (they meet
+// or overlap from twelve months on). Dates(column): the column within either; Select(): the
+// rows of g (by YM) of this year's months, then of last year's, in month order.
+struct TAnalysesBenchYears {
+  TDateTime ThisStart = 0, ThisEnd = 0, LastStart = 0, LastEnd = 0;
+  static int YearMonth(TDateTime d) { return YearOf(d) * 100 + MonthOf(d); }
+  QString Dates(const QString& column) const {
+    return QStringLiteral("%1 BETWEEN %2 AND %3 OR %1 BETWEEN %4 AND %5")
+        .arg(column, AnalysesBenchDate(LastStart), AnalysesBenchDate(LastEnd), AnalysesBenchDate(ThisStart),
+             AnalysesBenchDate(ThisEnd));
+  }
+  QString Select(int items) const {
+    const QString cells = AnalysesBenchCompareCells(items);
+    return QStringLiteral("SELECT t FROM (SELECT YM AS k, %1 AS t FROM g WHERE YM BETWEEN %2 AND %3 UNION ALL "
+                          "SELECT YM, %1 FROM g WHERE YM BETWEEN %4 AND %5) ORDER BY k, t")
+        .arg(cells)
+        .arg(YearMonth(ThisStart))
+        .arg(YearMonth(ThisEnd))
+        .arg(YearMonth(LastStart))
+        .arg(YearMonth(LastEnd));
+  }
+};
+
+// Every shop's months of the span in one pass over the slips of its dates: the counts leave
+// claims out (the introductions keep them), the sales keep them; the items count the slips
+// that are no claim.
+QString AnalysesBenchCompareShopSql(const TAnalysesBenchYears& years) {
+  const QString ym = QStringLiteral(
+      "CAST(strftime('%Y', \"Date\"+2415018.5) AS INTEGER)*100+CAST(strftime('%m', \"Date\"+2415018.5) AS INTEGER)");
+  QStringList items;
+  for (const TLargeCategoryAnalyzeItem* item : *LargeCategoryAnalyzeItemList) {
+    const QString test = AnalysesBenchCompareItemTest(
+        item, [](int id) { return QStringLiteral("LargeTechCategory_%1").arg(id, 2, 10, QLatin1Char('0')); }, 1, 12);
+    items << (test.isEmpty() ? QStringLiteral("0") : QStringLiteral("SUM(NC AND %1)").arg(test));
+  }
+  QStringList named, categories;
+  for (int i = 0; i < items.size(); ++i) named << QStringLiteral("%1 AS I%2").arg(items[i]).arg(i);
+  for (int id = 1; id <= 12; ++id) categories << QStringLiteral("LargeTechCategory_%1").arg(id, 2, 10, QLatin1Char('0'));
+  return QStringLiteral(
+             "WITH g AS (SELECT %1 AS YM, SUM(NC AND CustomerTypeID=1) AS NewC, SUM(NC AND CustomerTypeID=2) AS RetC, "
+             "SUM(NC AND CustomerTypeID=3) AS FixC, SUM(NC AND NamedStaffID IS NOT NULL) AS NamedC, "
+             "SUM(IntroducedType IN (1,2)) AS IntroC, SUM(NC AND IFNULL(TechCount,0)<>0) AS TechC, SUM(NC) AS Cnt, "
+             "SUM(TechSalesWithoutTax) AS TS, SUM(ItemSalesWithoutTax) AS ItemS, "
+             "SUM(CASE WHEN NamedStaffID IS NOT NULL THEN TechSalesWithoutTax END) AS NamedS, "
+             "SUM(CASE WHEN CustomerTypeID=1 THEN TechSalesWithoutTax END) AS NewS, "
+             "SUM(CASE WHEN IntroducedType IN (1,2) THEN TechSalesWithoutTax END) AS IntroS, "
+             "SUM(TotalSalesWithoutTax) AS TotalS%2 FROM (SELECT \"Date\", CustomerTypeID, NamedStaffID, IntroducedType, TechCount, TechSalesWithoutTax, "
+             "ItemSalesWithoutTax, TotalSalesWithoutTax, %5, IFNULL(IsClaim,0)=0 AS NC FROM Slip_R "
+             "WHERE %3) GROUP BY YM) %4")
+      .arg(ym, named.isEmpty() ? QString() : u',' + named.join(u','), years.Dates(QStringLiteral("\"Date\"")),
+           years.Select(items.size()), categories.join(u','));
+}
+
+// One staff member's months of the span: his visit types through the staff index for the
+// counts and sales, their technique lines (categories 0 to 36, no claim) for 客数 and the
+// items, and the technique visit types of the slips he introduced for 紹介客数 and its sales
+// (the page's shops 0 to 9999 hold every shop: no shop bound).
+QString AnalysesBenchCompareStaffSql(int staffID, const TAnalysesBenchYears& years) {
+  const QString ym = QStringLiteral(
+      "CAST(strftime('%Y', %1+2415018.5) AS INTEGER)*100+CAST(strftime('%m', %1+2415018.5) AS INTEGER)");
+  // Only the categories the items test are counted.
+  QStringList counted{QStringLiteral("0 AS C")}, items;
+  std::set<int> tested;
+  for (const TLargeCategoryAnalyzeItem* item : *LargeCategoryAnalyzeItemList)
+    for (const TVesmarLargeCategoryList* list : {item->Categories(), item->OmitCategories()})
+      for (const TVesmarLargeCategory* c : *list) tested.insert(c->ID());
+  for (const int id : tested)
+    if (id >= 0 && id <= 30) counted << QStringLiteral("SUM(T.LargeCategoryID=%1) AS C%1").arg(id);
+  for (const TLargeCategoryAnalyzeItem* item : *LargeCategoryAnalyzeItemList) {
+    const QString test =
+        AnalysesBenchCompareItemTest(item, [](int id) { return QStringLiteral("C%1").arg(id); }, 0, 30);
+    items << QStringLiteral("%1 AS I%2").arg(test.isEmpty() ? QStringLiteral("0") : QStringLiteral("SUM(%1)").arg(test)).arg(items.size());
+  }
+  return QStringLiteral(
+             "WITH v AS MATERIALIZED (SELECT ShopID, SlipID, VisitTypeID, \"Date\", CustomerTypeID, NamedStaffID, "
+             "IFNULL(IsClaim,0)=0 AS NC, TechSalesWithoutTax AS TS, ItemSalesWithoutTax AS ItemS FROM Slip_V "
+             "WHERE StaffID=%1 AND (%2)), "
+             "vm AS (SELECT %3 AS YM, SUM(NC AND CustomerTypeID=1) AS NewC, SUM(NC AND CustomerTypeID=2) AS RetC, "
+             "SUM(NC AND CustomerTypeID=3) AS FixC, SUM(NC AND NamedStaffID IS NOT NULL) AS NamedC, SUM(NC) AS Cnt, "
+             "SUM(TS) AS TS, SUM(ItemS) AS ItemS, SUM(CASE WHEN NamedStaffID IS NOT NULL THEN TS END) AS NamedS, "
+             "SUM(CASE WHEN CustomerTypeID=1 THEN TS END) AS NewS, SUM(TS+ItemS) AS TotalS FROM v GROUP BY YM), "
+             "tv AS (SELECT MIN(T.\"Date\") AS D, %4 FROM v JOIN Slip_T T ON (T.ShopID=v.ShopID AND T.SlipID=v.SlipID AND "
+             "T.VisitTypeID=v.VisitTypeID) WHERE v.NC AND (%8) AND T.LargeCategoryID BETWEEN 0 AND 36 "
+             "GROUP BY v.ShopID, v.SlipID, v.VisitTypeID), "
+             "tm AS (SELECT %5 AS YM, COUNT(*) AS TechC, %6 FROM tv GROUP BY YM), "
+             "iv AS (SELECT MIN(T.\"Date\") AS D, SUM(T.SalesWithoutTax) AS S FROM Slip_R R JOIN Slip_V V ON "
+             "(V.ShopID=R.ShopID AND V.SlipID=R.SlipID) JOIN Slip_T T ON (T.ShopID=V.ShopID AND T.SlipID=V.SlipID AND "
+             "T.VisitTypeID=V.VisitTypeID) WHERE R.IntroducedStaffID=%1 AND (%9) "
+             "AND IFNULL(V.IsClaim,0)=0 AND (%8) AND T.LargeCategoryID BETWEEN 0 AND 36 "
+             "GROUP BY V.ShopID, V.SlipID, V.VisitTypeID), "
+             "im AS (SELECT %5 AS YM, COUNT(*) AS IntroC, SUM(S) AS IntroS FROM iv GROUP BY YM), "
+             "g AS (SELECT * FROM vm LEFT JOIN tm USING (YM) LEFT JOIN im USING (YM)) %7")
+      .arg(staffID)
+      .arg(years.Dates(QStringLiteral("\"Date\"")), ym.arg(QStringLiteral("\"Date\"")), counted.join(u','),
+           ym.arg(QStringLiteral("D")), items.join(u','), years.Select(items.size()), years.Dates(QStringLiteral("T.\"Date\"")),
+           years.Dates(QStringLiteral("R.\"Date\"")));
+}
+
 // The Lumeri page's rows without the name, in ID order.
 QStringList AnalysesBenchLumeriRows(const TStringGrid* grid) {
   std::vector<std::pair<int, QString>> rows;
@@ -3080,6 +3240,34 @@ int main(int argc, char** argv) {
                        *crewWaits = {};
                        return note;
                      }});
+  }
+  // This year against last year of every --months length: the work tables of both years with
+  // the month sheets of both, every shop; and one staff member's (the busiest of the last
+  // month), his tables built anew each call as a first choice of him on the page does.
+  {
+    GetDModuleAnalyze();  // the analysis items, as the page's creation loads them
+    TDModuleCompareLastYear* dm = GetDModuleCompareLastYear();
+    auto thisYear = std::make_shared<TVesmarScoreList>(true), lastYear = std::make_shared<TVesmarScoreList>(true);
+    const int staffID = session
+                            ->SelectValue(QStringLiteral("SELECT StaffID FROM Slip_V WHERE \"Date\" BETWEEN %1 AND %2 "
+                                                         "GROUP BY StaffID ORDER BY COUNT(*) DESC LIMIT 1")
+                                              .arg(AnalysesBenchDate(monthStart), AnalysesBenchDate(monthEnd)))
+                            .toInt();
+    for (const int months : args.Months) {
+      const TDateTime first = monthsBack(months), lastFirst = IncYear(first, -1);
+      const TDateTime lastEnd = EndOfTheDay(EndOfTheMonth(IncYear(monthEnd, -1)));
+      const auto load = [=](int staff) {
+        if (staff > 0) dm->StaffStartDate = 0;  // the staff tables built anew
+        dm->MakeYearWorkTables(staff, first, monthEnd, 2);
+        dm->LoadScores(0, 9999, first, monthEnd, staff, thisYear.get());
+        dm->LoadScores(0, 9999, lastFirst, lastEnd, staff, lastYear.get());
+        return AnalysesBenchCompareRows({thisYear.get(), lastYear.get()});
+      };
+      const TAnalysesBenchYears years{first, monthEnd, lastFirst, lastEnd};
+      cases.push_back({monthsName("昨年対比", months, " 全店"), [=] { return load(-1); }, AnalysesBenchCompareShopSql(years)});
+      cases.push_back({monthsName("昨年対比", months, " スタッフ1人"), [=] { return load(staffID); },
+                       AnalysesBenchCompareStaffSql(staffID, years)});
+    }
   }
   // The Kelvo sheet's previous visits of a month over every shop and the returning and regular
   // customers counted from them; the Pelmora sheet's work-sales tables of the month.

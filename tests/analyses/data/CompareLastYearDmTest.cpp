@@ -321,7 +321,7 @@ TEST_F(CompareLastYearDmTest, ConditionsOfTheAnalysisItems) {
     }
     ASSERT_EQ(lines.size(), 4) << r.Name;
     EXPECT_EQ(lines[0], QStringLiteral("SELECT Y,M,COUNT(SlipID) AS CNT")) << r.Name;
-    EXPECT_EQ(lines[1], r.Staff > 0 ? QStringLiteral("FROM \"~Slip_TechLargeCategory.db\" C")
+    EXPECT_EQ(lines[1], r.Staff > 0 ? QStringLiteral("FROM \"~CompareLastYear_03.db\" C")
                                     : QStringLiteral("FROM \"~CompareLastYear_01.db\" C"))
         << r.Name;
     EXPECT_EQ(lines[2], r.Where) << r.Name;
@@ -374,6 +374,55 @@ TEST_F(CompareLastYearDmTest, TheSumsWithoutTheCopyAreThoseOfTheTable) {
   const QStringList cut = sheets(0, 9999, EncodeDate(2023, 4, 6), End(2024, 3));
   EXPECT_EQ(Db().SelectValue(QStringLiteral("SELECT COUNT(*) FROM temp.\"~CompareLastYear_01\"")).toInt(), 9);
   EXPECT_TRUE(cut.contains(QStringLiteral("202304 技術売上=12000"))) << cut.join(u'\n').toStdString();
+}
+
+// The page's load copies the slips of its months and of the same months a year before: the
+// months between them stay out while the range is shorter than a year, for the shops and for
+// a staff member, and the sheets of both years are those of the whole span.
+TEST_F(CompareLastYearDmTest, AYearLoadReadsItsTwoRangesOnly) {
+  AddSlip({1, 10, EncodeDate(2023, 3, 15), 2, 1, 2500, {}, 1, false, 0, 1, 1, {{2, 1}}});
+  AddItem(1, QStringLiteral("カット"), {2});
+  TDModuleCompareLastYear* dm = GetDModuleCompareLastYear();
+  const auto sheets = [dm](int staff, TDateTime first, TDateTime end) {
+    QStringList out;
+    for (const auto& [start, last] : {std::pair{first, end}, std::pair{IncYear(first, -1), End(YearOf(end) - 1, MonthOf(end))}}) {
+      TVesmarScoreList list(true);
+      dm->LoadScores(0, 9999, start, last, staff, &list);
+      for (const TVesmarScore* sheet : list)
+        for (const TVesmarGeneralItem* item : *sheet->Items())
+          out << QStringLiteral("%1 %2=%3").arg(sheet->ID()).arg(item->GetCaption()).arg(item->GetAsFloat());
+    }
+    return out;
+  };
+  const auto count = [this](const char* table) {
+    return Db().SelectValue(QStringLiteral("SELECT COUNT(*) FROM temp.\"%1\"").arg(QLatin1String(table))).toInt();
+  };
+  const struct {
+    const char* Name;
+    TDateTime First, End;
+    int Slips, StaffVisits;  // in the work tables: every shop's slips, staff 1's visit types
+  } cases[] = {
+      {"one month", EncodeDate(2023, 4, 1), End(2023, 4), 6, 3},         // 2022/04 and 2023/04
+      {"eleven months", EncodeDate(2023, 4, 1), End(2024, 2), 9, 6},     // not 2023/03
+      {"twelve months", EncodeDate(2023, 3, 1), End(2024, 2), 10, 7},    // the two years meet
+      {"thirteen months", EncodeDate(2023, 3, 1), End(2024, 3), 10, 7},  // they overlap
+  };
+  for (const auto& c : cases)
+    for (const int staff : {-1, 1}) {
+      const QString name = QStringLiteral("%1, staff %2").arg(QLatin1String(c.Name)).arg(staff);
+      dm->MakeYearWorkTables(staff, c.First, c.End, 2);
+      const QStringList year = sheets(staff, c.First, c.End);
+      dm->EnsureSlipTable();
+      EXPECT_EQ(count("~CompareLastYear_01"), c.Slips) << name.toStdString();
+      if (staff > 0) {
+        EXPECT_EQ(count("~CompareLastYear_02"), c.StaffVisits) << name.toStdString();
+        EXPECT_FALSE(dm->NeedsStaffTables(c.First, c.End, 2)) << name.toStdString();
+        EXPECT_EQ(dm->NeedsStaffTables(IncYear(c.First, -1), c.End, 2), c.StaffVisits < 7) << name.toStdString();
+      }
+      dm->MakeWorkTables(-1, staff, IncYear(c.First, -1), c.End, 2);
+      EXPECT_FALSE(year.isEmpty()) << name.toStdString();
+      EXPECT_EQ(year, sheets(staff, c.First, c.End)) << name.toStdString();
+    }
 }
 
 TEST_F(CompareLastYearDmTest, SharesAndCountsOfTheItemsOnTheSheets) {
@@ -442,14 +491,14 @@ TEST_F(CompareLastYearDmTest, StaffTablesAreReusedInsideTheirSpan) {
       {"the same span", from, to, 2, false, false},
       {"a wider span", EncodeDate(2022, 3, 1), to, 2, false, true},
       {"another sex", from, to, 1, false, true},
-      {"another page rebuilt the technique table", from, to, 1, true, true},
+      {"another page rebuilt the technique table: the staff tables are the module's own", from, to, 1, true, false},
       {"after that, inside again", from, to, 1, false, false},
   };
   for (const auto& s : steps) {
     if (s.OtherPageFirst) tech->MakeSlipLargeCategoryTable(1, 1, from, to);
-    const int before = tech->BuildNumber();
+    const int before = dm->StaffBuilds();
     dm->MakeWorkTables(-1, 1, s.Start, s.End, s.Sex);
-    EXPECT_EQ(tech->BuildNumber() != before, s.Builds) << s.Step;
+    EXPECT_EQ(dm->StaffBuilds() != before, s.Builds) << s.Step;
   }
   // The wait window around the builds: not to be cancelled, closed when done.
   EXPECT_EQ(dm->WaitDialog.Caption, QStringLiteral("しばらくお待ちください..."));
@@ -507,11 +556,10 @@ TEST_F(CompareLastYearDmTest, AStaffMembersItemCountsItsCategoryOnly) {
 }
 
 // The staff tables hold the visit types of the members asked for: a second member over the
-// same span is added without a new technique table, and after a build for a wider span the
+// same span is added without building the tables anew, and after a build for a wider span the
 // member asked for before is added again on his next request.
 TEST_F(CompareLastYearDmTest, StaffTablesTakeEachMemberAskedFor) {
   TDModuleCompareLastYear* dm = GetDModuleCompareLastYear();
-  TDModuleTechAnalyze* tech = GetDModuleTechAnalyze();
   const TDateTime from = EncodeDate(2022, 4, 1), to = End(2024, 3);
   TVesmarScoreList list(true);
   const auto months = [&](int staff, TDateTime start) {
@@ -521,25 +569,48 @@ TEST_F(CompareLastYearDmTest, StaffTablesTakeEachMemberAskedFor) {
     return ids;
   };
   const std::vector<int> staff1{202204, 202302, 202304, 202306, 202402}, staff2{202204, 202304};
-  const int none = tech->BuildNumber();
+  const int none = dm->StaffBuilds();
   dm->MakeWorkTables(-1, 0, from, to, 2);
-  EXPECT_EQ(tech->BuildNumber(), none) << "staff ID 0 is the shop level: no staff tables";
+  EXPECT_EQ(dm->StaffBuilds(), none) << "staff ID 0 is the shop level: no staff tables";
   EXPECT_EQ(months(0, from), (std::vector<int>{202204, 202302, 202304, 202306, 202402})) << "and the shops' sheets";
   EXPECT_DOUBLE_EQ(Figure(list.FindByID(202304), u"技術売上"), 17000) << "of both shops";
   dm->MakeWorkTables(-1, 1, from, to, 2);
-  const int built = tech->BuildNumber();
+  const int built = dm->StaffBuilds();
   EXPECT_NE(built, none);
   dm->MakeWorkTables(-1, 2, from, to, 2);
-  EXPECT_EQ(tech->BuildNumber(), built) << "the second member needs no technique table";
+  EXPECT_EQ(dm->StaffBuilds(), built) << "the second member is added to the tables";
   EXPECT_EQ(months(2, from), staff2);
   EXPECT_EQ(months(1, from), staff1);
   EXPECT_DOUBLE_EQ(Figure(list.FindByID(202304), u"技術売上"), 7000) << "staff 1's rows once, not twice";
 
   dm->MakeWorkTables(-1, 1, EncodeDate(2022, 3, 1), to, 2);
-  EXPECT_NE(tech->BuildNumber(), built);
+  EXPECT_NE(dm->StaffBuilds(), built);
   EXPECT_EQ(months(1, from), staff1);
   EXPECT_EQ(months(2, from), staff2) << "added again over the new tables";
   EXPECT_EQ(months(3, from), (std::vector<int>{202304})) << "a member of shop 2, asked for through the sheets alone";
+}
+
+// Slip 4 of April 2023 was served by staff 2 and introduced by staff 1: whichever of them is
+// asked for first, each counts it once, staff 2 among his technique customers and staff 1
+// among his introductions.
+TEST_F(CompareLastYearDmTest, ASlipOfTwoMembersCountsForEachOnce) {
+  const TDateTime from = EncodeDate(2022, 4, 1), to = End(2024, 3);
+  // 客数, 紹介客数 and 紹介客売上 of April 2023.
+  const std::map<int, std::vector<double>> expected{{1, {1, 1, 3000}}, {2, {1, 0, 0}}};
+  for (const std::vector<int>& order : {std::vector<int>{1, 2, 1}, std::vector<int>{2, 1, 2}}) {
+    ResetDataModules();
+    TDModuleCompareLastYear* dm = GetDModuleCompareLastYear();
+    for (int staff : order) {
+      dm->MakeWorkTables(-1, staff, from, to, 2);
+      TVesmarScoreList list(true);
+      dm->LoadScores(0, 9999, EncodeDate(2023, 4, 1), to, staff, &list);
+      const TVesmarScore* april = FOUND(list.FindByID(202304));
+      EXPECT_EQ((std::vector<double>{Figure(april, u"客数"), Figure(april, u"紹介客数"), Figure(april, u"紹介客売上")}),
+                expected.at(staff))
+          << "staff " << staff << " after " << order[0];
+    }
+    EXPECT_EQ(dm->StaffBuilds(), 1);
+  }
 }
 
 // The staff table takes the technique table's categories 1 to 30: a line of 30 is in it, 31
@@ -560,6 +631,29 @@ TEST_F(CompareLastYearDmTest, TheStaffTableHoldsCategories1To30) {
                                             "WHERE name LIKE 'LargeTechCategory%'"))
                 .toInt(),
             30);
+}
+
+// A visit type is a technique customer by its lines of the large categories 0 to 36: slip 11's
+// one line of 37 makes it none (neither staff 1's customer nor staff 2's introduction), slip
+// 12's line of 36 does.
+TEST_F(CompareLastYearDmTest, TechniqueCustomersHaveLinesOfCategories0To36) {
+  AddSlip({1, 11, EncodeDate(2023, 4, 21), 2, 1, 700, {}, 1, false, 0, 1, 2});
+  AddSlip({1, 12, EncodeDate(2023, 4, 22), 2, 1, 1000, {}, 1, false, 0, 1, 2});
+  for (const auto& [slip, category] : {std::pair{11, 37}, std::pair{12, 36}})
+    Exec(QStringLiteral("INSERT INTO Slip_T (ShopID, SlipID, No, Status, TechID, SalesWithoutTax, CategoryID, "
+                        "LargeCategoryID, VisitTypeID, StaffID, \"Date\") VALUES (1, ?, 1, 3, 1, ?, 1, ?, 1, 1, ?)"),
+         {slip, slip == 11 ? 700 : 1000, category, EncodeDate(2023, 4, 20 + slip - 10)});
+  TDModuleCompareLastYear* dm = GetDModuleCompareLastYear();
+  TVesmarScoreList list(true);
+  const auto april = [&](int staff) {
+    dm->MakeWorkTables(-1, staff, EncodeDate(2022, 4, 1), End(2024, 3), 2);
+    dm->LoadScores(0, 9999, EncodeDate(2023, 4, 1), End(2024, 3), staff, &list);
+    return FOUND(list.FindByID(202304));
+  };
+  EXPECT_DOUBLE_EQ(Figure(april(1), u"客数"), 2) << "slips 3 and 12";
+  const TVesmarScore* second = april(2);
+  EXPECT_DOUBLE_EQ(Figure(second, u"紹介客数"), 1) << "slip 12";
+  EXPECT_DOUBLE_EQ(Figure(second, u"紹介客売上"), 1000);
 }
 
 }  // namespace
