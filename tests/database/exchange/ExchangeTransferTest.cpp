@@ -269,10 +269,14 @@ TEST(ExchangeTransfer, AnAlteredArchiveIsCheckedWholeBeforeAnythingIsDeleted) {
   const QString slipDb = shop.Files + QStringLiteral("/Slip.db");
   const QByteArray slipBytes = ReadBytes(slipDb), slipSql = ReadBytes(shop.Files + QStringLiteral("/Slip.sql"));
   const QByteArray customerSql = ReadBytes(shop.Files + QStringLiteral("/Customer.sql"));
+  const QString fileList = shop.Files + QStringLiteral("/FileList.txt"), shopConfig = shop.Files + QStringLiteral("/ShopConfig.cfg");
+  const QByteArray fileListBytes = ReadBytes(fileList), shopConfigBytes = ReadBytes(shopConfig);
   auto restore = [&] {
     WriteBytes(slipDb, slipBytes);
     WriteBytes(shop.Files + QStringLiteral("/Slip.sql"), slipSql);
     WriteBytes(shop.Files + QStringLiteral("/Customer.sql"), customerSql);
+    WriteBytes(fileList, fileListBytes);
+    WriteBytes(shopConfig, shopConfigBytes);
   };
   auto slipFile = [&](const char* sql) {
     auto file = TDbSession::OpenFile(slipDb, false);
@@ -294,6 +298,15 @@ TEST(ExchangeTransfer, AnAlteredArchiveIsCheckedWholeBeforeAnythingIsDeleted) {
        QStringLiteral("ではない店舗 (2)")},
       {"a row without a shop", [&] { slipFile("UPDATE \"Slip\" SET \"ShopID\" = NULL WHERE \"SlipID\" = 2"); },
        QStringLiteral("ではない店舗 (なし)")},
+      {"no delete statements announced and no shop in the shop settings",
+       [&] {
+         QByteArrayList kept;
+         for (const QByteArray& line : fileListBytes.split('\n'))
+           if (!line.contains(".sql=")) kept << line;
+         WriteBytes(fileList, kept.join('\n'));
+         WriteBytes(shopConfig, "[ShopUseAllMenu_Tech]\r\n[ShopUseAllMenu_Item]\r\n");
+       },
+       QStringLiteral("この更新データの店舗 (不明)")},
       {"the delete statement missing", [&] { QFile::remove(shop.Files + QStringLiteral("/Slip.sql")); },
        QStringLiteral("削除指定のファイル Slip.sql")},
       {"deletes of two shops",
@@ -336,6 +349,19 @@ TEST(ExchangeTransfer, AnAlteredArchiveIsCheckedWholeBeforeAnythingIsDeleted) {
   GetDModuleCommunicate()->ApplyUpdateArchive(shop.Pack(QStringLiteral("VESMAR_DATA_1_20240105_120100_V2.Lzh")));
   const int day = static_cast<int>(EncodeDate(2024, 1, 5));
   EXPECT_EQ(TransferSlips(office), QStringLiteral("1-1-%1,1-2-%1,1-3-%1,1-5-%2,1-8-%3,2-6-%1").arg(day).arg(day - 1).arg(day + 1));
+
+  // A table sent whole: its delete statement names the shop alone, and every row of the shop
+  // is replaced, whatever its date; the other shop's rows stay.
+  office.Exec(QStringLiteral("INSERT INTO \"Customer\" (\"ShopID\", \"CustomerID\", \"LastUpdate\") VALUES (1, 8, ?), (2, 9, ?)"),
+              {EncodeDate(2020, 1, 1), EncodeDate(2020, 1, 1)});
+  const int period = customerSql.indexOf(" AND (");
+  ASSERT_GT(period, 0) << customerSql.constData();
+  WriteBytes(shop.Files + QStringLiteral("/Customer.sql"), customerSql.left(period));
+  GetDModuleCommunicate()->ApplyUpdateArchive(shop.Pack(QStringLiteral("VESMAR_DATA_1_20240105_120200_V2.Lzh")));
+  EXPECT_EQ(office.Value(QStringLiteral("SELECT GROUP_CONCAT(\"ShopID\" || '-' || \"CustomerID\") FROM "
+                                        "(SELECT * FROM \"Customer\" ORDER BY \"ShopID\", \"CustomerID\")"))
+                .toString(),
+            QStringLiteral("1-7,2-9"));
 }
 
 // Run as a child process by the test below: applies the archive and is killed (kill -9) in the

@@ -550,4 +550,27 @@ TEST(LhaArchiveReader, HeaderEdgesAndUnknownMethods) {
   } catch (const ELhaError& e) {
     EXPECT_TRUE(e.Message().contains(QStringLiteral("-lh1-"))) << e.Message().toStdString();
   }
+
+  // The longest header a level-2 header can hold, 0xFFFF bytes, is written and read back; a
+  // name one byte longer is refused by name.
+  const QString longest(0xFFFF - 34, u'm');
+  const QString most = tmp.File(QStringLiteral("most.lzh"));
+  {
+    TLhaWriter w(most);
+    w.AddData(longest, "most", QDateTime(QDate(2024, 1, 5), QTime(12, 0, 0)));
+    w.Finish();
+  }
+  const QByteArray mostBytes = ReadBytes(most);
+  EXPECT_EQ(static_cast<unsigned char>(mostBytes[0]) | (static_cast<unsigned char>(mostBytes[1]) << 8), 0xFFFF);
+  const TLhaReader mostReader(most);
+  ASSERT_EQ(mostReader.Entries().size(), 1);
+  EXPECT_EQ(mostReader.Entries()[0].Name, longest);
+  EXPECT_EQ(mostReader.Extract(mostReader.Entries()[0]), QByteArray("most"));
+  try {
+    TLhaWriter w(tmp.File(QStringLiteral("toolong.lzh")));
+    w.AddData(longest + u'm', "most", QDateTime(QDate(2024, 1, 5), QTime(12, 0, 0)));
+    ADD_FAILURE() << "a header above 0xFFFF bytes was written";
+  } catch (const ELhaError& e) {
+    EXPECT_TRUE(e.Message().contains(QStringLiteral("ファイル名が長すぎます"))) << e.Message().left(40).toStdString();
+  }
 }

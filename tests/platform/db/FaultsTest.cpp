@@ -7,6 +7,7 @@
 //
 // A program of its own (tests_dbfaults), so that no other test runs with these in place.
 #include "platform/db/DbSession.h"
+#include "platform/db/DbSnapshot.h"
 #include "support/TestSupport.h"
 
 #include <QDir>
@@ -481,6 +482,48 @@ TEST(DbFaultsCheck, AReadFailureDuringTheCheckIsNotDamage) {
   EXPECT_FALSE(TDbSession::KnownDamage(file));
   s->ExecNative(QStringLiteral("INSERT INTO Lines VALUES (100, 'after')"));
   EXPECT_EQ(s->SelectValue(QStringLiteral("SELECT COUNT(*) FROM Lines")).toInt(), 61);
+}
+
+// The backup's copy that cannot be read back for its check is a failed copy, not a damaged
+// database: the staff are not sent to restore a backup, and no copy is left.
+TEST(DbFaultsCheck, ABackupCopyThatCannotBeReadBackIsNotDamage) {
+  TempFolder folder;
+  const QString file = folder.File(QStringLiteral("Lines.db"));
+  {
+    auto s = TDbSession::OpenFile(file, true);
+    s->ExecNative(QStringLiteral("CREATE TABLE Lines (ID INTEGER PRIMARY KEY, Caption TEXT)"));
+    TDbTransaction tx(*s);
+    for (int i = 0; i < 60; ++i)
+      s->ExecNative(QStringLiteral("INSERT INTO Lines VALUES (?, ?)"), {i, QString(1000, QChar(u'a' + i % 26))});
+    tx.Commit();
+  }
+  TDbSession::ReleaseThreadSessions();
+  const QString copy = folder.File(QStringLiteral("copy.sqlite"));
+  DbFaultsScope faults;
+  std::atomic<bool> written{false};
+  std::atomic<int> failed{0};
+  // The copy is written whole; every read of it after that (its check) fails.
+  faults.Set(&TDbFaults::Io, [&](const std::string& name, bool write, sqlite3_int64) {
+    if (!DbFaultsEndsWith(name, "/copy.sqlite")) return SQLITE_OK;
+    if (write) {
+      written = true;
+      return SQLITE_OK;
+    }
+    if (!written) return SQLITE_OK;
+    ++failed;
+    return SQLITE_IOERR_READ;
+  });
+  try {
+    const TDbSnapshotResult r = SnapshotDatabase(file, copy);
+    ADD_FAILURE() << "a copy not read back passed as " << (r.Intact() ? "intact" : "damaged");
+  } catch (const EDatabaseError& e) {
+    EXPECT_NE(e.Kind(), TDbErrorKind::Corrupt) << e.what();
+    EXPECT_EQ(e.EngineCode() & 0xFF, SQLITE_IOERR) << e.what();
+    EXPECT_FALSE(e.Message().contains(QStringLiteral("壊れて"))) << e.what();
+  }
+  EXPECT_GT(failed.load(), 0);
+  EXPECT_FALSE(QFile::exists(copy));
+  EXPECT_FALSE(TDbSession::KnownDamage(file));
 }
 
 }  // namespace

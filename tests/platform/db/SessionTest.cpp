@@ -193,6 +193,10 @@ TEST(TableFileTest, RoundTripReadByTheSqliteShell) {
   DbFolder db;
   db.Fill();
   TempFolder out;
+  // Secondary indexes go with the file, each unique or not.
+  db.Session().ExecSql(QStringLiteral("CREATE INDEX \"Customer$ByName\" ON \"Customer.db\" (FamilyName)"));
+  db.Session().ExecSql(
+      QStringLiteral("CREATE UNIQUE INDEX \"Customer$ByShopName\" ON \"Customer.db\" (ShopID, FamilyName, CustomerID)"));
   const QString file = TTableFile::Export(db.Session(), QStringLiteral("customer.db"), out.Path());
   EXPECT_EQ(QFileInfo(file).fileName(), QStringLiteral("Customer.db"));
   const ProcessResult r = RunProgram(
@@ -227,6 +231,19 @@ TEST(TableFileTest, RoundTripReadByTheSqliteShell) {
   EXPECT_EQ(t.KeyFieldNames(), (QStringList{QStringLiteral("ShopID"), QStringLiteral("CustomerID")}));
   EXPECT_EQ(t.FieldByName(QStringLiteral("Birthday")).DataType(), TFieldType::ftDate);
   t.Close();
+  // The indexes in the file as written and in the folder it went into.
+  const auto indexesOf = [](TDbSession& s) {
+    QStringList indexes;
+    for (const TDbIndexInfo& i : s.Indexes(QStringLiteral("Customer")))
+      if (!i.Primary)
+        indexes << QStringLiteral("%1(%2)%3").arg(i.Name, i.Fields.join(u','), i.Unique ? QStringLiteral(" unique") : QString());
+    indexes.sort();
+    return indexes;
+  };
+  const QStringList indexes{QStringLiteral("Customer$ByName(FamilyName)"),
+                            QStringLiteral("Customer$ByShopName(ShopID,FamilyName,CustomerID) unique")};
+  EXPECT_EQ(indexesOf(other.Session()), indexes);
+  EXPECT_EQ(indexesOf(*TDbSession::OpenFile(file, false)), indexes);
   // A family of tables, and a table file used directly as a table.
   db.Session().ExecSql(QStringLiteral("CREATE TABLE \"Menu_T.db\" (TechID INTEGER, PRIMARY KEY (TechID))"));
   db.Session().ExecSql(QStringLiteral("CREATE TABLE \"Menu_I.db\" (ItemID INTEGER)"));
