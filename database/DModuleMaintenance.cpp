@@ -313,7 +313,7 @@ void TDModuleMaintenance::CheckIntroMemos() {
   FUpgrade->CheckIntroMemos();
   const QString after = FUpgrade->Settings().NextMemoIntroChecked;
   if (after != before)
-    Env().WriteString(QStringLiteral("Maintenance"), QStringLiteral("NextMemoIntroChecked"), after);
+    Record([&] { Env().WriteString(QStringLiteral("Maintenance"), QStringLiteral("NextMemoIntroChecked"), after); });
 }
 
 void TDModuleMaintenance::DigestCampaignPasswords() {
@@ -359,12 +359,13 @@ void TDModuleMaintenance::CopyVisitTypeTargets() {
   try {
     const int months = copy();
     if (months > 0) Log(U("○来店種別の店舗目標 %1 か月分を店舗目標にしました").arg(months));
-    Env().WriteString(QStringLiteral("Maintenance"), key, QStringLiteral("1"));
   } catch (const std::exception& e) {
     // The start goes on; the next one tries again.
     Log(U("●来店種別の店舗目標を店舗目標にできませんでした"));
     AddErrorLogLine(U(" [来店種別の店舗目標] ") + ExceptionMessage(e));
+    return;
   }
+  Record([&] { Env().WriteString(QStringLiteral("Maintenance"), key, QStringLiteral("1")); });
 }
 
 // After step 79 (the slips' customer shops are there): the customers' visit dates, once;
@@ -373,13 +374,21 @@ void TDModuleMaintenance::CheckCustomerVisitDates() {
   const bool before = FUpgrade->Settings().CustomerVisitDatesSet;
   FUpgrade->CheckCustomerVisitDates();
   if (FUpgrade->Settings().CustomerVisitDatesSet && !before)
-    Env().WriteString(QStringLiteral("Maintenance"), QStringLiteral("Customer_VisitDates_Setted"), QStringLiteral("1"));
+    Record([] { Env().WriteString(QStringLiteral("Maintenance"), QStringLiteral("Customer_VisitDates_Setted"), QStringLiteral("1")); });
 }
 
 void TDModuleMaintenance::SaveSettings() {
   TVesmarEnvironment& env = Env();
   env.Maintenance.Customer_CustomerKey_Setted = FUpgrade->Settings().CustomerKeySetted;
-  SaveMaintenanceEnv(env.Maintenance.Customer_CustomerKey_Setted, env.Maintenance.LastGenerationChecked);
+  Record([&env] { SaveMaintenanceEnv(env.Maintenance.Customer_CustomerKey_Setted, env.Maintenance.LastGenerationChecked); });
+}
+
+void TDModuleMaintenance::Record(const std::function<void()>& write) {
+  try {
+    write();
+  } catch (const EInOutError& e) {
+    AddErrorLogLine(U(" [設定] 起動時の点検の記録を書き込めません: ") + e.Message());
+  }
 }
 
 // The planner's statistics, brought up to date in the background when they are missing or

@@ -107,6 +107,10 @@ class TDModuleMaintenance : public TDModuleCustom {
   void CopyVisitTypeTargets();
   void CheckCustomerVisitDates();
   void SaveSettings();
+  // A record of the start's work in the settings (a step done, a flag): one that cannot be
+  // written (settings this user may not change, a full disk) goes to the error log, and the
+  // start goes on; the work is looked at again at the next start.
+  void Record(const std::function<void()>& write);
   void WriteLogFile();
   void ShowProgress(int maximum, int position);
   void EndProgress();

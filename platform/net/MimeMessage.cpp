@@ -162,7 +162,7 @@ QString MimeJisLenient(const QByteArray& in, int& bad) {
         // Another two-byte set (JIS X 0212, 0213, ...): what it selects does not read.
         mark();
         mode = kUnknown;
-        i += d == '$' && e == '(' ? 4 : 3;
+        i += e == '(' ? 4 : 3;  // ESC $ ( F names its set by a fourth byte
       } else {
         mark();  // an escape cut short
         ++i;

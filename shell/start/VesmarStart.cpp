@@ -189,8 +189,9 @@ TFormVesmarMain* StartMainWindow() {
   return main.release();
 }
 
-int RunVesmarJ(int argc, char** argv) {
-  TVesmarApplication app(argc, argv);
+namespace {
+
+int RunVesmarJSteps(TVesmarApplication& app) {
   // Whichever way the program ends, its background work ends first, while the application,
   // the settings and the data modules it uses are still there.
   struct TStopBackground {
@@ -347,4 +348,29 @@ int RunVesmarJ(int argc, char** argv) {
   FinalizeSalaryGlobals();
   FinalizeEnvironments();
   return result;
+}
+
+}  // namespace
+
+int RunVesmarJ(int argc, char** argv) {
+  TVesmarApplication app(argc, argv);
+  // The start, the message loop and the end tell their own errors; one that still comes
+  // through (a file that cannot be written between them, or at the end) is told on the error
+  // output and in the error log, and what the steps left ends here, while the application
+  // is still there: the program ends with 1, never by an abort.
+  try {
+    return RunVesmarJSteps(app);
+  } catch (const std::exception& e) {
+    AddErrorLogLine(QStringLiteral(" [終了] ") + ErrorLogText(e));
+    std::fputs((ErrorMessage(e) + u'\n').toUtf8().constData(), stderr);
+    try {
+      StopBackgroundWork();
+      FreeSplash();
+      ResetDataModules();
+      FinalizeSalaryGlobals();
+      FinalizeEnvironments();
+    } catch (...) {
+    }
+    return 1;
+  }
 }

@@ -128,6 +128,7 @@ TEST(MimeMessageText, JisLeftOpenOrBrokenKeepsWhatReads) {
       {"JIS of 1978", "\x1b$@;3ED" + roman, QStringLiteral("山田")},
       {"half-width katakana, the first and the last", "\x1b(I!12_" + roman + "x", QStringLiteral("｡ｱｲﾟx")},
       {"the first and the last byte of a pair", "\x1b$B!!!~0~" + roman, QStringLiteral("　◇蔭")},
+      {"a pair of the last row, outside the table", "\x1b$B~!;3" + roman, QStringLiteral("〓山")},
       {"any other one-byte set reads as Roman", "\x1b$B;3\x1b(@a", QStringLiteral("山a")},
       {"another two-byte set, closed at once", "a\x1b$A\x1b(Bb", QStringLiteral("a〓b")},
       {"JIS X 0212 does not read", "a\x1b$(D0!0\"" + roman + "b", QStringLiteral("a〓b")},

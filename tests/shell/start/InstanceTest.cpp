@@ -280,23 +280,16 @@ TEST_F(Instance, AReadOnlyProgramFolderStaysAsItWas) {
 
 // The program installed by the administrator (root's folder, which other users may read and
 // run but not change) and started by another user: without settings of its own it keeps
-// this user's installation in the user's data folder, with /INI its salon's; either way it
-// starts, runs and ends, records the version it ran beside those settings, and leaves the
-// program's folder as it found it. (Root writes anywhere: only another user meets the
-// folder read-only.)
+// this user's installation in the user's data folder; with /INI, its salon's; with the
+// administrator's settings beside it (read-only for this user), the salon those name, the
+// record of the versions run in the user's configuration. Each way it starts, runs and
+// ends, and leaves the program's folder as it found it. (Root writes anywhere: only another
+// user meets the folder read-only.)
 TEST_F(Instance, AProgramFolderOfRootStartsForAnotherUser) {
   if (::geteuid() != 0) GTEST_SKIP() << "the program folder of root and a second user need root";
   ::chmod(QFile::encodeName(Folder.Path()).constData(), 0755);
   ::chmod(QFile::encodeName(TempDir()).constData(), 01777);
-  const QString bin = Folder.File(QStringLiteral("bin"));
-  QDir().mkpath(bin);
-  const QString program = bin + QStringLiteral("/Vesmar_J");
-  ASSERT_TRUE(QFile::copy(QStringLiteral(VESMAR_J_PROGRAM), program));
-  ::chmod(QFile::encodeName(program).constData(), 0755);
-  ::chmod(QFile::encodeName(bin).constData(), 0755);
-  const QString unavailable = vesmar::test::SecondUserUnavailable({program, TempDir()});
-  if (!unavailable.isEmpty()) GTEST_SKIP() << unavailable.toStdString();
-  const auto listing = [&bin] {
+  const auto listing = [](const QString& bin) {
     QStringList entries;
     QDirIterator it(bin, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
                     QDirIterator::Subdirectories);
@@ -307,27 +300,47 @@ TEST_F(Instance, AProgramFolderOfRootStartsForAnotherUser) {
     entries.sort();
     return entries;
   };
-  const QStringList before = listing();
+  enum TSettings { stNone, stSalonIni, stBesideProgram };
   struct Row {
     const char* Name;
-    bool SalonIni;
-  } rows[] = {{"no settings: the user's own installation", false}, {"the salon's settings (/INI)", true}};
+    TSettings Settings;
+  } rows[] = {{"no settings: the user's own installation", stNone},
+              {"the salon's settings (/INI)", stSalonIni},
+              {"the administrator's settings beside the program", stBesideProgram}};
   for (const Row& r : rows) {
     SCOPED_TRACE(r.Name);
-    const QString home = Folder.File(QStringLiteral("home-%1").arg(r.SalonIni));
-    const QString salon = Folder.File(QStringLiteral("salon-%1").arg(r.SalonIni));
-    QDir().mkpath(home);
-    QDir().mkpath(salon);
+    const QString bin = Folder.File(QStringLiteral("bin-%1").arg(r.Settings));
+    const QString home = Folder.File(QStringLiteral("home-%1").arg(r.Settings));
+    const QString salon = Folder.File(QStringLiteral("salon-%1").arg(r.Settings));
+    for (const QString& dir : {bin, home, salon}) QDir().mkpath(dir);
+    const QString program = bin + QStringLiteral("/Vesmar_J");
+    ASSERT_TRUE(QFile::copy(QStringLiteral(VESMAR_J_PROGRAM), program));
+    ::chmod(QFile::encodeName(program).constData(), 0755);
+    ::chmod(QFile::encodeName(bin).constData(), 0755);
+    const QString unavailable = vesmar::test::SecondUserUnavailable({program, TempDir()});
+    if (!unavailable.isEmpty()) GTEST_SKIP() << unavailable.toStdString();
     const QString salonIni = salon + QStringLiteral("/Vesmar_J.ini");
     const QByteArray offline("[General]\r\nCompanyName=Salon\r\n[Communicate]\r\nCheckURL=\r\n");
-    if (r.SalonIni) {
-      WriteBytes(salonIni, offline);
-    } else {  // the user's own settings, made beforehand only to keep the start off the network
-      QDir().mkpath(home + QStringLiteral("/.local/share/Vesmar"));
-      WriteBytes(home + QStringLiteral("/.local/share/Vesmar/Vesmar_J.ini"), offline);
+    switch (r.Settings) {
+      case stNone:  // the user's own settings, made beforehand only to keep the start off the network
+        QDir().mkpath(home + QStringLiteral("/.local/share/Vesmar"));
+        WriteBytes(home + QStringLiteral("/.local/share/Vesmar/Vesmar_J.ini"), offline);
+        break;
+      case stSalonIni:
+        WriteBytes(salonIni, offline);
+        break;
+      case stBesideProgram:
+        WriteBytes(bin + QStringLiteral("/Vesmar_J.ini"),
+                   offline + QStringLiteral("[Database]\r\nDatabaseDir=%1/Data\r\nTempDir=%1/Temp\r\nLabelDir=%1/Labels\r\n"
+                                            "LogDir=%1/Logs\r\nPhotoDir=%1/Photo\r\n")
+                                 .arg(salon)
+                                 .toUtf8());
+        ::chmod(QFile::encodeName(bin + QStringLiteral("/Vesmar_J.ini")).constData(), 0644);
+        break;
     }
     for (const QString& own : {home, salon})
       RunProgram(QStringLiteral("chown"), {QStringLiteral("-R"), QStringLiteral("%1:%1").arg(vesmar::test::SecondUserID), own});
+    const QStringList before = listing(bin);
     auto run = std::make_unique<TRun>();
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
@@ -343,8 +356,9 @@ TEST_F(Instance, AProgramFolderOfRootStartsForAnotherUser) {
     run->Process->setProcessEnvironment(env);
     run->Process->setWorkingDirectory(bin);
     run->Process->start(QStringLiteral("setpriv"),
-                        vesmar::test::SecondUserArguments(program, r.SalonIni ? QStringList{QStringLiteral("/INI=") + salonIni}
-                                                                              : QStringList{}));
+                        vesmar::test::SecondUserArguments(program, r.Settings == stSalonIni
+                                                                       ? QStringList{QStringLiteral("/INI=") + salonIni}
+                                                                       : QStringList{}));
     ASSERT_TRUE(run->Process->waitForStarted(10000));
     Runs.push_back(std::move(run));
     TRun& started = *Runs.back();
@@ -355,10 +369,15 @@ TEST_F(Instance, AProgramFolderOfRootStartsForAnotherUser) {
     EXPECT_EQ(started.Process->exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(started.Process->exitCode(), 0) << started.Process->readAllStandardError().constData();
 
-    const QString installation = r.SalonIni ? salon : home + QStringLiteral("/.local/share/Vesmar");
-    EXPECT_TRUE(QFileInfo(installation + QStringLiteral("/ProgramVersion.ini")).isFile()) << installation.toStdString();
-    EXPECT_TRUE(QFileInfo(installation + QStringLiteral("/Database/Vesmar.sqlite")).isFile());
-    EXPECT_EQ(listing(), before);
+    const QString versions = r.Settings == stNone       ? home + QStringLiteral("/.local/share/Vesmar/ProgramVersion.ini")
+                             : r.Settings == stSalonIni ? salon + QStringLiteral("/ProgramVersion.ini")
+                                                        : home + QStringLiteral("/.config/Vesmar/ProgramVersion.ini");
+    EXPECT_TRUE(QFileInfo(versions).isFile()) << versions.toStdString();
+    const QString database = r.Settings == stNone       ? home + QStringLiteral("/.local/share/Vesmar/Database/Vesmar.sqlite")
+                             : r.Settings == stSalonIni ? salon + QStringLiteral("/Database/Vesmar.sqlite")
+                                                        : salon + QStringLiteral("/Data/Vesmar.sqlite");
+    EXPECT_TRUE(QFileInfo(database).isFile()) << database.toStdString();
+    EXPECT_EQ(listing(bin), before);
   }
 }
 

@@ -134,6 +134,29 @@ TEST_F(Start, SplashRunsTheMaintenanceOncePerStartAndTheFontEveryTime) {
   FreeSplash();  // twice is harmless
 }
 
+// A postal import killed half-way leaves its work table in the shared database: the next
+// start's splash drops it, the rest of the database as it was.
+TEST_F(Start, TheNextStartDropsTheWorkTableOfAKilledPostalImport) {
+  FormSplash = new TFormSplash();
+  FormSplash->show();
+  FormSplash->FormActivate();  // the first start makes the database
+  FreeSplash();
+  {
+    auto s = TDbSession::ForFolder(Environment->DatabaseDir);
+    s->ExecNative(QStringLiteral("CREATE TABLE \"P_No_Import\" (\"PostNo\" TEXT)"));
+    s->ExecNative(QStringLiteral("INSERT INTO \"P_No_Import\" VALUES ('1000001'), ('1000002')"));
+    s->SchemaChanged();
+    ASSERT_TRUE(s->TableExists(QStringLiteral("P_No_Import")));
+  }
+  FormSplash = new TFormSplash();
+  FormSplash->show();
+  FormSplash->FormActivate();
+  EXPECT_TRUE(FormSplash->MaintenanceDone());
+  auto s = TDbSession::ForFolder(Environment->DatabaseDir);
+  EXPECT_FALSE(s->TableExists(QStringLiteral("P_No_Import")));
+  EXPECT_TRUE(s->TableExists(QStringLiteral("Customer")));
+}
+
 TEST_F(Start, UnhandledErrorIsLoggedAndShown) {
   FixedClock clock(EncodeDateTime(2024, 5, 1, 10, 20, 30, 0));
   TScriptedDialogs dialogs;
