@@ -222,6 +222,28 @@ TEST(CounterRoad, CheckInSettleAndTheLedgerRowOfTheSettledNumber) {
   EXPECT_EQ(w.Count("SELECT COUNT(*) FROM Cust_Pt"), 1);  // the earlier visit's row stays
 }
 
+// A card that names no customer is not the walk-in's: outside the card system's debug mode
+// it does nothing, though a walk-in customer (number 0) waits in the shop.
+TEST(CounterRoad, ACardWithoutACustomerLeavesTheWalkInAlone) {
+  RoadWorld w;
+  auto walkIn = w.Masters.NewSlip(w.Folder, kRoadToday, 0);
+  walkIn->AssignCustomer(ShopCustomer);
+  walkIn->SetStatus(1);
+  ASSERT_GT(GetDModuleSlip()->SaveSlip(walkIn.get(), true), 0);
+  FrontNeedsReload = true;
+  ShowPage(w.Page.get(), nullptr);
+  ASSERT_EQ(InShopSlipList->Count(), 1);
+  ASSERT_EQ(InShopSlipList->GetItem(0)->Customer()->ID(), 0);
+  w.Panel.Card = TVesmarCardData::New();
+  w.Panel.Card->CustomerID = 0;
+  w.Panel.GetOnCardRead()(&w.Panel, w.Panel.Card.get());
+  EXPECT_EQ(w.Dialogs.Pending(), 0);
+  EXPECT_TRUE(w.Panel.Calls.isEmpty()) << w.Panel.Calls.join(u',').toStdString();
+  EXPECT_EQ(InShopSlipList->Count(), 1);
+  EXPECT_EQ(w.Count("SELECT COUNT(*) FROM Slip"), 0);
+  EXPECT_FALSE(w.Page->FBusy);
+}
+
 TEST(CounterRoad, ACancelledSettlementStoresWhatWasTyped) {
   RoadWorld w;
   w.Dialogs.Push(RoadActionDrive("ButtonCheckIn"));

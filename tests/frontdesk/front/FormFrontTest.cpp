@@ -1033,5 +1033,52 @@ TEST(FormFrontCustomerPanel, ThePanelShowsTheSlipBeingEditedNeverThePreviousOne)
   EXPECT_GT(shows, 0);
 }
 
+// Beside the editor the panel is the one of the slip's own list: an in-shop slip by the
+// in-shop panel wherever it stands in the list (the first one too), a settled slip by the
+// settled panel whatever its number (number 1 too).
+TEST(FormFrontCustomerPanel, TheEditedSlipIsShownByTheListItIsIn) {
+  FrontFixture f;
+  auto settled = f.NewSlip(25, f.Shop, f.Jiro, 9);
+  ASSERT_EQ(f.Save(std::move(settled), false), 1);
+  for (const auto& [customer, hour] : {std::pair{25, 10}, std::pair{31, 11}}) {
+    auto slip = f.NewSlip(customer, customer == 31 ? f.Other : f.Shop, f.Jiro, hour);
+    slip->SetStatus(1);
+    f.Save(std::move(slip), true);
+  }
+  auto page = NewFrontPage();
+  QString lastPanel;
+  page->FOnInShopSelect = [&](QObject*, TVesmarSlip*) { lastPanel = QStringLiteral("in shop"); };
+  page->FOnDoneSelect = [&](QObject*, TVesmarSlip*) { lastPanel = QStringLiteral("settled"); };
+  TPanelWatchEditor editor;
+  QString besideEditor;
+  TVesmarSlip* edited = nullptr;
+  editor.OnEdit = [&](TVesmarSlip* slip) {
+    edited = slip;
+    besideEditor = lastPanel;
+  };
+  page->OnGetSlipEditor = [&editor] { return &editor; };
+  ShowPage(page.get(), nullptr);
+  ASSERT_EQ(page->GridInShop->RowCount(), 3);
+  ASSERT_EQ(page->GridDone->RowCount(), 2);
+  for (int row = 1; row <= 2; ++row) {
+    page->SetActiveGrid(page->GridInShop);
+    page->GridInShop->SetRow(row);
+    lastPanel.clear();
+    edited = nullptr;
+    page->ButtonEdit->Click();
+    ASSERT_NE(edited, nullptr) << row;
+    EXPECT_EQ(besideEditor, QStringLiteral("in shop")) << "in-shop row " << row << ", list index "
+                                                      << InShopSlipList->IndexOf(edited);
+  }
+  page->SetActiveGrid(page->GridDone);
+  page->GridDone->SetRow(1);
+  lastPanel.clear();
+  edited = nullptr;
+  page->ButtonEdit->Click();
+  ASSERT_NE(edited, nullptr);
+  EXPECT_EQ(edited->ID(), 1);
+  EXPECT_EQ(besideEditor, QStringLiteral("settled"));
+}
+
 }  // namespace
 }  // namespace vesmar::test
