@@ -575,13 +575,14 @@ TEST_F(RankingStaff, NamedRowsCountForTheirStaffAndSellForTheNamedOne) {
 // A staff member whose visits of the period are all claims has their sales and no customer
 // counts (not 0); one claim beside a visit counts the visit only. Introductions count within
 // the period only, staff member 1 like any other.
-TEST_F(RankingStaff, ClaimsOnlyGiveSalesAndNoCustomersAndIntroductionsKeepToThePeriod) {
+TEST_F(RankingStaff, ClaimsOnlyGiveNoCustomersRetailOnlyNoSpendAndIntroductionsKeepToThePeriod) {
   const TDateTime day = D(2024, 5, 10);
   F.AddSlip({.Date = day, .Tech = 900, .Staff = 5, .Claim = true});
   F.AddSlip({.Date = day, .Tech = 400, .Staff = 7, .Claim = true});
   F.AddSlip({.Date = day, .Tech = 300, .Staff = 7});
   F.AddStaffOf(1, 1, QStringLiteral("高橋"));
   F.AddSlip({.Date = day, .Tech = 1000, .Type = 1, .Staff = 4, .IntroStaff = 1});
+  F.AddSlip({.Date = day, .Item = 600, .Type = 2, .Staff = 1});  // retail only
   F.AddSlip({.Date = D(2024, 6, 1), .Tech = 2000, .Type = 1, .Staff = 4, .IntroStaff = 7});  // after the period
   F.Ranking()->BuildStaffData(0, QString(), May1, May31);
   const auto five = Staff(5), seven = Staff(7), one = Staff(1);
@@ -593,6 +594,8 @@ TEST_F(RankingStaff, ClaimsOnlyGiveSalesAndNoCustomersAndIntroductionsKeepToTheP
   EXPECT_EQ(seven.value("紹介客数"), "") << "the introduction of June is after the period";
   EXPECT_EQ(one.value("紹介客数"), "1");
   EXPECT_EQ(one.value("紹介売上"), "1000");
+  EXPECT_EQ(one.value("総客数") + u'/' + one.value("技術客数") + u'/' + one.value("客単価"), "1/0/")
+      << "a customer without a technique customer has no spend per customer";
 }
 
 // Staff-menu shares replace the technique (or retail) sales; the total is the two added on
