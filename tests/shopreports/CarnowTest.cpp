@@ -1125,7 +1125,27 @@ TEST_F(CarnowSheets, TargetDialog) {
     return d.ModalResult();
   }));
   dlg->Execute();
+  EXPECT_EQ(dlg->VBoxOpenDays->Value(), 0) << "no shop, no calendar";
   EXPECT_EQ(Db().SelectValue(QStringLiteral("SELECT COUNT(*) FROM M_Shop_Wq WHERE ShopID = 0")).toInt(), 0);
+
+  // Another shop's month (an office PC): that shop's calendar, every day of August open. A store
+  // that refuses the days tells the staff and keeps the dialog open.
+  dlg->ShopID = 2;
+  dlg->LoadValues();
+  EXPECT_EQ(dlg->VBoxOpenDays->Value(), 31);
+  Exec(QStringLiteral("CREATE TRIGGER refuse_days BEFORE INSERT ON M_Shop_Wq BEGIN SELECT RAISE(ABORT, 'read-only'); END"));
+  Dialogs.Push(TDialogAnswer::FormDriven([](QDialog& form) {
+    auto& d = static_cast<TTargetEditorForCarnow&>(form);
+    d.ButtonOK->Click();
+    return d.ModalResult() == int(mrNone) ? int(mrCancel) : d.ModalResult();
+  }));
+  Dialogs.Push(TDialogAnswer::Message(mrOk));
+  EXPECT_FALSE(dlg->Execute());
+  EXPECT_EQ(Dialogs.Last().Type, TMsgDlgType::mtError);
+  EXPECT_TRUE(Dialogs.Last().Text.startsWith(QStringLiteral("営業日数を保存できませんでした。"))) << Dialogs.Last().Text.toStdString();
+  EXPECT_EQ(dlg->ModalResult(), int(mrNone)) << "the dialog stays";
+  EXPECT_EQ(Db().SelectValue(QStringLiteral("SELECT COUNT(*) FROM M_Shop_Wq WHERE ShopID = 2")).toInt(), 0);
+  Exec(QStringLiteral("DROP TRIGGER refuse_days"));
   dlg->ShopID = 1;
 }
 

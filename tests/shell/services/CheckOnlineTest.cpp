@@ -374,8 +374,9 @@ TEST_F(CheckOnlineTest, TheCloseReportGoesOutOnlyAfterTheReportBeforeIt) {
   Status->StopStatusReporting();
   ASSERT_TRUE(WaitForOnlineChecks(15000));
   // The first check's own "answered" line may reach the log after it was cleared: only the
-  // paused server's lines count. The server writes its last "answered" line after the reply
-  // went out, so the client may have it first: the line is waited for.
+  // paused server's lines count. The server writes each "answered" line just before its reply
+  // goes out, so a request that reply lets go comes after it; the last line may still be on its
+  // way when the client is done: the lines are waited for.
   QStringList events;
   for (QDeadlineTimer deadline(10000); events.size() < 4 && !deadline.hasExpired(); QThread::msleep(20)) {
     events.clear();

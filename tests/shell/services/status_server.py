@@ -36,13 +36,15 @@ class Handler(http.server.BaseHTTPRequestHandler):
             time.sleep(3)
         elif kind == "pause":
             time.sleep(1)
+        # Written before the reply goes out: a request the reply lets go is logged after it
+        # (written after the reply, a loaded machine could log the next request first).
+        self.event("answered")
         self.send_response(code)
         self.send_header("Content-Type", "text/plain")
         self.send_header("Content-Length", str(len(body)))
         self.end_headers()
         self.wfile.write(body)
         self.wfile.flush()
-        self.event("answered")
 
     def log_message(self, *args):
         pass
