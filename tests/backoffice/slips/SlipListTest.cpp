@@ -238,6 +238,24 @@ TEST_F(SlipListFixture, SimpleTotalsWithoutSlipsShowNoAverages) {
   EXPECT_TRUE(Page->GridTotal->isVisibleTo(Page));
 }
 
+// The simple averages are rounded to the yen with a half going to the even yen: two cuts of
+// 4,997 and 5,000 give 4,998 a customer and a technique customer.
+TEST_F(SlipListFixture, SimpleAveragesGoToTheEvenYenAtAHalf) {
+  Environment->SlipList.TotalType = 1;
+  for (int off : {3, 0}) {
+    auto slip = Masters.NewSlip(Folder, SlipListToday);
+    slip->TaxType = 1;
+    slip->TaxRate = 0.10;
+    slip->Techs()->GetItem(0)->Off = Currency(off);
+    ASSERT_GT(GetDModuleSlip()->SaveSlip(slip.get(), false), 0);
+  }
+  Open({akFront});
+  Page->SetDate(SlipListToday);
+  ASSERT_EQ(Page->LabelTechSalesWithoutTax->text(), Format(F("%m "), {Currency(9997)}));
+  EXPECT_EQ(Page->LabelAvgTotal->text(), Format(F("%m "), {Currency(4998)}));
+  EXPECT_EQ(Page->LabelAvgTech->text(), Format(F("%m "), {Currency(4998)}));
+}
+
 // The simple totals by the tax type of the shop's day: of its slips, or of the settings
 // on a day without slips.
 TEST_F(SlipListFixture, SimpleTotalsFollowTheTaxTypeOfTheDay) {

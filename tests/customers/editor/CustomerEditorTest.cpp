@@ -30,6 +30,7 @@
 #include <QTabWidget>
 
 #include <functional>
+#include <vector>
 
 namespace vesmar::test {
 namespace {
@@ -405,6 +406,72 @@ TEST(CustomerEditorHistory, TheSummaryIsWithoutTaxWhateverTheSlipsWereEnteredIn)
     return int(mrCancel);
   });
   CustomerEditorHooks().LoadHistory = nullptr;
+}
+
+// The summary's counts: a technique visit has technique sales above 0; the averages and the
+// interval show " - " without a divisor; the interval is the days from the first visit to
+// the last over the visits less one.
+TEST(CustomerEditorHistory, TheSummaryCountsTechniqueVisitsAndTheInterval) {
+  struct Visit {
+    TDateTime Date;
+    double Tech, Item;
+  };
+  struct Row {
+    const char* Name;
+    std::vector<Visit> Visits;
+    QString Count, TechCount, AvgTech, AvgTotal, Interval;
+  };
+  const TDateTime dec1 = EncodeDate(2026, 12, 1);
+  const Row rows[] = {
+      {"no visit", {}, QStringLiteral("0 回 "), QStringLiteral("0 人 "), QStringLiteral(" - "), QStringLiteral(" - "),
+       QStringLiteral(" - ")},
+      {"goods only", {{dec1, 0, 2000}}, QStringLiteral("1 回 "), QStringLiteral("0 人 "), QStringLiteral(" - "),
+       QStringLiteral("2,000"), QStringLiteral(" - ")},
+      {"two visits, one with technique",
+       {{dec1, 5000, 0}, {dec1 - 30, 0, 2000}},
+       QStringLiteral("2 回 "), QStringLiteral("1 人 "), QStringLiteral("5,000"), QStringLiteral("3,500"),
+       QStringLiteral("30日")},
+      {"three visits",
+       {{dec1, 5000, 0}, {dec1 - 30, 4000, 0}, {dec1 - 60, 3000, 0}},
+       QStringLiteral("3 回 "), QStringLiteral("3 人 "), QStringLiteral("4,000"), QStringLiteral("4,000"),
+       QStringLiteral("30日")},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.Name);
+    TCustomerFolder f(QStringLiteral("[CustomerEditor]\nHistoryLoadType=0\nHistorySortType=0\n"));
+    FixedClock clock(EncodeDate(2026, 12, 15));
+    CustEdTestAddCustomer(f, 1, 6);
+    CustomerEditorHooks().LoadHistory = [&row](TCustomer*, TVesmarSlipList* list, int) {
+      int id = 100;
+      for (const Visit& v : row.Visits) {
+        auto slip = TVesmarSlip::New();
+        slip->SetID(id++);
+        slip->SetDate(v.Date);
+        slip->TaxType = 1;
+        slip->TaxRate = 0.1;
+        slip->AutoCalc = false;
+        slip->SetSales(1, Currency(v.Tech + v.Item));
+        slip->SetSales(2, Currency((v.Tech + v.Item) / 10));
+        slip->SetSales(3, Currency((v.Tech + v.Item) * 1.1));
+        slip->SetSales(4, Currency(v.Tech));
+        slip->SetSales(5, Currency(v.Item));
+        list->Add(slip.release());
+      }
+    };
+    auto editor = std::make_unique<TCustomerEditor>();
+    TScriptedDialogs dialogs;
+    auto customer = CustEdTestLoad(1, 6);
+    CustEdTestRun(dialogs, *editor, customer.get(), [&](TCustomerEditor& e) {
+      e.PageCustomer->setCurrentWidget(e.SheetHistory);
+      EXPECT_EQ(e.LabelCount->text(), row.Count);
+      EXPECT_EQ(e.LabelTechCount->text(), row.TechCount);
+      EXPECT_EQ(e.LabelAvgTech->text(), row.AvgTech);
+      EXPECT_EQ(e.LabelAvgTotal->text(), row.AvgTotal);
+      EXPECT_EQ(e.LabelInterval->text(), row.Interval);
+      return int(mrCancel);
+    });
+    CustomerEditorHooks().LoadHistory = nullptr;
+  }
 }
 
 TEST(CustomerEditorHistory, YearLimitsTrimOnlyWhenTheLoadedSlipsReachBeyond) {

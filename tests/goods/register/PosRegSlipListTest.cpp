@@ -114,6 +114,24 @@ TEST_F(PosRegSlipListFixture, RowsSummarySortAndDelete) {
 // with tax included holds its sales with the tax; its sales without tax are its total with
 // tax less the tax in it, total - (total - Round(total / 1.1)). So 小計 + 消費税 is 総売上 on
 // every row, and 客単価 is the sales without tax per slip.
+// 客単価 is rounded to the yen with a half going to the even yen: 1,997 over two slips is 998.
+TEST_F(PosRegSlipListFixture, TheAverageGoesToTheEvenYenAtAHalf) {
+  const TDateTime day = EncodeDate(2024, 3, 6);
+  for (int off : {3, 0}) {
+    auto slip = TVesmarGoodsSlip::New();
+    slip->SetDate(day);
+    slip->TaxType = 1;
+    slip->TaxRate = 0.1;
+    slip->OutTime = day + 0.5;
+    slip->Items()->GetItem(slip->Items()->AddMenu(Oil))->Off = Currency(off);
+    slip->SetCashSales(slip->GetSales(3));
+    ASSERT_GT(GetDModuleSlip()->SaveSlip(slip.get(), false), 0);
+  }
+  List->SetDate(day);
+  ASSERT_EQ(List->LabelTotalSalesWithoutTax->text(), Format(F("%m "), {Currency(1997)}));
+  EXPECT_EQ(List->LabelAvgSales->text(), Format(F("%m "), {Currency(998)}));
+}
+
 TEST_F(PosRegSlipListFixture, SalesWithoutTaxOfSlipsEnteredWithTaxIncluded) {
   const TDateTime day = EncodeDate(2024, 2, 28);
   struct TEntered {

@@ -13,6 +13,7 @@
 #include "platform/inifile/IniFiles.h"
 #include "ui/controls/StringGrid.h"
 #include "ui/forms/FormUtility.h"
+#include "ui/forms/ListDialog.h"
 #include "ui/printing/CellPaint.h"
 
 #include <QAction>
@@ -125,14 +126,42 @@ TEST_F(SalaryProjectPageTest, TheFirstSlipTakesLastMonthsBaseSalaryAndARecreatio
 // changes nothing.
 TEST_F(SalaryProjectPageTest, WithoutASystemTheRecreationAsksAndACancelChangesNothing) {
   Open();
+  // A deleted salary system (status 1) is not offered.
+  auto* deleted = new TQaSalarySlip;
+  deleted->Caption = QStringLiteral("旧給与");
+  deleted->ID = QStringLiteral("2");
+  deleted->Status = 1;
+  SalaryTemplates->Add(deleted);
   Select(4);
   Page->UpdateRecreateMenu(Page->GridSalary);
   EXPECT_EQ(Page->popReCreate->text(), QStringLiteral("給与明細を作り直す"));
-  Folder.Dialogs.Push(TDialogAnswer::Form(mrCancel));
+  QStringList offered;
+  Folder.Dialogs.Push(TDialogAnswer::FormDriven([&offered](QDialog& form) {
+    const QListWidget* box = static_cast<TListDialog&>(form).LBox;
+    for (int i = 0; i < box->count(); ++i) offered << box->item(i)->text();
+    return int(mrCancel);
+  }));
   Page->popReCreateClick(Page->popReCreate);
   EXPECT_EQ(Folder.Dialogs.Last().Text, QStringLiteral("TListDialog"));
+  EXPECT_EQ(offered, QStringList{QStringLiteral("技術者給与")});
   EXPECT_EQ(Page->Project->Slips()->Count(), 0);
   EXPECT_EQ(Folder.Value(QStringLiteral("SELECT COUNT(*) FROM Salary_Slip")).toInt(), 0);
+}
+
+// The status line names the collection time only for a real date-time (above 10).
+TEST_F(SalaryProjectPageTest, TheStatusLineNamesTheCollectionTimeOfARealDate) {
+  Open();
+  struct Row {
+    double LastUpdate;
+    bool Named;
+  } const rows[] = {{0, false}, {10, false}, {10.5, true}, {EncodeDateTime(2024, 5, 15, 18, 39, 0, 0), true}};
+  for (const Row& row : rows) {
+    Page->Project->LastUpdate = row.LastUpdate;
+    Page->FillScoreGrid();
+    EXPECT_EQ(Page->LabelStatus->text().startsWith(QStringLiteral("集計日時：")), row.Named) << row.LastUpdate;
+  }
+  EXPECT_TRUE(Page->LabelStatus->text().startsWith(QStringLiteral("集計日時：2024年05月15日（")))
+      << Page->LabelStatus->text().toStdString();
 }
 
 // A write the salary tables refuse leaves the list and the project as they were, and says so.
