@@ -161,6 +161,7 @@ TEST_F(BriselReport, EachCategoryByItselfAndTheAmountsBeforeDiscount) {
       {"perm customers", 151, 1, {3, 20000}},
       {"colour customers: colour counted by itself", 152, 1, {2, 10000}},
       {"colour customers of a day without perm", 152, DayID(3, 12), {1, 6000}},
+      {"treatment by itself", 108, DayID(3, 12), {1, 2000}},
       {"retail before discount", 131, DayID(3, 12), {1, 1200}},
       {"hair sales before discount", 110, DayID(3, 12), {2, 14000}},
   };
@@ -220,15 +221,29 @@ TEST_F(BriselReport, EveryCombinationAndEveryAgeBandEdge) {
 }
 
 // A slip of another visit type on a day with a hair slip of the others line adds to that
-// day's "その他" and hair sales.
+// day's "その他" and hair sales; so does a slip of visit type 2 alone. A hair slip's own
+// visit of another type, and a hair visit without technique lines, add nothing.
 TEST_F(BriselReport, OtherVisitTypesAddToTheDaysHairSlips) {
   TSlip other;
   other.Slip = 9, other.VisitType = 3, other.Date = Day(3, 16), other.Customer = 5, other.Staff = 1, other.Tech = 700;
   AddSlip(other);
+  TSlip retailOnly;
+  retailOnly.Slip = 10, retailOnly.VisitType = 2, retailOnly.Date = Day(3, 18), retailOnly.Customer = 1,
+  retailOnly.Staff = 1, retailOnly.Tech = 400;
+  AddSlip(retailOnly);
+  TSlip noLines;
+  noLines.Slip = 11, noLines.Date = Day(3, 18), noLines.Customer = 2, noLines.Staff = 1, noLines.Tech = 300;
+  AddSlip(noLines);
+  TSlip hairsOther;
+  hairsOther.Slip = 4, hairsOther.VisitType = 3, hairsOther.Date = Day(3, 13), hairsOther.Customer = 4,
+  hairsOther.Staff = 1, hairsOther.Tech = 900;
+  AddSlip(hairsOther, false);
   const auto r = Build(Day(3, 11), Day(3, 20));
   EXPECT_EQ(r->Cell(107, DayID(3, 16)), (TCell{2, 2200}));
   EXPECT_EQ(r->Cell(110, DayID(3, 16)), (TCell{2, 2200}));
-  EXPECT_EQ(r->Cell(107, 10), (TCell{3, 4700}));
+  EXPECT_EQ(r->Cell(107, DayID(3, 18)), (TCell{1, 400}));
+  EXPECT_EQ(r->Cell(107, DayID(3, 13)), (TCell{0, 0}));
+  EXPECT_EQ(r->Cell(107, 10), (TCell{4, 5100}));
 }
 
 TEST_F(BriselReport, TheFirstTenDaysGiveThePeriodAndTheMonthAlike) {
@@ -244,6 +259,10 @@ TEST_F(BriselReport, TheFirstTenDaysGiveThePeriodAndTheMonthAlike) {
   Exec(QStringLiteral("INSERT INTO D_Visit (ShopID, \"Date\", VisitTypeID, Count_Staff) VALUES (1, ?, 1, 0.5)"),
        {Day(3, 15)});
   EXPECT_EQ(Build(Day(3, 14), Day(3, 20))->Cell(190, 1), (TCell{0.5, 28000}));
+  // A day record of no staff: nothing per head that day.
+  Exec(QStringLiteral("INSERT INTO D_Visit (ShopID, \"Date\", VisitTypeID, Count_Staff) VALUES (1, ?, 1, 0)"),
+       {Day(3, 16)});
+  EXPECT_EQ(Build(Day(3, 14), Day(3, 20))->Cell(190, DayID(3, 16)), (TCell{0, 0}));
   // Without categories 1 to 5 the report cannot be made; the message says what to check.
   Exec(QStringLiteral("DELETE FROM Cate_T WHERE CategoryID = 4"));
   try {

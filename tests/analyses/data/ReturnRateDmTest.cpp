@@ -478,6 +478,49 @@ TEST(ReturnRateFixedCells, LastDayPlusTheBandBeforeTheEnd) {
   }
 }
 
+// Month columns from the start month while a month's first day is not after the end: an end
+// on a month's first day still has that month; an end before the start the start month alone.
+TEST(ReturnRateMonthColumns, FromTheStartMonthUpToTheEnd) {
+  const struct {
+    TDateTime Start, End;
+    int Months;
+  } rows[] = {
+      {EncodeDate(2024, 3, 15), EncodeDate(2024, 5, 1), 3},
+      {EncodeDate(2024, 3, 15), EncodeDate(2024, 4, 30) + 0.99, 2},
+      {EncodeDate(2024, 3, 1), EncodeDate(2024, 3, 1), 1},
+      {EncodeDate(2024, 3, 15), EncodeDate(2024, 2, 10), 1},
+  };
+  for (const auto& row : rows) {
+    TReturnRateSheets sheets;
+    sheets.StartDate = row.Start;
+    sheets.EndDate = row.End;
+    TStringGrid grid;
+    grid.SetRowCount(2);
+    sheets.SetupMonthColumns(&grid);
+    EXPECT_EQ(grid.ColCount(), 2 + 2 * row.Months) << row.Start << " to " << row.End;
+    EXPECT_EQ(ObjectInt(grid.Objects(2, 0)), YearOf(row.Start) * 100 + MonthOf(row.Start));
+  }
+}
+
+// Fitting the first column scrolls the grid until its last column is whole in view, at every
+// width of the grid, also where the last column would begin just right of the view.
+TEST(ReturnRateMonthColumns, TheLastMonthIsScrolledIntoView) {
+  TReturnRateSheets sheets;
+  sheets.StartDate = EncodeDate(2024, 1, 1);
+  sheets.EndDate = EncodeDate(2024, 4, 30);
+  TStringGrid grid;
+  grid.SetRowCount(2);
+  sheets.SetupMonthColumns(&grid);
+  grid.show();
+  const int last = grid.ColCount() - 1;
+  for (int width = 200; width <= 800; width += 3) {
+    grid.resize(width, 120);
+    grid.SetLeftCol(grid.FixedCols());
+    sheets.FitFirstColumn(&grid);
+    EXPECT_GT(grid.LeftCol() + grid.VisibleColCount(), last) << "width " << width;
+  }
+}
+
 TEST_F(ReturnRateDmTest, CustomerTypeSheetCountsBandsCumulativelyWithFixedMarks) {
   TReturnRateSheets sheets = Sheets();
   sheets.BuildWorkTables(nullptr);

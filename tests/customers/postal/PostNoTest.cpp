@@ -156,6 +156,8 @@ TEST(PostNoImport, TheTownAreaSplitAtItsBrackets) {
       {"東）西（丁目", "東）西", "（丁目", "東）西丁目"},
       {"中央(1)", "中央", "(1)", "中央1"},
       {"中(1)央（２）", "中(1)央", "（２）", "中(1)央２"},
+      {"中(1)央", "中", "(1)", "中1"},
+      {"疑問?町", "疑問?町", "", "疑問?町"},
       {"本郷（１)２）", "本郷", "（１)２）", "本郷１２"},
       {"本郷(１）２)", "本郷", "(１）", "本郷１"},
       {"末尾（", "末尾", "（", "末尾"},
@@ -222,6 +224,10 @@ TEST(PostNoLookup, AddressesCandidatesAndTheMenu) {
   EXPECT_EQ(captions, (QStringList{QStringLiteral("100-0001 千代田"), QStringLiteral("100-0004 大手町１丁目"),
                                    QStringLiteral("100-0004 ２丁目）"), QStringLiteral("100-0005 丸の内次のビルを除く"),
                                    QStringLiteral("100-0005 丸の内")}));
+  // Six digits are still a prefix: both codes of 100-000x.
+  EXPECT_TRUE(m->PopupAddressesOfPostNo(QStringLiteral("100000"), &edit, apTown));
+  EXPECT_EQ(m->PopupAddress()->actions().size(), 5);
+  EXPECT_EQ(got.Calls, 1);
   m->PopupAddress()->actions().at(3)->trigger();
   EXPECT_EQ(got.Calls, 2);
   EXPECT_EQ(got.Post1 + u'-' + got.Post2, QStringLiteral("100-0005"));

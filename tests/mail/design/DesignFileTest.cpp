@@ -65,6 +65,13 @@ TEST(DesignFile, WriterGivesTheKnownFormOfAPageWithOneTextItem) {
   EXPECT_EQ(ReadBytes(tmp.File(QStringLiteral("a.dpd"))), expected.toLatin1());
   EXPECT_EQ(page->FileName(), tmp.File(QStringLiteral("a.dpd")));
   EXPECT_FALSE(page->IsModified());
+
+  // A cursor other than the arrow: its one line, right after the pixel bounds.
+  item->SetItemCursor(Qt::SizeAllCursor);
+  const QString withCursor = ComponentToText(*page);
+  EXPECT_EQ(withCursor.count(QStringLiteral("Cursor = ")), 1);
+  EXPECT_TRUE(withCursor.contains(QStringLiteral("    Height = 12\r\n    Cursor = crSizeAll\r\n    MMLeft = 500\r\n")))
+      << withCursor.toStdString();
 }
 
 TEST(DesignFile, StringValues) {
@@ -162,6 +169,11 @@ TEST(DesignFile, RoundTripsOfPagesAndItems) {
   shape->SetBrush(QBrush(Qt::yellow, Qt::NoBrush));
   EXPECT_TRUE(ComponentToText(*page).contains(QStringLiteral("    Brush.Style = bsClear\r\n")));
   shape->SetBrush(QBrush(Qt::yellow, Qt::SolidPattern));
+  // The copy mode is the default pen mode; another one is written by its name.
+  EXPECT_FALSE(text.contains(QStringLiteral("Pen.Mode")));
+  shape->SetPenMode(14);
+  EXPECT_TRUE(ComponentToText(*page).contains(QStringLiteral("    Pen.Mode = pmXor\r\n")));
+  shape->SetPenMode(4);
   // Lines of 32 bytes, one level deeper than the property; the last holds the rest.
   EXPECT_TRUE(text.contains(QStringLiteral("Picture.Data = {\r\n      07544269746D6170")));
   const QStringList dataLines = text.mid(at + 18, text.indexOf(u'}', at) - at - 18).split(QStringLiteral("\r\n"));

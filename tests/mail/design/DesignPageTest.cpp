@@ -60,6 +60,15 @@ TEST(DesignPage, RubberBand) {
   page->SelectItem(item);
   QTest::mouseClick(page.get(), Qt::LeftButton, {}, QPoint(300, 500));
   EXPECT_EQ(page->SelectedItem(), nullptr);
+  // The left button draws the band on the page; the right one does not.
+  QTest::mousePress(page.get(), Qt::LeftButton, {}, QPoint(100, 100));
+  QTest::mouseMove(page.get(), QPoint(130, 120));
+  QTest::mouseRelease(page.get(), Qt::LeftButton, {}, QPoint(130, 120));
+  EXPECT_EQ(s.SelRect(), QRect(QPoint(100, 100), QPoint(130, 120)));
+  QTest::mousePress(page.get(), Qt::RightButton, {}, QPoint(200, 200));
+  QTest::mouseMove(page.get(), QPoint(260, 260));
+  QTest::mouseRelease(page.get(), Qt::RightButton, {}, QPoint(260, 260));
+  EXPECT_EQ(s.SelRect(), QRect(QPoint(100, 100), QPoint(130, 120)));
 }
 
 TEST(DesignPage, SelectionHandlesAndLockedItems) {
@@ -407,6 +416,32 @@ class TEventCounter : public QObject {
 }  // namespace
 
 // What the page, its items and the mount paint, and that moving the band repaints the page.
+// An item removed forgets the selection and the drag only when they are its own; a page made
+// without a scale of its own takes the screen's.
+TEST(DesignPage, RemovingAnItemForgetsOnlyItsOwnSelectionAndDrag) {
+  auto page = NewDesignPage();
+  auto* kept = new TXvDrawShapeItem(page.get());
+  kept->setGeometry(10, 10, 20, 20);
+  auto* other = new TXvDrawShapeItem(page.get());
+  page->SelectItem(kept);
+  page->BeginItemDrag(kept, QPoint(15, 15), false);
+  delete other;
+  EXPECT_EQ(page->SelectedItem(), kept);
+  page->DragItemTo(QPoint(25, 35));
+  page->DropItem();
+  EXPECT_EQ(kept->pos(), QPoint(20, 30));
+  page->BeginItemDrag(kept, QPoint(25, 35), false);
+  delete kept;
+  EXPECT_EQ(page->SelectedItem(), nullptr);
+  page->DragItemTo(QPoint(40, 40));
+  page->DropItem();
+  EXPECT_TRUE(page->Items().isEmpty());
+
+  TXvDrawPanel plain;
+  EXPECT_EQ(plain.MMToPixel(100000), static_cast<int>(Round(100000 * ScreenDrawScaleFactor())));
+  EXPECT_GT(plain.MMToPixel(100000), 0);
+}
+
 TEST(DesignPage, WhatIsPainted) {
   auto page = NewDesignPage();
   page->show();
@@ -433,9 +468,20 @@ TEST(DesignPage, WhatIsPainted) {
   EXPECT_EQ(index, 3);
   page->SelectItem(nullptr);
 
-  // The grid's lines run from the page's first row of pixels.
+  // The grid's lines run from the page's first row of pixels; every 10 mm solid, the 5 mm
+  // ones between them dotted, across and down.
   image = shot(*page);
   EXPECT_EQ(image.pixelColor(page->MMToPixel(1000), 0), ToQColor(clSilver));
+  const auto silverAlong = [&](bool column, int at) {
+    int n = 0;
+    for (int i = 0; i < 90; ++i) n += image.pixelColor(column ? at : i, column ? i : at) == ToQColor(clSilver);
+    return n;
+  };
+  EXPECT_EQ(silverAlong(true, page->MMToPixel(1000)), 90);
+  EXPECT_LT(silverAlong(true, page->MMToPixel(500)), 90);
+  EXPECT_GT(silverAlong(true, page->MMToPixel(500)), 0);
+  EXPECT_EQ(silverAlong(false, page->MMToPixel(2000)), 90);
+  EXPECT_LT(silverAlong(false, page->MMToPixel(1500)), 90);
 
   // The mount's border lies outside the page.
   TXvDrawMountPanel mount;

@@ -232,14 +232,29 @@ TEST_F(AddressPrinting, ABadAddressCodePrintsWithoutBarcodeAndTheOthersKeepTheir
                          QStringLiteral("甲府市本町三丁目12番地"), QStringLiteral("5号"));
   // A post number of fewer than 7 characters: an empty code, a barcode of fill codes.
   Add(4, QStringLiteral("鈴木"), QStringLiteral("40"), QString(), QStringLiteral("甲府市"), QString());
+  // Seven characters with the hyphen: worked out, from the six digits.
+  Add(5, QStringLiteral("高橋"), QStringLiteral("400"), QStringLiteral("001"), QStringLiteral("甲府市本町三丁目12番地"),
+      QStringLiteral("5号"));
+  // Six: none.
+  Add(6, QStringLiteral("伊藤"), QStringLiteral("400"), QStringLiteral("00"), QStringLiteral("甲府市本町三丁目12番地"),
+      QStringLiteral("5号"));
   const auto printer = PdfPrinter(Tmp.File(QStringLiteral("b.pdf")));  // the form prints on it, not owning it
   TFormLabelPrint form(printer.get());
   form.Init();
   form.SetCustomerList(&List);
   form.FitPreviewImage();
+  // The code each label's drawn barcode is given.
+  QStringList drawn;
+  const auto fill = form.SPanelLabel.BeforePrint;
+  form.SPanelLabel.BeforePrint = [&](TLRSubPanel& panel) {
+    fill(panel);
+    drawn << form.LRItemCustBar->Code();
+  };
   form.MakePages();
   ASSERT_EQ(form.BarcodeMode(), 1);
-  EXPECT_EQ(form.LabelCodes(), QStringList({QStringLiteral("5300001-1-1"), QString(), QStringLiteral("40000013-12-5"), QString()}));
+  EXPECT_EQ(form.LabelCodes(), QStringList({QStringLiteral("5300001-1-1"), QString(), QStringLiteral("40000013-12-5"),
+                                             QString(), QStringLiteral("4000013-12-5"), QString()}));
+  EXPECT_EQ(drawn.mid(0, 6), form.LabelCodes());
   EXPECT_FALSE(form.CodeRefused(0));
   EXPECT_TRUE(form.CodeRefused(1));
   EXPECT_FALSE(form.CodeRefused(3));
@@ -262,7 +277,9 @@ TEST_F(AddressPrinting, ABadAddressCodePrintsWithoutBarcodeAndTheOthersKeepTheir
   EXPECT_EQ(barsIn(1, 0), 0) << "refused: no barcode";
   EXPECT_GT(barsIn(0, 1), 40);
   EXPECT_GT(barsIn(1, 1), 40) << "an empty code prints start, fills, check and stop";
-  EXPECT_EQ(barsIn(0, 2), 0) << "no customer left";
+  EXPECT_GT(barsIn(0, 2), 40);
+  EXPECT_GT(barsIn(1, 2), 40);
+  EXPECT_EQ(barsIn(0, 3), 0) << "no customer left";
 
   // Printing goes on for the others; every printed customer is marked.
   form.Print();
@@ -394,6 +411,82 @@ TEST_F(AddressPrinting, TheLabelByColumnCount) {
     Layout().LabelMargin_V_MM = m.MM;
     form.FitPreviewImage();
     EXPECT_EQ(form.LRItemTop->Height, m.Pixels) << m.MM;
+  }
+}
+
+// The label's items stacked from the inner top margin, each right below the one above it,
+// the customer ID and the barcode of the mode only when shown; the barcode text in the
+// barcode font. No columns or no rows leave the label's size alone.
+TEST_F(AddressPrinting, TheItemsStackByBarcodeModeAndCustomerID) {
+  const struct {
+    bool PrintBarcode, UseFont, CustomerID;
+    int Mode;
+  } rows[] = {{true, true, false, 2},   {true, true, true, 2},  {false, false, false, 0},
+              {false, false, true, 0}, {true, false, false, 1}, {true, false, true, 1}};
+  Environment->BarcodeFontName = QStringLiteral("PB Barcode");
+  ASSERT_NE(Environment->BarcodeFont, nullptr);
+  const QFont keptFont = *Environment->BarcodeFont;
+  *Environment->BarcodeFont = QFont(QStringLiteral("PB Barcode"));
+  Layout().LabelMargin_V_MM = 3;
+  auto printer = PdfPrinter(Tmp.File(QStringLiteral("stack.pdf")));
+  TFormLabelPrint form(printer.get());
+  form.Init();
+  for (const auto& row : rows) {
+    SCOPED_TRACE(testing::Message() << "mode " << row.Mode << ", customer ID " << row.CustomerID);
+    Layout().PrintBarcode = row.PrintBarcode;
+    Layout().UseBarcodeFont = row.UseFont;
+    Layout().PrintCustomerID = row.CustomerID;
+    form.FitPreviewImage();
+    form.LRGrid.BeforePrint(form.LRGrid);
+    ASSERT_EQ(form.BarcodeMode(), row.Mode);
+    std::vector<TCustomLRItem*> shown{form.LRItemPostNo, form.LRItemAddress, form.LRItemName};
+    if (row.CustomerID) shown.push_back(form.LRItemCustomerID);
+    if (row.Mode == 1) shown.push_back(form.LRItemCustBar);
+    if (row.Mode == 2) shown.push_back(form.LRItemBarcode);
+    int top = 11;  // 3 mm
+    for (TCustomLRItem* item : shown) {
+      EXPECT_TRUE(item->Visible);
+      EXPECT_EQ(item->Top, top);
+      top += item->Height;
+    }
+    EXPECT_EQ(form.LRItemCustomerID->Visible, row.CustomerID);
+    EXPECT_EQ(form.LRItemCustBar->Visible, row.Mode == 1);
+    EXPECT_EQ(form.LRItemBarcode->Visible, row.Mode == 2);
+    if (row.Mode == 2) EXPECT_EQ(form.LRItemBarcode->Font.family(), QStringLiteral("PB Barcode"));
+  }
+  const int width = form.SPanelLabel.Width, height = form.SPanelLabel.Height;
+  Layout().ColCount = 0;
+  Layout().RowCount = 0;
+  form.FitPreviewImage();
+  EXPECT_EQ(form.SPanelLabel.Width, width);
+  EXPECT_EQ(form.SPanelLabel.Height, height);
+  Environment->BarcodeFontName.clear();
+  *Environment->BarcodeFont = keptFont;
+}
+
+// One column and one row make a page a label; a sheet of no columns or no rows has no cells
+// to fill, so it makes one page and prints nobody.
+TEST_F(AddressPrinting, SheetsOfOneLabelAndSheetsWithoutCells) {
+  AddSeven();
+  const struct {
+    int Cols, Rows;
+    int Pages;
+    bool Printed;
+  } rows[] = {{1, 1, 7, true}, {1, 7, 1, true}, {7, 1, 1, true}, {0, 8, 1, false}, {3, 0, 1, false}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(testing::Message() << row.Cols << " x " << row.Rows);
+    for (TCustomer* c : List) c->Tag = 0;
+    Layout().ColCount = row.Cols;
+    Layout().RowCount = row.Rows;
+    auto printer = PdfPrinter(Tmp.File(QStringLiteral("one.pdf")));
+    TFormLabelPrint form(printer.get());
+    form.Init();
+    form.SetCustomerList(&List);
+    form.FitPreviewImage();
+    form.MakePages();
+    EXPECT_EQ(form.LightRep1.PageCount(), row.Pages);
+    form.Print();
+    for (TCustomer* c : List) EXPECT_EQ(c->Tag, row.Printed ? 1 : 0);
   }
 }
 
