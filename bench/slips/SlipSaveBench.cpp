@@ -1257,8 +1257,9 @@ int SlipBenchKill(const QString& root, int rounds, const QString& only) {
       TDbSession::ReleaseThreadSessions();
       return stored;
     };
-    // One recalculation unkilled: its time, and the rows of a whole slip.
-    qint64 roundMs = 0;
+    // One recalculation unkilled: its time, the time of its slips' saves, and the rows of a
+    // whole slip.
+    qint64 roundMs = 0, slipsMs = 0;
     {
       auto child = spawn("--kill-child-salary");
       QByteArray out;
@@ -1267,8 +1268,10 @@ int SlipBenchKill(const QString& root, int rounds, const QString& only) {
       while (child->state() == QProcess::Running && !out.contains("round 1\n")) {
         child->waitForReadyRead(100);
         out += child->readAllStandardOutput();
+        if (!slipsMs && out.contains("slip ")) slipsMs = -t.elapsed();
       }
       roundMs = t.elapsed();
+      slipsMs += roundMs;
       killAfter(*child, 0);
     }
     std::map<int, std::pair<int, int>> before = storedSalary();
@@ -1276,10 +1279,20 @@ int SlipBenchKill(const QString& root, int rounds, const QString& only) {
     int killed = 0, slips = 0, killedRounds = 0, salaryFailures = 0;
     for (int round = 0; round < rounds; ++round) {
       auto child = spawn("--kill-child-salary");
-      killed += killAfter(*child, std::uniform_int_distribution<int>(0, static_cast<int>(roundMs))(rng)) ? 1 : 0;
+      // Every other round killed among the slips' saves (after its first slip was stored),
+      // the others anywhere in the recalculation (most of it the collection's reads).
+      QByteArray out;
+      if (round % 2 == 1)
+        while (child->state() == QProcess::Running && !out.contains("slip ")) {
+          child->waitForReadyRead(100);
+          out += child->readAllStandardOutput();
+        }
+      const qint64 window = round % 2 == 1 ? slipsMs : roundMs;
+      killed += killAfter(*child, std::uniform_int_distribution<int>(0, static_cast<int>(window))(rng)) ? 1 : 0;
+      out += child->readAllStandardOutput();
       std::map<int, int> confirmed;  // staff, the last recalculation stored for him
       bool amongSlips = false;       // killed after a slip of its recalculation was stored
-      for (const QByteArray& line : child->readAllStandardOutput().split('\n')) {
+      for (const QByteArray& line : out.split('\n')) {
         const QList<QByteArray> w = line.split(' ');
         if (w.size() == 3 && w[0] == "slip") {
           confirmed[w[1].toInt()] = w[2].toInt();
@@ -1308,9 +1321,9 @@ int SlipBenchKill(const QString& root, int rounds, const QString& only) {
       }
       before = now;
     }
-    std::printf("salary recalculation (%lld ms unkilled, %d slips of %d rows): %d rounds, %d killed before their end, %d "
+    std::printf("salary recalculation (%lld ms unkilled, its slips' saves %lld ms; %d slips of %d rows): %d rounds, %d killed before their end, %d "
                 "of them among the slips' saves, %d slips confirmed and all found whole, %d failures (%s)\n",
-                static_cast<long long>(roundMs), int(before.size()), rows, rounds, killed, killedRounds, slips, salaryFailures,
+                static_cast<long long>(roundMs), static_cast<long long>(slipsMs), int(before.size()), rows, rounds, killed, killedRounds, slips, salaryFailures,
                 SlipBenchLoad().toUtf8().constData());
     std::fflush(stdout);
     failures += salaryFailures;

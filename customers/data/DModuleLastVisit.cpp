@@ -11,7 +11,9 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QRegularExpression>
+#include <QThread>
 #include <QSysInfo>
 #include <QFile>
 #include <QFileInfo>
@@ -21,6 +23,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cmath>
 #include <map>
 #include <thread>
@@ -344,6 +347,10 @@ const bool LastVisitWritersFollowed = [] {
   return true;
 }();
 
+// How often a build steps aside for other programs' writes, and how long it waits for one.
+constexpr int kLastVisitOtherProgramYields = 20;
+constexpr int kLastVisitOtherProgramWaitMs = 5000;
+
 // The worker: the five tables in its own connection's temporary schema, then that schema
 // copied into the file. It writes nothing of the data folder's.
 void LastVisitBackgroundBuild(const QString& folder, const QString& fileName) {
@@ -365,7 +372,37 @@ void LastVisitBackgroundBuild(const QString& folder, const QString& fileName) {
     // way the build reads nothing: a step running when it begins is stopped, and the build
     // starts again once the saves have ended (the slips saved meanwhile are in its rows).
     struct TStepAside {};
-    const auto beforeStep = [&bg] {
+    // So does a write of the file by another program (another PC's save, the sqlite3 shell),
+    // told by the engine's locks: watched before each step and every millisecond while one
+    // runs. So that PCs saving without a pause cannot keep it from ever ending, the build
+    // steps aside for other programs a bounded number of times; after that their commits wait
+    // for its reads, as they did before.
+    int otherYields = 0;
+    std::atomic<bool> otherWrites{false};
+    const auto otherProgramWrites = [&] {
+      return otherYields < kLastVisitOtherProgramYields && session->OtherProgramWrites();
+    };
+    QElapsedTimer probed;
+    probed.start();
+    session->SetProgressHook(
+        [&] {
+          if (probed.nsecsElapsed() < 1000000 || otherWrites) return;
+          probed.restart();
+          if (otherProgramWrites()) {
+            otherWrites = true;
+            session->Interrupt();
+          }
+        },
+        1000);
+    struct TUnhook {
+      TDbSession* Session;
+      ~TUnhook() { Session->SetProgressHook({}); }
+    } unhook{session.get()};
+    const auto beforeStep = [&] {
+      if (otherProgramWrites()) {
+        otherWrites = true;
+        throw TStepAside();
+      }
       QMutexLocker lock(&bg.Mutex);
       if (bg.Restart || bg.Held() > 0) throw TStepAside();
     };
@@ -387,6 +424,27 @@ void LastVisitBackgroundBuild(const QString& folder, const QString& fileName) {
         ok = true;
         break;
       } catch (...) {
+        if (otherWrites.exchange(false)) {
+          // Until the other program's write has ended; one that holds it for long (an import)
+          // keeps the build waiting a few seconds at most.
+          ++otherYields;
+          QElapsedTimer waited;
+          waited.start();
+          while (session->OtherProgramWrites() && waited.elapsed() < kLastVisitOtherProgramWaitMs) {
+            {
+              QMutexLocker lock(&bg.Mutex);
+              if (bg.Stopping) throw;
+              if (bg.TakingOver) break;
+            }
+            QThread::msleep(2);
+          }
+          QMutexLocker lock(&bg.Mutex);
+          if (bg.Stopping) throw;
+          if (bg.Held() == 0) {
+            bg.Restart = false;
+            continue;
+          }
+        }
         QMutexLocker lock(&bg.Mutex);
         if (bg.Stopping || (!bg.Restart && bg.Held() == 0)) throw;
         while (bg.Held() > 0 && !bg.Stopping && !bg.TakingOver) bg.HoldsEnded.wait(&bg.Mutex);

@@ -913,6 +913,11 @@ std::function<void()> TDbSession::SetProgressHook(std::function<void()> hook, in
   return previous;
 }
 
+bool TDbSession::OtherProgramWrites() const {
+  const int fd = SessionProbeDescriptor(FFileName);
+  return SessionOtherProgramWrites(fd) || SessionOtherProgramCommits(fd);
+}
+
 void TDbSession::Abandon() {
   FAbandoned = true;
   sqlite3_interrupt(FDb);

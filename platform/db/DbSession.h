@@ -110,6 +110,10 @@ class TDbSession : public std::enable_shared_from_this<TDbSession> {
   // must not use the connection, and it never stops the statement. An empty hook removes
   // it. Gives the hook it replaces.
   std::function<void()> SetProgressHook(std::function<void()> hook, int steps = 100000);
+  // Whether another program (never a connection of this one) holds the file's write
+  // reservation, waits to commit or commits: in the rollback journal a long read of this
+  // program would hold that commit up until it ends. False where it cannot be told.
+  bool OtherProgramWrites() const;
   // Ends this connection's work for good (callable from another thread; a worker at the end
   // of the program): the statement running is interrupted, a wait for a busy file ends at
   // once, and every later statement that would wait raises.

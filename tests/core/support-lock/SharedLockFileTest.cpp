@@ -5,6 +5,7 @@
 #include "support/TestSupport.h"
 
 #include <QDir>
+#include <QCoreApplication>
 #include <QFile>
 #include <QProcess>
 
@@ -323,6 +324,10 @@ TEST(SharedLockFile, TheCustomerLockNamesTheSessionNotOnlyThePc) {
     bool Taken;
   } cases[] = {
       {TSharedLockFile::HolderName() + u",2026/12/15 09:00:00"_qs, true},
+      // No program has the number 0; a number given again to a program started later (this
+      // one) is not the session that left the key.
+      {TSharedLockFile::HolderName() + u",2026/12/15 09:00:00,0.1"_qs, true},
+      {TSharedLockFile::HolderName() + u",2026/12/15 09:00:00,%1.1"_qs.arg(QCoreApplication::applicationPid()), true},
       {u"FRONT-PC2,2026/12/15 09:00:00"_qs, false},
       {u"FRONT-PC2,2026/12/15 09:00:00,"_qs + TSharedLockFile::HolderSession(), false},
       {u"1"_qs, false},

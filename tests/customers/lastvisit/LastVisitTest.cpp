@@ -12,6 +12,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QProcess>
 #include <QThread>
 
 #include <vector>
@@ -513,6 +514,41 @@ TEST_F(LastVisitTest, TheBackgroundBuildStepsAsideWhileAnyWriteOfTheFileIsUnderW
     write.Commit();
   }
   WaitForLastVisitBuildInBackground();
+  // The build itself made the tables once the write had ended (the module takes them over).
+  ASSERT_EQ(LastVisitScratchFiles().size(), 1);
+  EXPECT_GT(QFileInfo(QDir(LastVisitScratchFolder()).filePath(LastVisitScratchFiles()[0])).size(), 0);
+  TDModuleLastVisit* m = GetDModuleLastVisit();
+  EXPECT_TRUE(m->VisitController()->Ready);
+  const QStringList taken = LastVisitTablesText(f.Session());
+  ASSERT_EQ(m->BuildCustomerLastVisitData(), 0);
+  EXPECT_EQ(taken, LastVisitTablesText(f.Session()));
+}
+
+// So does a write by another program (another PC's save, here the sqlite3 shell): its commit
+// would otherwise wait for the build's reads. Once it has ended the build makes its tables.
+TEST_F(LastVisitTest, TheBackgroundBuildStepsAsideWhileAnotherProgramWritesTheFile) {
+  if (!HasProgram(QStringLiteral("sqlite3"))) GTEST_SKIP() << "no sqlite3 shell";
+  EXPECT_FALSE(f.Session().OtherProgramWrites());
+  QProcess shell;
+  shell.start(QStringLiteral("sqlite3"), {f.Session().FileName()});
+  ASSERT_TRUE(shell.waitForStarted());
+  shell.write("BEGIN IMMEDIATE;\nUPDATE Slip_V SET Status = Status WHERE SlipID < 0;\n");
+  ASSERT_TRUE(shell.waitForBytesWritten());
+  for (int i = 0; i < 500 && !f.Session().OtherProgramWrites(); ++i) QThread::msleep(10);
+  ASSERT_TRUE(f.Session().OtherProgramWrites()) << "the shell's write reservation is not seen";
+  StartLastVisitBuildInBackground();
+  const QStringList files = LastVisitScratchFiles();
+  ASSERT_EQ(files.size(), 1);
+  QThread::msleep(400);
+  EXPECT_EQ(QFileInfo(QDir(LastVisitScratchFolder()).filePath(files[0])).size(), 0);
+  shell.write("COMMIT;\n");
+  shell.closeWriteChannel();
+  ASSERT_TRUE(shell.waitForFinished(30000));
+  EXPECT_EQ(shell.exitCode(), 0) << shell.readAllStandardError().toStdString();
+  EXPECT_FALSE(f.Session().OtherProgramWrites());
+  WaitForLastVisitBuildInBackground();
+  ASSERT_EQ(LastVisitScratchFiles().size(), 1);
+  EXPECT_GT(QFileInfo(QDir(LastVisitScratchFolder()).filePath(LastVisitScratchFiles()[0])).size(), 0);
   TDModuleLastVisit* m = GetDModuleLastVisit();
   EXPECT_TRUE(m->VisitController()->Ready);
   const QStringList taken = LastVisitTablesText(f.Session());

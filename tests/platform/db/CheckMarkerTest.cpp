@@ -42,6 +42,65 @@ struct MarkerFolder {
   TempFolder Top;
 };
 
+// What a program that opens the file decides from the marker's text: a result counts when it
+// is of this period, or (intact) ended within 12 hours on the same file, or (damaged) was found
+// on the same file; the place of an unfinished walk is taken over only from this period.
+TEST(DbCheckMarker, WhichResultCountsForAProgramThatOpensTheFile) {
+  TempFolder top;
+  const TDbFileState file{4096 * 100, 7, 1700000000123456789LL, 42};
+  TDbFileState changed = file;
+  changed.Counter = 8;
+  const QDateTime now = QDateTime::currentDateTimeUtc();
+  const QDateTime second = QDateTime::fromSecsSinceEpoch(now.toSecsSinceEpoch(), Qt::UTC);
+  const auto ago = [&](qint64 secs) { return second.addSecs(-secs).toString(Qt::ISODate); };
+  const qint64 hours12 = 12 * 3600;
+  struct Case {
+    const char* What;
+    QString Result, ResultPeriod, Ended;
+    TDbFileState Now;
+    bool Force;
+    TDbCheckMarker::TJoin Join;
+  };
+  using J = TDbCheckMarker::TJoin;
+  const QString P = QStringLiteral("p-now"), Old = QStringLiteral("p-old");
+  const Case cases[] = {
+      {"intact in this period, the file changed since", "intact", P, ago(hours12 * 3), changed, false, J::Passed},
+      {"intact earlier, 1 minute under 12 hours, same file", "intact", Old, ago(hours12 - 60), file, false, J::Passed},
+      {"intact earlier, 12 hours to the second, same file", "intact", Old, ago(hours12), file, false, J::Check},
+      {"intact earlier, 1 minute over 12 hours, same file", "intact", Old, ago(hours12 + 60), file, false, J::Check},
+      {"intact earlier, recent, the file changed", "intact", Old, ago(60), changed, false, J::Check},
+      {"intact earlier, recent, the file not readable", "intact", Old, ago(60), TDbFileState{}, false, J::Check},
+      {"intact in this period, told to check again", "intact", P, ago(60), file, true, J::Check},
+      {"damaged in this period, the file changed since", "damaged", P, ago(60), changed, false, J::Damaged},
+      {"damaged earlier, same file", "damaged", Old, ago(hours12 * 3), file, false, J::Damaged},
+      {"damaged earlier, the file changed (restored)", "damaged", Old, ago(60), changed, false, J::Check},
+      {"damaged in this period, told to check again", "damaged", P, ago(60), file, true, J::Check},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.What);
+    const TDbFileState stored = c.Now.Size < 0 ? TDbFileState{} : file;
+    for (const QString& placePeriod : {P, Old}) {
+      QFile text(TDbCheckMarker::FileName(top.Path()));
+      ASSERT_TRUE(text.open(QIODevice::WriteOnly | QIODevice::Truncate));
+      text.write(QStringLiteral("Period=%1\nPlace=walk 7\nPlacePeriod=%2\nResult=%3\nResultPeriod=%4\nEnded=%5\n"
+                                "Size=%6\nCounter=%7\nModified=%8\nInode=%9\nFindings=page 12 broken\n")
+                     .arg(P, placePeriod, c.Result, c.ResultPeriod, c.Ended)
+                     .arg(stored.Size)
+                     .arg(stored.Counter)
+                     .arg(stored.Modified)
+                     .arg(stored.Inode)
+                     .toUtf8());
+      text.close();
+      TDbCheckMarker marker(top.Path());
+      ASSERT_TRUE(marker.Usable());
+      QString findings, place;
+      EXPECT_EQ(marker.Join(c.Now, c.Force, &findings, &place), c.Join);
+      EXPECT_EQ(findings, c.Join == J::Damaged ? QStringLiteral("page 12 broken") : QString());
+      EXPECT_EQ(place, c.Join == J::Check && placePeriod == P ? QStringLiteral("walk 7") : QString()) << placePeriod.toStdString();
+    }
+  }
+}
+
 // Another program on the folder: opens it, waits for its check (held with
 // VESMAR_TEST_BACKGROUND_DELAY_MS until <folder>/release exists), prints what its check did.
 TEST(DbCheckMarkerChild, DISABLED_OpenTheFolder) {
