@@ -355,13 +355,14 @@ int RunVesmarJSteps(TVesmarApplication& app) {
 int RunVesmarJ(int argc, char** argv) {
   TVesmarApplication app(argc, argv);
   // The start, the message loop and the end tell their own errors; one that still comes
-  // through (a file that cannot be written between them, or at the end) is told on the error
-  // output and in the error log, and what the steps left ends here, while the application
-  // is still there: the program ends with 1, never by an abort.
+  // through (a file that cannot be written between them, or at the end) is told as they are
+  // (the message, the error log's line, the error output), and what the steps left ends
+  // here, while the application is still there: the program ends with 1, never by an abort.
   try {
     return RunVesmarJSteps(app);
   } catch (const std::exception& e) {
-    AddErrorLogLine(QStringLiteral(" [終了] ") + ErrorLogText(e));
+    StartupTrace(QStringLiteral("run: failed"));
+    DispatchApplicationException(e);
     std::fputs((ErrorMessage(e) + u'\n').toUtf8().constData(), stderr);
     try {
       StopBackgroundWork();

@@ -1,7 +1,8 @@
 // Vesmar_J for the start-up tests: the program itself, run as a child process of the test,
 // with a dialog service that prints every question on standard output and answers it from
 // VESMAR_DRIVER_ANSWERS (modal results separated by commas, taken in order; when they run
-// out the question gets No, Cancel or OK, in that order of preference). With
+// out the question gets No, Cancel or OK, in that order of preference; an answer of -1 raises
+// EInOutError in place of an answer, as a file write that failed while it was asked). With
 // VESMAR_DRIVER_REPORT=1 the main window is described once it is shown:
 //   "window: status=<first status panel>"
 //   "window: page=<text of the page in front>"
@@ -28,6 +29,7 @@
 #include "customers/data/VesmarCustomerDm.h"
 #include "salary/model/QaSalaryClasses.h"
 #include "salary/model/VesmarSalaryClasses.h"
+#include "platform/rtl/SysUtils.h"
 #include "shell/start/FormVesmarMain.h"
 #include "slips/storage/VesmarSlipDm.h"
 #include "shell/start/VesmarStart.h"
@@ -63,7 +65,11 @@ class TDriverDialogs : public TDialogService {
   int MessageDlg(const QString& text, TMsgDlgType, TMsgDlgButtons buttons, const QString&) override {
     DriverPrint(QStringLiteral("dialog: ") + text);
     ++DriverDialogCount;
-    if (!FAnswers.isEmpty()) return FAnswers.takeFirst();
+    if (!FAnswers.isEmpty()) {
+      const int answer = FAnswers.takeFirst();
+      if (answer == -1) throw EInOutError(QStringLiteral("ファイル driver.ini に書き込めません: Read-only file system"));
+      return answer;
+    }
     if (buttons & mbNo) return mrNo;
     if (buttons & mbCancel) return mrCancel;
     return mrOk;

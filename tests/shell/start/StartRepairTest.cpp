@@ -146,6 +146,18 @@ TEST_F(StartRepair, MissingDataFolderOfAUsedInstallationIsAskedFirst) {
   EXPECT_EQ(no.Process.exitCode(), 1);
   EXPECT_FALSE(QFile::exists(made)) << "nothing made after No";
 
+  // A file write that fails while the question is asked ends the program with its message
+  // and the error log's line, never by an abort.
+  TStartRepairRun& failed = StartAndClose(QStringLiteral("-1"));
+  EXPECT_EQ(failed.Process.exitStatus(), QProcess::NormalExit) << failed.Out.constData();
+  EXPECT_EQ(failed.Process.exitCode(), 1);
+  EXPECT_TRUE(QString::fromUtf8(failed.Process.readAllStandardError()).contains(StartRepairU("ファイル driver.ini に書き込めません")));
+  EXPECT_EQ(failed.Count("dialog: ファイル driver.ini に書き込めません"), 1) << failed.Out.constData();
+  EXPECT_TRUE(failed.Out.contains("run: failed")) << failed.Out.constData();
+  EXPECT_TRUE(FromCp932(ReadBytes(Program() + QStringLiteral("/Logs/VESMAR_Error.log")))
+                  .contains(StartRepairU("[EInOutError] ファイル driver.ini に書き込めません")));
+  EXPECT_FALSE(QFile::exists(made));
+
   TStartRepairRun& yes = StartAndClose(QStringLiteral("6"));
   EXPECT_TRUE(yes.Out.contains("ready\n")) << yes.Out.constData();
   EXPECT_TRUE(QFile::exists(made));
