@@ -9,6 +9,7 @@
 #include "backoffice/ranking/RankingRows.h"
 #include "backoffice/ranking/RankingStaffFigures.h"
 #include "platform/db/DbError.h"
+#include "reports/VesmarReturnRateDm.h"
 
 #include <gtest/gtest.h>
 
@@ -206,7 +207,9 @@ TEST_F(RankingPeriod, ReturnRatesComeFromTheReferenceMonthOfEachShop) {
   for (const Row& row : rows) {
     SCOPED_TRACE(row.Months);
     Environment->Ranking.ReturnMonths = row.Months;
+    const int builds = GetDModuleReturnRate()->ChainBuilds();
     F.Ranking()->BuildShopData(1, 0, May1, May31);
+    EXPECT_EQ(GetDModuleReturnRate()->ChainBuilds(), builds + 1) << "the month's visits gathered once for both shops";
     EXPECT_EQ(Shop(1).value("備考"), QString::fromUtf8(row.Shop1));
     EXPECT_EQ(Shop(2).value("備考"), QString::fromUtf8(row.Shop2));
     if (row.Months == 4) {
