@@ -360,6 +360,18 @@ TEST(DbPageCheck, FilesAtTheEdgesOfWhatTheEngineAllows) {
       {"512-byte pages with the most bytes reserved", 512, 32, [](const QString&) {}, ""},
       {"512-byte pages with one byte more reserved", 512, 32, [](const QString& f) { PageCheckPatch(f, 20, PageCheckBytes({33})); },
        "no valid page size"},
+      {"a field's type cut at the end of the record's header", 4096, 0,
+       [](const QString& f) {
+         // The text's type of a row of Rows (its header's last byte) made to go on past it.
+         const uint32_t pgno = PageCheckLeaves(f, "Rows").at(5);
+         QByteArray leaf = PageCheckReadPage(f, pgno);
+         const int rowid = PageCheckRowidAt(leaf, 0);
+         uint64_t n = 0;
+         const int record = rowid + PageCheckVarintAt(leaf, rowid, n);
+         leaf[record + 2] = static_cast<char>(0x80 | (13 + 2 * 30));
+         PageCheckWritePage(f, pgno, leaf);
+       },
+       "the record's header is cut"},
       {"two rows of one number in a leaf", 4096, 0,
        [](const QString& f) {
          const uint32_t pgno = PageCheckLeaves(f, "Rows").at(5);
@@ -596,10 +608,14 @@ TEST(DbPageCheck, AWalkInSlicesFindsItsPlaceInAnIndexOfEachOrder) {
     int PathPages;  // pages read again from the root in each slice, at most
   };
   const std::vector<Case> cases = {
-      {"NOCASE: groups of one letter in either case (A and Z among them)", "V TEXT COLLATE NOCASE", "V",
-       "char(65 + (i / 200) * 5 % 26 + i % 2 * 32) || printf('%040d', 0)", "'0' || i", 3000, 3},
-      {"RTRIM: groups of one text with up to three spaces at its end, one of spaces only", "V TEXT COLLATE RTRIM",
-       "V", "CASE WHEN i < 250 THEN '' ELSE printf('r%03d', i / 250) END || substr('   ', 1, i * 7 % 4) || printf('%.40c', ' ')",
+      {"NOCASE: groups of one letter in either case (A and Z among them), each over several leaves",
+       "V TEXT COLLATE NOCASE", "V",
+       "char(CASE i / 600 WHEN 0 THEN 65 WHEN 1 THEN 90 WHEN 2 THEN 77 WHEN 3 THEN 66 ELSE 89 END + (i % 3 = 0) * 32) || "
+       "printf('%040d', 0)",
+       "'0' || i", 3000, 3},
+      {"RTRIM: groups of one text with spaces at its end, one of spaces only, after a text that ends in a space",
+       "V TEXT COLLATE RTRIM", "W, V",
+       "CASE WHEN i < 250 THEN '' ELSE printf('r%03d', i / 250) END || substr('   ', 1, i * 7 % 4) || printf('%.40c', ' ')",
        "char(1) || i", 3000, 3},
       {"CP932: half-width kana, hiragana, katakana, kanji and latin letters", "V TEXT COLLATE CP932", "V",
        "CASE i * 7 % 5 WHEN 0 THEN 'A' WHEN 1 THEN 'ｶ' WHEN 2 THEN 'か' WHEN 3 THEN 'カ' ELSE '漢' END || printf('%030d', i % 97)",
@@ -612,6 +628,8 @@ TEST(DbPageCheck, AWalkInSlicesFindsItsPlaceInAnIndexOfEachOrder) {
       {"long keys that differ only past what the page keeps", "V TEXT", "V",
        "replace(hex(zeroblob(600)), '0', 'x') || printf('%05d', i * 17 % 400)", "'0' || i", 400, 24},
   };
+  // W: 30 bytes that end in a space (before V in an index of both).
+  const QString pad = QStringLiteral("'%1 '").arg(QString(29, u'0'));
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
     TempFolder folder;
@@ -621,10 +639,9 @@ TEST(DbPageCheck, AWalkInSlicesFindsItsPlaceInAnIndexOfEachOrder) {
       db.Exec("PRAGMA journal_mode=DELETE");
       db.Exec(QStringLiteral("CREATE TABLE K (ID INTEGER PRIMARY KEY, %1, W TEXT)").arg(QLatin1String(c.Column)).toUtf8().constData());
       db.Exec(QStringLiteral("CREATE INDEX \"K$ByV\" ON K (%1)").arg(QLatin1String(c.Index)).toUtf8().constData());
-      db.Exec(QStringLiteral("WITH RECURSIVE c(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM c WHERE i < %1) "
-                             "INSERT INTO K (V, W) SELECT %2, printf('%030d', 0) FROM c")
-                  .arg(c.Rows - 1)
-                  .arg(QLatin1String(c.Value))
+      // (Joined, not formatted: the values hold printf's own % signs.)
+      db.Exec((QStringLiteral("WITH RECURSIVE c(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM c WHERE i < %1) ").arg(c.Rows - 1) +
+               QStringLiteral("INSERT INTO K (V, W) SELECT ") + QLatin1String(c.Value) + QStringLiteral(", ") + pad + QStringLiteral(" FROM c"))
                   .toUtf8()
                   .constData());
     }
@@ -650,12 +667,9 @@ TEST(DbPageCheck, AWalkInSlicesFindsItsPlaceInAnIndexOfEachOrder) {
       const qint64 pages = PageCheckPageCount(copy);
       const PageCheckRun run = PageCheckWalk(copy, 1, [&] {
         ++round;
-        writer.Exec(QStringLiteral("BEGIN; INSERT INTO K (V, W) SELECT %1, 'w' FROM (SELECT %2 AS i); "
-                                   "INSERT INTO K (V, W) SELECT %1, 'w' FROM (SELECT %3 AS i); DELETE FROM K WHERE ID = %4; COMMIT")
-                        .arg(QLatin1String(c.Value))
-                        .arg(round * 7919 % c.Rows)
-                        .arg(round * 104729 % c.Rows)
-                        .arg(round * 13 % c.Rows + 1)
+        const QString row = QStringLiteral("INSERT INTO K (V, W) SELECT ") + QLatin1String(c.Value) + QStringLiteral(", ") + pad + QStringLiteral(" FROM (SELECT %1 AS i); ");
+        writer.Exec((QStringLiteral("BEGIN; ") + row.arg(round * 7919 % c.Rows) + row.arg(round * 104729 % c.Rows) +
+                     QStringLiteral("DELETE FROM K WHERE ID = %1; COMMIT").arg(round * 13 % c.Rows + 1))
                         .toUtf8()
                         .constData());
       });
@@ -680,9 +694,8 @@ TEST(DbPageCheck, AWalkInSlicesFindsItsPlaceInAnIndexOfEachOrder) {
       int round = 0;
       const PageCheckRun run = PageCheckWalk(damaged, 1, [&] {
         ++round;
-        writer.Exec(QStringLiteral("INSERT INTO K (V, W) SELECT %1, 'w' FROM (SELECT %2 AS i)")
-                        .arg(QLatin1String(c.First))
-                        .arg(round)
+        writer.Exec((QStringLiteral("INSERT INTO K (V, W) SELECT ") + QLatin1String(c.First) + QStringLiteral(", ") + pad +
+                     QStringLiteral(" FROM (SELECT %1 AS i)").arg(round))
                         .toUtf8()
                         .constData());
       });
