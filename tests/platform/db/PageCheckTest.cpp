@@ -750,12 +750,42 @@ TEST(DbPageCheck, AWalkGoesOnFromThePlaceAnotherOneStoppedAt) {
   EXPECT_LT(second.PagesRead(), whole.Pages);
   EXPECT_LE(first.PagesRead() + second.PagesRead(), whole.Pages + 20) << "read twice";
 
+  // The same inside an index: a place of key bytes. Damage two thirds into the index is the
+  // second walk's to find, and the two read the index about once between them.
+  const std::vector<uint32_t> byCaption = PageCheckLeaves(file, "Lines$ByCaption");
+  ASSERT_GT(byCaption.size(), 10u);
+  const uint32_t late = byCaption[byCaption.size() * 2 / 3];
+  {
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    f.seek(qint64(late - 1) * 4096 + 7);
+    const char frag = f.read(1).at(0);
+    f.close();
+    PageCheckPatch(file, qint64(late - 1) * 4096 + 7, QByteArray(1, static_cast<char>(frag + 2)));
+  }
+  TDbPageCheck third;
+  ASSERT_TRUE(third.ReadHeader(header, ::lseek(fd, 0, SEEK_END)));
+  n = 0;
+  const int stopAt = static_cast<int>(lines.size() + byCaption.size() / 2);
+  EXPECT_FALSE(third.Slice(db.Trees(), read, [&] { return ++n >= stopAt; }));
+  third.Keep();
+  const QString inIndex = third.Place();
+  EXPECT_TRUE(inIndex.startsWith(QStringLiteral("Lines$ByCaption\tk"))) << inIndex.toStdString();
+  EXPECT_FALSE(says(third, late));
+  TDbPageCheck fourth;
+  fourth.SetPlace(inIndex);
+  ASSERT_TRUE(fourth.ReadHeader(header, ::lseek(fd, 0, SEEK_END)));
+  EXPECT_TRUE(fourth.Slice(db.Trees(), read, [] { return false; }));
+  EXPECT_TRUE(says(fourth, late)) << fourth.Findings().join(u'\n').toStdString();
+  EXPECT_LE(third.PagesRead() + fourth.PagesRead(), PageCheckWalk(file).Pages + 3)
+      << "read twice: " << byCaption.size() << " leaves, " << third.PagesRead() << " + " << fourth.PagesRead();
+
   TDbPageCheck nameless;
   nameless.SetPlace(QStringLiteral("\tr5"));
   ASSERT_TRUE(nameless.ReadHeader(header, ::lseek(fd, 0, SEEK_END)));
   EXPECT_TRUE(nameless.Slice(db.Trees(), read, [] { return false; }));
   EXPECT_TRUE(nameless.Steady());
-  EXPECT_EQ(nameless.Findings().size(), 2) << nameless.Findings().join(u'\n').toStdString();
+  EXPECT_EQ(nameless.Findings().size(), 3) << nameless.Findings().join(u'\n').toStdString();
   ::close(fd);
 }
 
