@@ -330,6 +330,10 @@ TEST_F(AnalyzeDmTest, StaffListsFromQueriesAndSlipTables) {
   Exec(QStringLiteral("INSERT INTO Slip_Ap (ShopID, SlipID, ItemType, MenuID, CategoryID, StaffID, ApCount, ApSales, "
                       "\"Date\") VALUES (1, 3, 0, 5, 20, 8, 1, 100, ?)"),
        {March1 + 2});
+  // Approach rows of shop 2 within the period and of shop 1 after it: no one more.
+  Exec(QStringLiteral("INSERT INTO Slip_Ap (ShopID, SlipID, ItemType, MenuID, CategoryID, StaffID, ApCount, ApSales, "
+                      "\"Date\") VALUES (2, 1, 0, 5, 20, 3, 1, 100, ?), (1, 5, 0, 5, 20, 2, 1, 100, ?)"),
+       {March1 + 4, March31 + 1});
   const int staffCount = AllStaffList->Count();
   dm->LoadApproachStaffList(&list, March1, March31);
   EXPECT_EQ(list.GetIDCommaText(), "1,8");
@@ -367,6 +371,10 @@ TEST_F(AnalyzeDmTest, ValueTablesOfApproachWorkAndCustomerTypes) {
                       "\"Date\") VALUES (1, 1, 1, 1, 1, 2, 300, 15, ?), (1, 1, 2, 1, 1, 1, 200, 10, ?), "
                       "(1, 2, 1, 1, 8, 1, 100, 5, ?), (1, 3, 1, 2, 2, 1, 100, 5, ?)"),
        {March1, March1, March1 + 1, March1 + 2});
+  // Work of staff 1 in shop 2 within the period and in shop 1 after it: in no cell.
+  Exec(QStringLiteral("INSERT INTO Slip_W (ShopID, SlipID, WorkID, VisitTypeID, StaffID, Point, Price, Minutes, "
+                      "\"Date\") VALUES (2, 1, 1, 1, 1, 4, 800, 20, ?), (1, 5, 1, 1, 1, 4, 800, 20, ?)"),
+       {March1 + 4, March31 + 1});
 
   // Approach: a technique and a retail category of the same ID stay apart.
   TNumberedList categories(false);
