@@ -574,3 +574,91 @@ TEST(LhaArchiveReader, HeaderEdgesAndUnknownMethods) {
     EXPECT_TRUE(e.Message().contains(QStringLiteral("ファイル名が長すぎます"))) << e.Message().left(40).toStdString();
   }
 }
+
+// The writer's bound on an entry's size, on its edge: an entry of exactly the bound is packed,
+// one byte more is refused and leaves no archive.
+TEST(LhaArchiveWriter, AnEntryOfExactlyTheBoundIsPackedAndOneByteMoreIsNot) {
+  TempFolder tmp;
+  const QDateTime time(QDate(2024, 1, 5), QTime(12, 0, 0));
+  const QByteArray data = LhaTestText(40);
+  for (const TLhaMethod method : {TLhaMethod::Stored, TLhaMethod::Lh5}) {
+    for (const qint64 bound : {data.size() + qint64(1), qint64(data.size()), data.size() - qint64(1)}) {
+      SCOPED_TRACE(testing::Message() << "method " << int(method) << ", bound " << bound);
+      const QString file = tmp.File(QStringLiteral("bound_%1_%2.lzh").arg(int(method)).arg(bound));
+      TLhaWriter writer(file);
+      writer.Method = method;
+      writer.MaxEntrySize = bound;
+      if (bound >= data.size()) {
+        writer.AddData(QStringLiteral("Customer.db"), data, time);
+        writer.Finish();
+        const TLhaReader reader(file);
+        ASSERT_EQ(reader.Entries().size(), 1);
+        EXPECT_EQ(reader.Extract(reader.Entries()[0]), data);
+        continue;
+      }
+      try {
+        writer.AddData(QStringLiteral("Customer.db"), data, time);
+        ADD_FAILURE() << "an entry above the bound was packed";
+      } catch (const ELhaError& e) {
+        EXPECT_TRUE(e.Message().contains(QStringLiteral("Customer.db は大きすぎる"))) << e.Message().toStdString();
+      }
+    }
+  }
+  EXPECT_EQ(QDir(tmp.Path()).entryList({QStringLiteral("bound_*")}, QDir::Files).size(), 4)
+      << "a refused entry left an archive";
+}
+
+// The free space an extraction needs, on its edge: exactly the bytes needed are enough, one
+// byte less is not, and a refusal writes nothing.
+TEST(LhaArchiveReader, ExactlyTheFreeSpaceNeededIsEnough) {
+  TempFolder tmp;
+  const QDateTime time(QDate(2024, 1, 5), QTime(12, 0, 0));
+  // Two entries of 1,000 and 234 bytes and an empty one: 1,234 bytes needed.
+  const QString archive = tmp.File(QStringLiteral("free.lzh"));
+  {
+    TLhaWriter w(archive);
+    w.AddData(QStringLiteral("Slip.db"), QByteArray(1000, 's'), time);
+    w.AddData(QStringLiteral("Data/Line.db"), QByteArray(234, 'l'), time);
+    w.AddData(QStringLiteral("empty.txt"), QByteArray(), time);
+    w.Finish();
+  }
+  const QString empty = tmp.File(QStringLiteral("empty.lzh"));
+  {
+    TLhaWriter w(empty);
+    w.AddData(QStringLiteral("empty.txt"), QByteArray(), time);
+    w.Finish();
+  }
+  struct Row {
+    const char* Name;
+    bool Empty;
+    qint64 Free;
+    bool Extracted;
+  };
+  int n = 0;
+  for (const Row& row : {Row{"exactly the bytes needed", false, 1234, true},
+                         Row{"one byte short", false, 1233, false},
+                         Row{"a full disk", false, 0, false},
+                         Row{"a full disk, only empty files", true, 0, true},
+                         Row{"free space unknown", false, -1, true}}) {
+    SCOPED_TRACE(row.Name);
+    const QString folder = tmp.File(QStringLiteral("out%1/Received").arg(++n));
+    TLhaReader reader(row.Empty ? empty : archive);
+    QString asked;
+    reader.FreeSpace = [&](const QString& f) {
+      asked = f;
+      return row.Free;
+    };
+    if (row.Extracted) {
+      EXPECT_EQ(reader.ExtractAll(folder).size(), row.Empty ? 1 : 3);
+      EXPECT_EQ(asked, folder);
+      continue;
+    }
+    try {
+      reader.ExtractAll(folder);
+      ADD_FAILURE() << "extracted without the space";
+    } catch (const ELhaError& e) {
+      EXPECT_TRUE(e.Message().contains(QStringLiteral("ディスクの空きが足りません (1 MB 必要です)"))) << e.Message().toStdString();
+    }
+    EXPECT_TRUE(QDir(folder).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot)) << "something was written";
+  }
+}
