@@ -298,13 +298,20 @@ TEST(LhaArchiveReader, RefusesDamagedArchivesAndEscapingNames) {
     WriteBytes(tmp.File(QStringLiteral("text.lzh")), QByteArray("[General]\r\nShopID=1\r\n"));
     EXPECT_THROW(TLhaReader(tmp.File(QStringLiteral("text.lzh"))), ELhaError);
   }
-  for (const QString& name : {QStringLiteral("../evil.txt"), QStringLiteral("a/../../evil.txt")}) {
+  for (const QString& name : {QStringLiteral("../evil.txt"), QStringLiteral("a/../../evil.txt"), QStringLiteral(".."),
+                              QStringLiteral("C:evil.txt")}) {
     const QString file = tmp.File(QStringLiteral("escape.lzh"));
     TLhaWriter w(file);
     w.AddData(name, "x", QDateTime::currentDateTime());
     w.Finish();
-    EXPECT_THROW(TLhaReader(file).ExtractAll(tmp.File(QStringLiteral("x"))), ELhaError) << name.toStdString();
+    try {
+      TLhaReader(file).ExtractAll(tmp.File(QStringLiteral("x")));
+      ADD_FAILURE() << "extracted " << name.toStdString();
+    } catch (const ELhaError& e) {
+      EXPECT_TRUE(e.Message().contains(QStringLiteral("不正なファイル名"))) << e.Message().toStdString();
+    }
     EXPECT_FALSE(QFile::exists(tmp.File(QStringLiteral("evil.txt"))));
+    EXPECT_FALSE(QFile::exists(tmp.File(QStringLiteral("x/C:evil.txt"))));
   }
 }
 
@@ -452,6 +459,15 @@ TEST(LhaArchiveFile, PacksMasksRelativeToTheBaseFolderThroughTheFilter) {
   const TLhaReader reader(packer.FileName);
   ASSERT_EQ(reader.Entries().size(), 5);
   EXPECT_EQ(reader.Extract(reader.Entries()[4]), QByteArray("[FTP]\r\nPassword=\r\n"));
+
+  // Masks written with backslashes and "?", and a file outside the base folder, which goes in
+  // under its own name.
+  WriteBytes(tmp.File(QStringLiteral("outside.txt")), "out");
+  packer.FileName = tmp.File(QStringLiteral("masks.lzh"));
+  packer.Filter = nullptr;
+  progress.clear();
+  EXPECT_EQ(packer.Pack({QStringLiteral("Database\\Sh?p.db"), tmp.File(QStringLiteral("outside.txt"))}), 2);
+  EXPECT_EQ(progress, (QStringList{QStringLiteral("Database/Shop.db"), QStringLiteral("outside.txt")}));
 
   // Without relative paths every file goes in under its own name.
   packer.StoreRelativePaths = false;
