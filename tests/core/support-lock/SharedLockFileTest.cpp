@@ -6,11 +6,14 @@
 
 #include <QDir>
 #include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QThread>
 #include <QFile>
 #include <QProcess>
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -259,6 +262,50 @@ TEST(SharedLockFile, MissingLockFolder) {
   EXPECT_EQ(unnamed.GetDoneSerial(), 0);
   EXPECT_THROW(unnamed.IncDoneSerial(), EInOutError);
 }
+
+#ifdef F_OFD_SETLK
+// Another PC holding the shop's lock: a change waits for it while it is held and goes on when it
+// is let go; held past the wait, the change is refused with the busy text, nothing written.
+TEST(SharedLockFile, AChangeWaitsForTheLockAndIsRefusedWhenItStaysHeld) {
+  TempFolder dir;
+  const QString file = dir.File(u"Locks.ini"_qs);
+  TSharedLockFile locks(file);
+  locks.SetDoneSerial(5);
+  const int fd = ::open(QFile::encodeName(file + u".lck"_qs).constData(), O_RDWR | O_CLOEXEC);
+  ASSERT_GE(fd, 0);
+  struct flock fl;
+  std::memset(&fl, 0, sizeof fl);
+  fl.l_type = F_WRLCK;
+  fl.l_whence = SEEK_SET;
+  ASSERT_EQ(::fcntl(fd, F_OFD_SETLK, &fl), 0);
+
+  std::unique_ptr<QThread> release(QThread::create([&] {
+    QThread::msleep(300);
+    struct flock un = fl;
+    un.l_type = F_UNLCK;
+    ::fcntl(fd, F_OFD_SETLK, &un);
+  }));
+  release->start();
+  QElapsedTimer waited;
+  waited.start();
+  locks.IncDoneSerial();
+  EXPECT_GE(waited.elapsed(), 250);
+  release->wait();
+  EXPECT_EQ(locks.GetDoneSerial(), 6);
+
+  ASSERT_EQ(::fcntl(fd, F_OFD_SETLK, &fl), 0);
+  waited.restart();
+  try {
+    locks.IncDoneSerial();
+    ADD_FAILURE() << "no error while the lock is held";
+  } catch (const EInOutError& e) {
+    EXPECT_TRUE(e.Message().endsWith(u"他の PC が使用中のため排他ロックを取得できません"_qs)) << e.what();
+  }
+  EXPECT_GE(waited.elapsed(), 9000);
+  ::close(fd);
+  EXPECT_EQ(locks.GetDoneSerial(), 6);
+}
+#endif
 
 TEST(SharedLockFile, ProcessesRaisingOneCounterLoseNothing) {
   TempFolder dir;
