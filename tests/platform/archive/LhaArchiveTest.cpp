@@ -839,8 +839,8 @@ TEST(LhaArchiveWriter, BlocksOfOneOrTwoLiteralsPackAndUnpack) {
 }
 
 // A block whose match lengths are as skewed as Fibonacci numbers (987 matches of 3 bytes, 610
-// of 4, ... one of 18): its rarest codes need more than 16 bits, so the encoder limits them
-// to 16. What it writes unpacks again, in our reader and in lhasa.
+// of 4, ... one of 18), which gives the rarest lengths the longest codes the encoder writes:
+// it unpacks again, in our reader and in lhasa.
 TEST(LhaArchiveWriter, ASkewedBlockWithCodesOfSixteenBitsUnpacks) {
   const QByteArray reference = LhaTestRandom(300, 21);
   QRandomGenerator g(5);
