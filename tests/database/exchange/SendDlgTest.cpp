@@ -20,6 +20,7 @@
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QTest>
 #include <QLabel>
@@ -204,6 +205,37 @@ TEST(ExchangeSendDlg, TheMasterDataGoToTheFolderOfTheChosenMasterType) {
               QStringList{u'/' + folder + u'/' + name});
     EXPECT_EQ(f.Value(QStringLiteral("SELECT \"Kind\" FROM \"Log_Send\"")).toInt(), 2);
   }
+}
+
+// A backup sent to the head office says, as one kept here does, that the database was
+// checked.
+TEST(ExchangeSendDlg, ABackupSentToTheHeadOfficeSaysTheDatabaseWasChecked) {
+  TempFolder home;
+  QDir(home.Path()).mkpath(QStringLiteral("Customers/Customer_5"));
+  FtpPeer peer(home.Path(), QStringLiteral("shop1"), QStringLiteral("pw-1234"));
+  ASSERT_GT(peer.Port(), 0);
+  ExchangeFolder f(QStringLiteral("[FTP]\nServerName=127.0.0.1\nPortNo=%1\nUserName=shop1\nPassword=pw-1234\nPassive=1\n"
+                                  "[Backup]\nSendPhoto=0\n")
+                       .arg(peer.Port()));
+  Environment->Backup.BackupDir = f.File(QStringLiteral("Backup"));
+  FixedClock clock(EncodeDateTime(2024, 1, 5, 9, 5, 0, 0));
+  TScriptedDialogs dialogs;
+  dialogs.Push(TDialogAnswer::FormDriven([&](QDialog& form) {
+    auto& dlg = static_cast<TSendDlg&>(form);
+    dlg.CBoxSend->setChecked(true);
+    dlg.ButtonOKClick();
+    EXPECT_EQ(dlg.LabelResult->text(), QStringLiteral("データ送信は完了しました。\nデータベースを検査し、異常はありませんでした。\n"
+                                                      "「完了」ボタンを押してください。"))
+        << dlg.LogLines.join(u'\n').toStdString();
+    dlg.ButtonOKClick();
+    return dlg.ModalResult();
+  }));
+  std::unique_ptr<TSendDlg> dlg(TCustomSmallDlg::Create<TSendDlg>());
+  ASSERT_TRUE(dlg->ExecuteBackup());
+  QStringList sent;
+  for (QDirIterator it(home.File(QStringLiteral("Customers/Customer_5")), QDir::Files, QDirIterator::Subdirectories); it.hasNext();)
+    sent << QFileInfo(it.next()).fileName();
+  EXPECT_EQ(sent, QStringList{QStringLiteral("VESMAR_BACKUP_1_20240105_090500.lzh")}) << "the backup reached the server";
 }
 
 TEST(ExchangeSendDlg, ABackupWithoutSendingKeepsTheDataAndWritesBackupLog) {
