@@ -11,6 +11,8 @@
 #include <QFontMetrics>
 #include <QImage>
 #include <QPainter>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -113,6 +115,32 @@ TEST(AnalyzeGridCells, TheTaxTypeSelectorChoosesItsEntryByType) {
     SelectTaxTypeEntry(&combo, static_cast<uint8_t>(type));
     EXPECT_EQ(combo.currentIndex(), index) << type;
   }
+}
+
+// A sheet alone is no tab to choose: its bar hides; with a second sheet the bar shows; a bar the
+// page hid itself (its other sheets hidden) stays hidden.
+TEST(AnalyzeGridCells, ATabBarShowsOnlyWithASecondSheet) {
+  QWidget page;
+  auto* one = new QTabWidget(&page);
+  one->addTab(new QWidget, QStringLiteral("集計"));
+  auto* two = new QTabWidget(&page);
+  two->addTab(new QWidget, QStringLiteral("表"));
+  two->addTab(new QWidget, QStringLiteral("グラフ"));
+  auto* hidden = new QTabWidget(&page);
+  hidden->addTab(new QWidget, QStringLiteral("表"));
+  hidden->addTab(new QWidget, QStringLiteral("グラフ"));
+  hidden->tabBar()->hide();
+  auto* none = new QTabWidget(&page);
+  none->tabBar()->hide();
+  auto* alone = new QTabWidget(&page);  // hidden, and a sheet alone
+  alone->addTab(new QWidget, QStringLiteral("表"));
+  alone->tabBar()->hide();
+  InstallAnalyzeTabPainter(&page);
+  EXPECT_TRUE(alone->tabBarAutoHide());
+  EXPECT_TRUE(one->tabBarAutoHide());
+  EXPECT_TRUE(two->tabBarAutoHide());
+  EXPECT_FALSE(hidden->tabBarAutoHide());
+  EXPECT_TRUE(none->tabBarAutoHide());
 }
 
 }  // namespace
