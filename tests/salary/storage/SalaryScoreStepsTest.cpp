@@ -353,9 +353,19 @@ TEST(SalaryScoreStepsTest, WorkingHoursDivideTheDistributedSales) {
                                "VALUES (1, 1, ?, 0, 0, ?, ?)"),
                 {EncodeDate(2024, 3, day), EncodeDate(2024, 3, day) + EncodeTime(10, 0, 0, 0),
                  EncodeDate(2024, 3, day) + EncodeTime(17, 30, 0, 0)});
+  // 400, 420 and 480 minutes: as days they add up to 1,299.99999... minutes, rounded to 1,300.
+  const struct {
+    int Day, Hour, Minute;
+  } cards[] = {{4, 16, 40}, {5, 17, 0}, {6, 18, 0}};
+  for (const auto& card : cards)
+    folder.Exec(QStringLiteral("INSERT INTO D_Staff (ShopID, StaffID, \"Date\", Shift, Attendance, InTime, OutTime) "
+                               "VALUES (2, 3, ?, 0, 0, ?, ?)"),
+                {EncodeDate(2024, 3, card.Day), EncodeDate(2024, 3, card.Day) + EncodeTime(10, 0, 0, 0),
+                 EncodeDate(2024, 3, card.Day) + EncodeTime(card.Hour, card.Minute, 0, 0)});
   TVesmarSalaryProject project;
   TSalaryDataFolder::SetMonth(project, 2024, 3);
   folder.Module()->CollectStaffScores(&project, true);
+  EXPECT_DOUBLE_EQ(ItemOf(project, 3, "勤務時間"), 1300.0L / 60);
   EXPECT_DOUBLE_EQ(ItemOf(project, 1, "勤務時間"), 15);
   EXPECT_DOUBLE_EQ(ItemOf(project, 1, "1H分配技術売上"), 6667);  // 6666.67
   EXPECT_DOUBLE_EQ(ItemOf(project, 1, "勤務日数"), 2);
