@@ -5,8 +5,10 @@
 // each through the customer data module and as one hand-written statement giving the same
 // rows in the sqlite3 shell on the same file (its figure includes starting the shell), on a
 // folder with the planner's statistics (taken when missing), after the background damage
-// check of the start has ended. The module and the shell take turns, round by round; the
-// medians and the machine's load are printed.
+// check of the start has ended. The figures are compared first (the customers found; every
+// figure of each customer's ranking row); then the module and the shell take turns, round by
+// round, and the medians (the statement's own time in the shell) and the machine's load are
+// printed. It exits 3 when a figure differs.
 //
 //   bench_customer_search [customers] [slips] [folder] [rounds]   (a given folder is kept and
 //   reused; 5 rounds unless given)
@@ -31,6 +33,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <random>
@@ -70,24 +73,37 @@ void BenchGenerate(TDbSession& s, int customers, int slips) {
   tx.Commit();
 }
 
-// Rounds of the module's call and the shell's statement by turns; the medians beside each
-// other with the machine's load.
-void BenchCompare(const char* name, int rounds, const std::function<int()>& call, const QString& file,
-                  const QString& sql) {
-  std::vector<double> ours, shell;
-  int ourRows = 0, shellRows = 0;
-  for (int r = 0; r < rounds; ++r) {
-    QElapsedTimer t;
-    t.start();
-    ourRows = call();
-    ours.push_back(t.nsecsElapsed() / 1e9);
-    shell.push_back(BenchShell(file, sql, shellRows));
-  }
-  const double a = BenchMedian(ours), b = BenchMedian(shell);
-  std::printf("%-22s module %8.3f s (%d rows)   sqlite3 %8.3f s (%d rows)   ratio %.2f   (%d rounds, load %s)\n",
-              name, a, ourRows, b, shellRows, b > 0 ? a / b : 0.0, rounds, BenchLoadAverage().toUtf8().constData());
+// The module's call beside the statement: their figures compared first (every row, as
+// "|"-joined fields in the statement's order), then rounds of the call and of the timed
+// statement by turns (the statement's own time in the shell, one run a round); the medians
+// beside each other with the machine's load. The timed statement reads what the call reads
+// (whole customer records) where the compared one gives their keys and figures.
+bool BenchCompare(const char* name, int rounds, const std::function<QStringList()>& call, const QString& file,
+                  const QString& sql, const QString& timedSql) {
+  QStringList ours;
+  const TBenchComparison r = BenchCompareWithShell(file, sql, rounds, 1, [&] { ours = call(); }, [&] { return ours; }, timedSql);
+  const double a = r.ModuleMs, b = r.ShellMs;
+  std::printf("%-22s module %9.1f ms   sqlite3 %9.1f ms   ratio %.2f   %s   (%d rounds, load %s)\n", name, a, b,
+              b > 0 ? a / b : 0.0,
+              r.Same ? qPrintable(QStringLiteral("same (%1 rows, %2 cells)").arg(r.Ours.size()).arg(BenchCellCount(r.Ours)))
+                     : qPrintable(QStringLiteral("DIFFER: ") + BenchFirstDifference(r.Ours, r.First.Rows) + u' ' + r.First.Error),
+              rounds, BenchLoadAverage().toUtf8().constData());
   std::fflush(stdout);
+  return r.Same;
 }
+
+// The customers of a search as "shop|number", in that order.
+QStringList CustomerKeys(TCustomerSearchResult* result) {
+  std::vector<std::pair<int, int>> keys;
+  for (TCustomer* c : *result->Customers()) keys.push_back({CustomerShopID(c), c->ID()});
+  std::sort(keys.begin(), keys.end());
+  QStringList rows;
+  for (const auto& [shop, id] : keys) rows << QStringLiteral("%1|%2").arg(shop).arg(id);
+  return rows;
+}
+
+QString Money(Currency c) { return QString::number(c.ToDouble(), 'f', 4); }
+QString Day(TDateTime d) { return QString::number(d, 'f', 6); }
 
 }  // namespace
 
@@ -110,6 +126,8 @@ int main(int argc, char** argv) {
   for (int id : {1, 2}) ShopList->Add(TShop::NewWithID(id, QStringLiteral("店%1").arg(id)).release());
   CurrentShop = ShopList->FindByID(1);
   VisitTypeList->Add(TVisitType::NewWithID(1, QStringLiteral("カット")).release());
+  // The staff members the slips name (a ranking row shows the one of the last visit).
+  for (int id = 1; id <= 10; ++id) AllStaffList->AddItem(TStaff::NewWithID(id, QStringLiteral("担当%1").arg(id)).release(), false);
   const QString folder = Environment->DatabaseDir;
   auto session = TDbSession::ForFolder(folder);
   const QString file = folder + u'/' + QString::fromLatin1(TDbSession::DatabaseFileName);
@@ -136,67 +154,108 @@ int main(int argc, char** argv) {
   TDModuleCustomer* m = GetDModuleCustomer();
   const QString period = QStringLiteral("%1 AND %2").arg(BenchToday - 90).arg(BenchToday);
 
+  // The customers of shop 1 with a visit of the period at shop 1, as keys and as whole records.
+  const auto customersOf = [](const QString& select, const QString& condition) {
+    return QStringLiteral("SELECT %1 FROM Customer C WHERE C.CustomerID>0 AND C.ShopID=1 AND C.CustomerKey COLLATE "
+                          "BINARY IN (SELECT R.CustomerKey COLLATE BINARY FROM Slip_R R WHERE R.CustomerShopID=1 AND "
+                          "R.ShopID=1 AND R.IsClaim=0 AND R.\"Date\" BETWEEN %2)%3")
+        .arg(select, condition.section(u'#', 0, 0), condition.section(u'#', 1));
+  };
+  const QString keys = QStringLiteral("C.ShopID, C.CustomerID"), order = QStringLiteral(" ORDER BY 1, 2");
+  int differ = 0;
   {  // (a) the default search
-    BenchCompare(
-        "default search", rounds,
-        [m] {
-          auto r = TCustomerSearchResult::New();
-          r->Option()->StartDate = BenchToday - 90;
-          return m->RunSearch(r.get());
-        },
-        file,
-        QStringLiteral("SELECT C.* FROM Customer C WHERE C.CustomerID>0 AND C.ShopID=1 AND C.CustomerKey COLLATE "
-                       "BINARY IN (SELECT R.CustomerKey COLLATE BINARY FROM Slip_R R WHERE R.CustomerShopID=1 AND "
-                       "R.ShopID=1 AND R.IsClaim=0 AND R.\"Date\" BETWEEN %1)")
-            .arg(period));
+    const QString c = period + u'#';
+    if (!BenchCompare(
+            "default search", rounds,
+            [m] {
+              auto r = TCustomerSearchResult::New();
+              r->Option()->StartDate = BenchToday - 90;
+              m->RunSearch(r.get());
+              return CustomerKeys(r.get());
+            },
+            file, customersOf(keys, c) + order, customersOf(QStringLiteral("C.*"), c)))
+      ++differ;
   }
   {  // (b) at least 3 visits in the period (and a visit in it)
     const QString year = QStringLiteral("%1 AND %2").arg(BenchToday - 365).arg(BenchToday);
-    BenchCompare(
-        "visit-count search", rounds,
-        [m] {
-          auto r = TCustomerSearchResult::New();
-          r->Option()->StartDate = BenchToday - 365;
-          r->Option()->VisitCountInfo.Enabled = true;
-          r->Option()->VisitCountInfo.Count = 3;
-          return m->RunSearch(r.get());
-        },
-        file,
-        QStringLiteral("SELECT C.* FROM Customer C WHERE C.CustomerID>0 AND C.ShopID=1 AND C.CustomerKey COLLATE "
-                       "BINARY IN (SELECT R.CustomerKey COLLATE BINARY FROM Slip_R R WHERE R.CustomerShopID=1 AND "
-                       "R.ShopID=1 AND R.IsClaim=0 AND R.\"Date\" BETWEEN %1) AND C.CustomerKey COLLATE BINARY IN "
-                       "(SELECT MAX(R.CustomerKey COLLATE BINARY) FROM Slip_R R WHERE R.CustomerShopID=1 AND "
-                       "R.IsClaim=0 AND R.\"Date\" BETWEEN %1 GROUP BY R.CustomerShopID, R.CustomerID HAVING "
-                       "COUNT(R.SlipID)>=3)")
-            .arg(year));
+    const QString c = year + QStringLiteral(
+                                 "# AND C.CustomerKey COLLATE BINARY IN (SELECT MAX(R.CustomerKey COLLATE BINARY) FROM "
+                                 "Slip_R R WHERE R.CustomerShopID=1 AND R.IsClaim=0 AND R.\"Date\" BETWEEN %1 GROUP BY "
+                                 "R.CustomerShopID, R.CustomerID HAVING COUNT(R.SlipID)>=3)")
+                                 .arg(year);
+    if (!BenchCompare(
+            "visit-count search", rounds,
+            [m] {
+              auto r = TCustomerSearchResult::New();
+              r->Option()->StartDate = BenchToday - 365;
+              r->Option()->VisitCountInfo.Enabled = true;
+              r->Option()->VisitCountInfo.Count = 3;
+              m->RunSearch(r.get());
+              return CustomerKeys(r.get());
+            },
+            file, customersOf(keys, c) + order, customersOf(QStringLiteral("C.*"), c)))
+      ++differ;
   }
-  {  // (c) the ranking data of a year
+  {  // (c) the ranking data of a year: every figure of each customer's row
     const QString year = QStringLiteral("%1 AND %2").arg(BenchToday - 365).arg(BenchToday);
-    BenchCompare(
-        "ranking data", rounds,
-        [m] {
-          TCustomerRankingItemList list;
-          m->BuildRankingTables(1, 0, BenchToday - 365, BenchToday, false);
-          return m->LoadRankingItems(&list, nullptr, false);
-        },
-        file,
+    const QString withTax = QStringLiteral("(CASE WHEN R.TaxType=1 THEN R.%1*(1+R.TaxRate) ELSE R.%1 END)");
+    const QString tech = withTax.arg(QStringLiteral("TechSalesWithoutTax")), item = withTax.arg(QStringLiteral("ItemSalesWithoutTax"));
+    // The period's visits of each customer, the staff member of the last of them, the visits of
+    // all time of the shop's customers ranked, and the customers each introduced.
+    const QString ranking =
         QStringLiteral(
-            "WITH K AS (SELECT R.CustomerShopID, R.CustomerID, COUNT(R.SlipID) AS CNT, SUM(CASE WHEN R.TaxType=1 THEN "
-            "R.TechSalesWithoutTax*(1+R.TaxRate) ELSE R.TechSalesWithoutTax END) AS TechSales, MIN(R.\"Date\") AS "
-            "MinDate, MAX(R.\"Date\") AS MaxDate FROM Slip_R R WHERE R.\"Date\" BETWEEN %1 AND R.IsClaim=0 AND "
-            "R.IsShopCustomer=0 GROUP BY R.CustomerShopID, R.CustomerID), "
-            "S AS (SELECT K.CustomerShopID, K.CustomerID, MAX(S.StaffID) AS StaffID FROM K, Slip_R S WHERE "
-            "K.CustomerShopID=S.CustomerShopID AND K.CustomerID=S.CustomerID AND K.MaxDate=S.\"Date\" AND S.IsClaim=0 "
-            "GROUP BY K.CustomerShopID, K.CustomerID), "
-            "N AS (SELECT R.CustomerShopID, R.CustomerID, COUNT(*) AS TotalCnt FROM Slip_R R WHERE R.IsClaim=0 AND "
-            "R.CustomerShopID=1 GROUP BY R.CustomerShopID, R.CustomerID) "
-            "SELECT C.*, K.*, S.StaffID, N.TotalCnt FROM K LEFT JOIN Customer C ON K.CustomerShopID=C.ShopID AND "
-            "K.CustomerID=C.CustomerID LEFT JOIN S ON K.CustomerShopID=S.CustomerShopID AND K.CustomerID=S.CustomerID "
-            "LEFT JOIN N ON K.CustomerShopID=N.CustomerShopID AND K.CustomerID=N.CustomerID WHERE K.CustomerShopID=1")
-            .arg(year));
+            "WITH K AS MATERIALIZED (SELECT R.CustomerShopID, R.CustomerID, COUNT(R.SlipID) AS CNT, SUM(%2) AS TechSales, "
+            "SUM(%3) AS ItemSales, MIN(R.\"Date\") AS MinDate, MAX(R.\"Date\") AS MaxDate, SUM(CASE WHEN "
+            "IFNULL(R.NamedStaffID,0)<>0 THEN %2 ELSE 0 END) AS NamedSales FROM Slip_R R WHERE R.\"Date\" BETWEEN %1 AND "
+            "R.IsClaim=0 AND R.IsShopCustomer=0 GROUP BY R.CustomerShopID, R.CustomerID), "
+            "S AS (SELECT K.CustomerShopID, K.CustomerID, MAX(S.StaffID) AS StaffID FROM K JOIN Slip_R S ON "
+            "K.CustomerShopID=S.CustomerShopID AND K.CustomerID=S.CustomerID AND K.MaxDate=S.\"Date\" WHERE S.IsClaim=0 "
+            "AND S.IsShopCustomer=0 GROUP BY K.CustomerShopID, K.CustomerID), "
+            "N AS (SELECT R.CustomerShopID, R.CustomerID, COUNT(*) AS Cnt, SUM(%2) AS Tech, SUM(%3) AS Item, "
+            "MAX(R.\"Date\") AS MaxDate FROM Slip_R R WHERE R.IsClaim=0 AND R.CustomerShopID=1 AND R.CustomerID IN "
+            "(SELECT CustomerID FROM K WHERE CustomerShopID=1) GROUP BY R.CustomerShopID, R.CustomerID), "
+            "I AS (SELECT IntroducedShopID AS ShopID, IntroducedCustomerID AS CustomerID, COUNT(*) AS Cnt FROM Customer "
+            "WHERE IntroducedCustomerID IS NOT NULL GROUP BY 1, 2) ")
+            .arg(year, tech, item);
+    const QString joins = QStringLiteral(
+        " FROM K LEFT JOIN Customer C ON K.CustomerShopID=C.ShopID AND K.CustomerID=C.CustomerID LEFT JOIN S ON "
+        "K.CustomerShopID=S.CustomerShopID AND K.CustomerID=S.CustomerID LEFT JOIN N ON K.CustomerShopID=N.CustomerShopID "
+        "AND K.CustomerID=N.CustomerID LEFT JOIN I ON K.CustomerShopID=I.ShopID AND K.CustomerID=I.CustomerID WHERE "
+        "K.CustomerShopID=1");
+    const QString figures = ranking + QStringLiteral(
+                                          "SELECT K.CustomerID, K.CNT, ROUND(K.TechSales, 4), ROUND(K.ItemSales, 4), "
+                                          "K.MinDate, K.MaxDate, IFNULL(I.Cnt, 0), IFNULL(S.StaffID, ''), IFNULL(N.Cnt, 0), "
+                                          "ROUND(IFNULL(N.Tech, 0), 4), ROUND(IFNULL(N.Item, 0), 4), IFNULL(N.MaxDate, 0), "
+                                          "ROUND(K.NamedSales, 4)") +
+                              joins + QStringLiteral(" ORDER BY 1");
+    const QString whole = ranking + QStringLiteral("SELECT C.*, K.*, I.Cnt, S.StaffID, N.*") + joins;
+    if (!BenchCompare(
+            "ranking data", rounds,
+            [m] {
+              TCustomerRankingItemList list;
+              m->BuildRankingTables(1, 0, BenchToday - 365, BenchToday, false);
+              m->LoadRankingItems(&list, nullptr, false);
+              std::vector<std::pair<int, QString>> rows;
+              for (int k = 0; k < list.Count(); ++k) {
+                const TCustomerRankingItem* i = list.GetItem(k);
+                rows.push_back({i->ID(), QStringList{QString::number(i->ID()), QString::number(i->VisitCount), Money(i->TechSales),
+                                                     Money(i->ItemSales), Day(i->MinDate), Day(i->MaxDate),
+                                                     QString::number(i->IntroduceCount),
+                                                     i->Staff ? QString::number(i->Staff->ID()) : QString(),
+                                                     QString::number(i->TotalVisitCount), Money(i->TotalTechSales),
+                                                     Money(i->TotalItemSales), Day(i->TotalMaxDate), Money(i->NamedSales)}
+                                             .join(u'|')});
+              }
+              std::sort(rows.begin(), rows.end());
+              QStringList out;
+              for (const auto& r : rows) out << r.second;
+              return out;
+            },
+            file, figures, whole))
+      ++differ;
   }
   ResetDataModules();
   TDbSession::ReleaseThreadSessions();
   FinalizeEnvironments();
-  return 0;
+  return differ == 0 ? 0 : 3;
 }

@@ -177,16 +177,24 @@ int main(int argc, char** argv) {
                 GoodsBenchKinds(kinds.PriceInKinds), GoodsBenchKinds(kinds.PriceOutKinds),
                 GoodsBenchKinds(kinds.UsedOutKinds), where)});
 
-  // The in/out totals page with its box ticked: every row of the year that counts in money.
+  // The in/out totals page with its box ticked: every row of the year that counts, with its
+  // counts and money in and out.
   auto totals = std::make_shared<TVesmarStockHistoryList>();
   cases.push_back({QStringLiteral("入出庫集計 店販込 1年 全店"), [=] { items->LoadStockTotals(0, 9999, start, end, totals.get(), 2); },
                    [=] {
                      QStringList rows;
                      for (const TVesmarStockHistory* m : *totals)
-                       rows << QStringLiteral("%1|%2|%3|%4").arg(m->ShopID).arg(m->ID()).arg(m->InCount).arg(m->OutCount);
+                       rows << QStringLiteral("%1|%2|%3|%4|%5|%6")
+                                   .arg(m->ShopID)
+                                   .arg(m->ID())
+                                   .arg(m->InCount)
+                                   .arg(m->OutCount)
+                                   .arg(m->GetInMoney().ToDouble(), 0, 'f', 4)
+                                   .arg(m->GetOutMoney().ToDouble(), 0, 'f', 4);
                      return rows;
                    },
-                   QStringLiteral("SELECT ShopID, ItemID, SUM(InCount), SUM(OutCount) FROM Stock WHERE %1 "
+                   QStringLiteral("SELECT ShopID, ItemID, SUM(InCount), SUM(OutCount), ROUND(SUM(TotalIn), 4), "
+                                  "ROUND(SUM(TotalOut), 4) FROM Stock WHERE %1 "
                                   "GROUP BY ShopID, ItemID ORDER BY ShopID, ItemID")
                        .arg(counted)});
 

@@ -2,10 +2,12 @@
 //   (a) CheckDMResults for a campaign of 10,000 recipients over the last three months of the
 //       folder's visits, and
 //   (b) LoadDMActionListOfCustomer for 1,000 of those recipients, one after the other,
-// each through the data module (best of several runs, inside this process) beside one
-// hand-written statement giving the same rows in the sqlite3 shell on the same file (the
-// shell's own timer, so starting the shell is not counted; for (b) the statement run once
-// per customer in one shell).
+// each through the data module (inside this process) beside one hand-written statement giving
+// the same figures in the sqlite3 shell on the same file (the shell's own timer, so starting
+// the shell is not counted; for (b) the statement run once per customer in one shell). The
+// figures are compared first (each recipient's first visit of the period; each recipient's
+// campaign numbers), then the call and the statement take turns, round by round, and the
+// medians are printed; it exits 3 when a figure differs.
 //
 // The generator makes no campaigns: on a folder without them this program makes, through
 // the data module, shop 1's campaign "ベンチマーク1万人" of 10,000 customers of every shop
@@ -13,6 +15,7 @@
 //
 //   bench_dm_results <root of an installation>
 
+#include "bench/common/BenchShell.h"
 #include "core/model/CustomerClasses.h"
 #include "core/model/ShopClasses.h"
 #include "core/settings/VesmarEnvironments.h"
@@ -95,45 +98,6 @@ int BenchMakeCampaigns(TDbSession& s, TDateTime end) {
   return BenchCampaignID(s);
 }
 
-// The shell's "Run Time: real" figures of a script, summed; rows = the other output lines.
-double BenchShell(const QString& file, const QString& script, int& rows) {
-  QProcess p;
-  p.start(QStringLiteral("sqlite3"), {QStringLiteral("-batch"), file});
-  p.waitForStarted(-1);
-  p.write((QStringLiteral(".timer on\n") + script).toUtf8());
-  p.closeWriteChannel();
-  p.waitForFinished(-1);
-  const QByteArray error = p.readAllStandardError();
-  if (!error.isEmpty()) std::fprintf(stderr, "sqlite3: %s\n", error.constData());
-  static const QRegularExpression timer(QStringLiteral("^Run Time: real ([0-9.]+)"));
-  double seconds = 0;
-  rows = 0;
-  for (const QString& line : QString::fromUtf8(p.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts)) {
-    const QRegularExpressionMatch m = timer.match(line);
-    if (m.hasMatch())
-      seconds += m.captured(1).toDouble();
-    else
-      ++rows;
-  }
-  return seconds;
-}
-
-double BenchBest(int runs, const std::function<void()>& work) {
-  double best = 1e9;
-  for (int i = 0; i < runs; ++i) {
-    QElapsedTimer t;
-    t.start();
-    work();
-    best = std::min(best, t.nsecsElapsed() / 1e9);
-  }
-  return best;
-}
-
-void BenchReport(const char* name, double ours, int ourRows, double shell, int shellRows) {
-  std::printf("%-28s module %8.4f s (%d rows)   sqlite3 %8.4f s (%d rows)   ratio %.2f\n", name, ours,
-              ourRows, shell, shellRows, shell > 0 ? ours / shell : 0.0);
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -182,46 +146,74 @@ int main(int argc, char** argv) {
     TCustomer* copy = static_cast<TCustomer*>(recipients.AddItem(c.get(), true));
     results.AddItem(TDMActionResult::New(copy).release(), false);
   }
-  const double ours = BenchBest(5, [&] { GetDModuleAction()->CheckDMResults(&results, start, end); });
+  // Each recipient's first visit of the period (0 without one), by shop and number.
+  const auto visitRows = [&] {
+    std::vector<std::pair<std::pair<int, int>, QString>> rows;
+    for (TDMActionResult* r : results)
+      rows.push_back({{r->Customer->Shop->ID(), r->Customer->ID()},
+                      QStringLiteral("%1|%2|%3").arg(r->Customer->Shop->ID()).arg(r->Customer->ID()).arg(r->VisitDate, 0, 'f', 6)});
+    std::sort(rows.begin(), rows.end());
+    QStringList out;
+    for (const auto& row : rows) out << row.second;
+    return out;
+  };
   const QString check =
       QStringLiteral(
-          "SELECT l.CustomerShopID, l.CustomerID, (SELECT MIN(v.\"Date\") FROM Slip_V v WHERE "
-          "v.CustomerShopID = "
-          "l.CustomerShopID AND v.CustomerID = l.CustomerID AND v.\"Date\" >= %1 AND v.\"Date\" < %2 AND "
-          "COALESCE(v.IsClaim, 0) = 0) FROM DM_List l WHERE l.ShopID = 1 AND l.ActionID = %3;\n")
-          .arg(start, 0, 'f', 1)
+          "SELECT l.CustomerShopID, l.CustomerID, IFNULL((SELECT MIN(v.\"Date\") FROM Slip_V v WHERE "
+          "v.CustomerShopID = l.CustomerShopID AND v.CustomerID = l.CustomerID AND v.\"Date\" >= %1 AND v.\"Date\" < %2 AND "
+          "COALESCE(v.IsClaim, 0) = 0), 0) FROM DM_List l WHERE l.ShopID = 1 AND l.ActionID = %3 ORDER BY 1, 2")
+          .arg(std::floor(start), 0, 'f', 1)
           .arg(std::floor(end) + 1, 0, 'f', 1)
           .arg(actionID);
-  int shellRows = 0;
-  double shell = 1e9;
-  for (int i = 0; i < 5; ++i) shell = std::min(shell, BenchShell(file, check, shellRows));
+  int differ = 0;
+  const auto report = [&](const char* name, const TBenchComparison& r) {
+    std::printf("%-28s module %9.1f ms   sqlite3 %9.1f ms   ratio %.2f   %s\n", name, r.ModuleMs, r.ShellMs,
+                r.ShellMs > 0 ? r.ModuleMs / r.ShellMs : 0.0,
+                r.Same ? qPrintable(QStringLiteral("same (%1 rows, %2 cells)").arg(r.Ours.size()).arg(BenchCellCount(r.Ours)))
+                       : qPrintable(QStringLiteral("DIFFER: ") + BenchFirstDifference(r.Ours, r.First.Rows) + u' ' + r.First.Error));
+    std::fflush(stdout);
+    if (!r.Same) ++differ;
+  };
+  const TBenchComparison a = BenchCompareWithShell(
+      file, check, 5, 1, [&] { GetDModuleAction()->CheckDMResults(&results, start, end); }, visitRows);
   std::printf("period %s to %s, %d recipients, %d came\n",
               qPrintable(FormatDateTime(QStringLiteral("yyyy/mm/dd"), start)),
               qPrintable(FormatDateTime(QStringLiteral("yyyy/mm/dd"), end)), results.Count(),
               results.VisitedCount());
-  BenchReport("CheckDMResults", ours, results.Count(), shell, shellRows);
+  report("CheckDMResults", a);
 
-  // (b) the campaigns of 1,000 recipients
+  // (b) the campaigns of 1,000 recipients, one load a recipient: compared as each recipient's
+  // campaign numbers; the timed statements read the whole campaign rows, one a recipient.
   const int customers = std::min(1000, recipients.Count());
-  int listed = 0;
-  TDMActionList campaigns(true);
-  const double oursList = BenchBest(3, [&] {
-    listed = 0;
-    for (int i = 0; i < customers; ++i)
-      listed += GetDModuleAction()->LoadDMActionListOfCustomer(recipients.GetItem(i), &campaigns);
-  });
-  QString script;
+  QStringList listedRows;
+  QString keys, script;
   for (int i = 0; i < customers; ++i) {
     const TCustomer* c = recipients.GetItem(i);
-    script +=
-        QStringLiteral(
-            "SELECT A.* FROM Act_DM A WHERE A.ShopID = 1 AND A.ActionID IN (SELECT L.ActionID FROM DM_List L "
-            "WHERE L.ShopID = 1 AND L.CustomerShopID = %1 AND L.CustomerID = %2) ORDER BY A.ActionID;\n")
-            .arg(c->Shop->ID())
-            .arg(c->ID());
+    const QString of = QStringLiteral(
+                           "FROM Act_DM A WHERE A.ShopID = 1 AND A.ActionID IN (SELECT L.ActionID FROM DM_List L "
+                           "WHERE L.ShopID = 1 AND L.CustomerShopID = %1 AND L.CustomerID = %2) ORDER BY A.ActionID;\n")
+                           .arg(c->Shop->ID())
+                           .arg(c->ID());
+    keys += QStringLiteral("SELECT %1, %2, A.ActionID ").arg(c->Shop->ID()).arg(c->ID()) + of;
+    script += QStringLiteral("SELECT A.* ") + of;
   }
-  double shellList = 1e9;
-  for (int i = 0; i < 3; ++i) shellList = std::min(shellList, BenchShell(file, script, shellRows));
-  BenchReport("LoadDMActionListOfCustomer", oursList, listed, shellList, shellRows);
-  return 0;
+  const TBenchComparison b = BenchCompareWithShell(
+      file, keys, 3, 1,
+      [&] {
+        listedRows.clear();
+        TDMActionList campaigns(true);
+        for (int i = 0; i < customers; ++i) {
+          TCustomer* c = recipients.GetItem(i);
+          campaigns.Clear();
+          GetDModuleAction()->LoadDMActionListOfCustomer(c, &campaigns);
+          QList<int> ids;
+          for (const TDMAction* action : campaigns) ids << action->ID();
+          std::sort(ids.begin(), ids.end());
+          for (int id : ids) listedRows << QStringLiteral("%1|%2|%3").arg(c->Shop->ID()).arg(c->ID()).arg(id);
+        }
+      },
+      [&] { return listedRows; }, script);
+  report("LoadDMActionListOfCustomer", b);
+  std::printf("load %s\n", BenchLoadAverage().toUtf8().constData());
+  return differ == 0 ? 0 : 3;
 }

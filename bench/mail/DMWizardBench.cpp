@@ -2,8 +2,9 @@
 // wizard (twelve months of visits) and the lapsed wizard (the month four months ago, no visit
 // after it), each the page's own search (work tables, then the statement, under its wait
 // window) beside one hand-written statement giving the same customers that the sqlite3 shell
-// runs on the same file. The compared rows are the customers' shop and number; the timed
-// statement reads their whole records, as the page does. The module's figure is the page's
+// runs on the same file. The compared rows are the customers' shop and number with what each
+// carries (its last visit's shop, staff member and day, its number of memos for the next
+// visit); the timed statement reads their whole records, last visits and memos, as the page does. The module's figure is the page's
 // search alone (the stored search is made before the clock starts and freed after it stops);
 // the statement's is the shell's own timer. Rounds take turns, the medians are printed, of
 // the wall times and of the processor times (this thread's; the shell's user + system).
@@ -156,8 +157,32 @@ int main(int argc, char** argv) {
     if (!args.Only.isEmpty() && !c.Name.contains(args.Only)) continue;
     const QString where =
         QStringLiteral(" FROM Customer C WHERE (C.ShopID, C.CustomerID) IN (") + c.Where + u')';
-    const QString keys = QStringLiteral("SELECT C.ShopID, C.CustomerID") + where + u';';
-    const QString whole = QStringLiteral("SELECT C.*") + where + u';';
+    // Each customer found carries its last visit (the first visit row in slip order, claims
+    // left out, of its latest day at any shop, claims counted for the day) and its memos for
+    // the next visit (those stored, and one for each kind of approach it had within the year):
+    // compared as the visit's shop, staff member and day and the number of memos; the timed
+    // statement reads the whole records, the visit and the stored memos' rows.
+    const QString last = QStringLiteral(
+        "l AS (SELECT c.S, c.I, (SELECT MAX(W.\"Date\") FROM Slip_V W WHERE W.CustomerShopID=c.S AND W.CustomerID=c.I) AS D "
+        "FROM c), "
+        "v AS (SELECT l.S, l.I, (SELECT V.rowid FROM Slip_V V WHERE V.CustomerShopID=l.S AND V.CustomerID=l.I AND "
+        "V.CustomerID>0 AND IFNULL(V.IsClaim,0)=0 AND V.\"Date\"=l.D ORDER BY V.ShopID, V.SlipID, V.VisitTypeID LIMIT 1) AS RID "
+        "FROM l), "
+        "ap AS (SELECT R.CustomerShopID AS S, R.CustomerID AS I, COUNT(DISTINCT A.ItemType) AS N FROM Slip_Ap A JOIN Slip_R R "
+        "ON R.ShopID=A.ShopID AND R.SlipID=A.SlipID WHERE A.\"Date\">=%1 GROUP BY 1, 2) ")
+                             .arg(BenchDay(IncYear(today, -1)));
+    const QString found = QStringLiteral("WITH c AS MATERIALIZED (SELECT C.ShopID AS S, C.CustomerID AS I") + where + QStringLiteral("), ");
+    const QString keys =
+        found + last +
+        QStringLiteral("SELECT v.S, v.I, IFNULL((SELECT ShopID FROM Shop WHERE ShopID=X.ShopID),''), "
+                       "IFNULL((SELECT StaffID FROM Staff WHERE StaffID=X.StaffID),''), IFNULL(X.\"Date\",''), "
+                       "(SELECT COUNT(*) FROM Customer_Next N WHERE N.ShopID=v.S AND N.CustomerID=v.I) + IFNULL(ap.N, 0) "
+                       "FROM v LEFT JOIN Slip_V X ON X.rowid=v.RID LEFT JOIN ap ON ap.S=v.S AND ap.I=v.I ORDER BY 1, 2;");
+    const QString whole = found + last +
+                          QStringLiteral("SELECT C.*, X.ShopID, X.StaffID, X.\"Date\", ap.N FROM v JOIN Customer C ON C.ShopID=v.S AND "
+                                         "C.CustomerID=v.I LEFT JOIN Slip_V X ON X.rowid=v.RID LEFT JOIN ap ON ap.S=v.S AND ap.I=v.I; "
+                                         "SELECT N.* FROM Customer_Next N WHERE (N.ShopID, N.CustomerID) IN (") +
+                          c.Where + QStringLiteral(") ORDER BY N.ShopID, N.CustomerID, N.InputShopID, N.No;");
     // One search of the page: the result made before and freed after the clock, so the
     // figure is the search alone (its work tables, the statement and the records read).
     bool waitShown = true;
@@ -175,7 +200,13 @@ int main(int argc, char** argv) {
       if (watch.Shows != before + 1 || page->XvWaitDialog1->Showing()) waitShown = false;
       if (keysOut)
         for (TCustomer* customer : *result->Customers())
-          *keysOut << QStringLiteral("%1|%2").arg(CustomerShopID(customer)).arg(customer->ID());
+          *keysOut << QStringLiteral("%1|%2|%3|%4|%5|%6")
+                          .arg(CustomerShopID(customer))
+                          .arg(customer->ID())
+                          .arg(customer->LastShop ? QString::number(customer->LastShop->ID()) : QString())
+                          .arg(customer->LastVisitStaff ? QString::number(customer->LastVisitStaff->ID()) : QString())
+                          .arg(customer->LastShop ? QString::number(customer->LastDate, 'f', 6) : QString())
+                          .arg(customer->NextMemos()->Count());
       return ms;
     };
     TBenchComparison r;
@@ -199,14 +230,16 @@ int main(int argc, char** argv) {
     QStringList a = r.Ours, b = r.First.Rows;
     a.sort();
     b.sort();
-    const bool same = a == b;
+    const bool same = r.First.Error.isEmpty() && BenchSameRows(a, b);
     std::printf(
         "%-28s %12.1f %12.1f %7.2f   cpu %8.1f %8.1f %6.2f  %s, wait window %s (up %.0f ms)\n",
         c.Name.toUtf8().constData(), r.ModuleMs, r.ShellMs, r.ShellMs > 0 ? r.ModuleMs / r.ShellMs : 0.0,
         mCpu, sCpu, sCpu > 0 ? mCpu / sCpu : 0.0,
         same ? qPrintable(QStringLiteral("same %1 customers").arg(a.size()))
-             : qPrintable(
-                   QStringLiteral("DIFFER: %1 / %2 rows %3").arg(a.size()).arg(b.size()).arg(r.First.Error)),
+             : qPrintable(QStringLiteral("DIFFER: %1 / %2 rows, %3 %4")
+                                  .arg(a.size())
+                                  .arg(b.size())
+                                  .arg(BenchFirstDifference(a, b), r.First.Error)),
         waitShown ? "shown" : "NOT SHOWN", watch.UpMs);
     std::fflush(stdout);
     if (!same || !waitShown) ++faults;

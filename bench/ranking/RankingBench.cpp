@@ -67,6 +67,10 @@ struct TRankingBenchBuild {
   bool DateWise = false;
   std::function<void()> Run;
   std::vector<TRankingBenchStep> Steps;
+  // One statement for every figure the built table holds, set beside the whole build (where
+  // the steps' statements would each read the slips again).
+  QString WholeShell;
+  std::function<QStringList()> WholeOurs;
 };
 
 QString N(TDateTime value) { return QString::number(value, 'f', 10); }
@@ -135,27 +139,19 @@ QString NotClaim(const char* alias) {
 }
 
 // The visits of the months (rowYM, first day, last day) with a later visit of the same
-// customer and visit type within the span: the return chain in one statement.
+// customer and visit type within the span: each visit of the months finds its next one through
+// the visits' customer index.
 QString ReturnsSql(const std::vector<std::tuple<int, TDateTime, TDateTime>>& months, const QString& keys,
                    const QString& filter) {
   QStringList values;
-  TDateTime first = 1e9;
-  for (const auto& [ym, s, e] : months) {
-    values << QStringLiteral("(%1, %2, %3)").arg(ym).arg(N(s), N(e));
-    first = std::min(first, s);
-  }
+  for (const auto& [ym, s, e] : months) values << QStringLiteral("(%1, %2, %3)").arg(ym).arg(N(s), N(e));
   return QStringLiteral(
-             "WITH m(YM, S, E) AS (VALUES %1), "
-             "d AS (SELECT DISTINCT CustomerShopID AS CS, CustomerID AS CI, VisitTypeID AS VT, \"Date\" AS D "
-             "FROM Slip_V "
-             "WHERE \"Date\">=%2), "
-             "n AS (SELECT CS, CI, VT, D, LEAD(D) OVER (PARTITION BY CS, CI, VT ORDER BY D) AS N FROM d) "
-             "SELECT %3, COUNT(*), SUM(n.N IS NOT NULL AND n.N-V.\"Date\"<=120) FROM m JOIN Slip_V V ON "
-             "V.\"Date\" BETWEEN "
-             "m.S AND m.E JOIN n ON n.CS=V.CustomerShopID AND n.CI=V.CustomerID AND n.VT=V.VisitTypeID AND "
-             "n.D=V.\"Date\" "
-             "WHERE V.IsClaim=0 AND V.IsShopCustomer=0%4 GROUP BY %3 ORDER BY %3")
-      .arg(values.join(u','), N(first), keys, filter);
+             "WITH m(YM, S, E) AS (VALUES %1) "
+             "SELECT %2, COUNT(*), IFNULL(SUM((SELECT MIN(W.\"Date\") FROM Slip_V W WHERE W.CustomerShopID=V.CustomerShopID "
+             "AND W.CustomerID=V.CustomerID AND W.VisitTypeID=V.VisitTypeID AND W.\"Date\">V.\"Date\")-V.\"Date\"<=120), 0) "
+             "FROM m JOIN Slip_V V ON V.\"Date\" BETWEEN m.S AND m.E "
+             "WHERE V.IsClaim=0 AND V.IsShopCustomer=0%3 GROUP BY %2 ORDER BY %2")
+      .arg(values.join(u','), keys, filter);
 }
 
 // The month ReturnMonths before each month of the range.
@@ -319,6 +315,33 @@ TRankingBenchBuild TechPeriod(const QString& period, TDateTime s, TDateTime e) {
            return Rows(
                QStringLiteral("SELECT ID, %1 FROM %2 WHERE %1 IS NOT NULL ORDER BY ID").arg(column, t));
          }});
+  }
+  // Every item's rate of every shop in one pass over the range's technique lines: the lines
+  // counted per slip and visit type (no claims) by large category, then each item's condition.
+  QStringList columns, rates, any, ourColumns;
+  for (TLargeCategoryAnalyzeItem* item : *LargeCategoryAnalyzeItemList) {
+    const QString cond = ItemCondition(item, columns);
+    rates << QStringLiteral("CASE WHEN SUM(%1)>0 THEN 100.0*SUM(%1)/COUNT(*) END").arg(cond);
+    any << QStringLiteral("SUM(%1)>0").arg(cond);
+    const QString column = Q(GetDModuleRanking()->TechRateColumnName(item).isEmpty()
+                                 ? item->GetCaption()
+                                 : GetDModuleRanking()->TechRateColumnName(item));
+    ourColumns << column;
+  }
+  if (!rates.isEmpty()) {
+    b.WholeShell =
+        QStringLiteral(
+            "SELECT ShopID, %1 FROM (SELECT T.ShopID AS ShopID%2 FROM Slip_T T JOIN Slip_V V ON V.ShopID=T.ShopID AND "
+            "V.SlipID=T.SlipID AND V.VisitTypeID=T.VisitTypeID WHERE T.\"Date\" BETWEEN %3 AND %4 AND T.LargeCategoryID "
+            "BETWEEN 0 AND 36 AND %5 GROUP BY T.ShopID, T.SlipID, T.VisitTypeID) GROUP BY ShopID HAVING %6 ORDER BY ShopID")
+            .arg(rates.join(QStringLiteral(", ")), columns.isEmpty() ? QString() : u',' + columns.join(u','), N(s), N(e),
+                 NotClaim("V"), any.join(QStringLiteral(" OR ")));
+    QStringList notNull;
+    for (const QString& c : ourColumns) notNull << c + QStringLiteral(" IS NOT NULL");
+    b.WholeOurs = [t, ourColumns, notNull] {
+      return Rows(QStringLiteral("SELECT ID, %1 FROM %2 WHERE %3 ORDER BY ID")
+                      .arg(ourColumns.join(QStringLiteral(", ")), t, notNull.join(QStringLiteral(" OR "))));
+    };
   }
   return b;
 }
@@ -702,10 +725,14 @@ int main(int argc, char** argv) {
       first.push_back(RunShellStatement(file, step.Shell));
     }
     std::map<QString, std::vector<double>> moduleMs, shellMs;
-    std::vector<double> totals;
+    std::vector<double> totals, wholeMs;
+    const QStringList wholeOurs = b.WholeOurs ? b.WholeOurs() : QStringList();
+    const TBenchShellRun wholeFirst = b.WholeShell.isEmpty() ? TBenchShellRun() : RunShellStatement(file, b.WholeShell);
     for (int r = 0; r < args.Rounds; ++r) {
       const QMap<QString, double> times = TimeBuild(b, total);
       totals.push_back(total);
+      if (!b.WholeShell.isEmpty())
+        wholeMs.push_back(RunShellStatement(file, b.WholeShell, args.Repeats).StatementSeconds * 1000);
       for (const TRankingBenchStep& step : b.Steps) {
         moduleMs[step.Label].push_back(times.value(step.Label));
         shellMs[step.Label].push_back(RunShellStatement(file, step.Shell, args.Repeats).StatementSeconds *
@@ -744,6 +771,15 @@ int main(int argc, char** argv) {
     }
     std::printf("  %-40s %10.2f %10.2f %7.2f  (whole build %.2f ms)\n", "steps together", sumModule, sumShell,
                 sumShell > 0 ? sumModule / sumShell : 0.0, BenchMedian(totals));
+    if (!b.WholeShell.isEmpty()) {
+      const bool same = wholeFirst.Error.isEmpty() && BenchSameRows(wholeOurs, wholeFirst.Rows, 1e-9);
+      if (!same) ++differ;
+      const double m = BenchMedian(totals), w = BenchMedian(wholeMs);
+      std::printf("  %-40s %10.2f %10.2f %7.2f  %s\n", "whole build / one statement", m, w, w > 0 ? m / w : 0.0,
+                  same ? qPrintable(QStringLiteral("same (%1 rows, %2 cells)").arg(wholeOurs.size()).arg(BenchCellCount(wholeOurs)))
+                       : qPrintable(QStringLiteral("DIFFER: ") + BenchFirstDifference(wholeOurs, wholeFirst.Rows) + u' ' +
+                                    wholeFirst.Error.trimmed()));
+    }
     if (b.DateWise) {
       // What the send's progress panel shows as the build goes: each position and when.
       QStringList moves;

@@ -3,8 +3,8 @@
 // member the counts and sales (Slip_V), the approach sales and the distributed sales
 // (Slip_Ms), each kind read through TDModuleMonthly as the target analysis reads it (one
 // month's day list per shop or staff member), against one hand-written GROUP BY Date
-// statement giving the same figures in the sqlite3 shell on the same file (its figure
-// includes starting the shell). Both are run several times; the medians and their ratio are
+// statement giving the same figures in the sqlite3 shell on the same file (the shell's own
+// timer: its start is not counted). Both are run several times; the medians and their ratio are
 // printed, and the figures are compared line by line.
 //
 //   bench_monthly_results <installation folder> [year month] [runs]
@@ -15,6 +15,7 @@
 // every technique line without one its slip's staff member, through the master and slip
 // data modules (LoadSlip, SaveSlip), before anything is timed.
 
+#include "bench/common/BenchShell.h"
 #include "core/model/MenuClasses.h"
 #include "core/model/ShopClasses.h"
 #include "core/model/ShopDailyClasses.h"
@@ -112,17 +113,13 @@ void MonthlyBenchCollect(TMonthlyBenchLines& lines, int owner, const TShopDailyD
     if (day->Result()->HasData) lines << QString::number(owner) + u'|' + MonthlyBenchDay(day->Date) + u'|' + format(*day->Result());
 }
 
+// The statement's rows and its own time in the shell (its start not counted, as the module's
+// figure counts no start either).
 QStringList MonthlyBenchShell(const QString& file, const QString& sql, double& seconds) {
-  QElapsedTimer t;
-  t.start();
-  QProcess p;
-  p.start(QStringLiteral("sqlite3"), {QStringLiteral("-readonly"), file, sql});
-  p.waitForFinished(-1);
-  seconds = t.elapsed() / 1000.0;
-  const QByteArray error = p.readAllStandardError();
-  if (!error.isEmpty()) std::fprintf(stderr, "sqlite3: %s\n", error.constData());
-  QStringList lines = QString::fromUtf8(p.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
-  return lines;
+  const TBenchShellRun run = RunShellStatement(file, sql, 1);
+  if (!run.Error.isEmpty()) std::fprintf(stderr, "sqlite3: %s\n", qPrintable(run.Error));
+  seconds = run.StatementSeconds;
+  return run.Rows;
 }
 
 // The module's lines of one run; seconds gets the time of the results reads alone (the day

@@ -125,6 +125,16 @@ class TBenchSales : public TFormGVXSalesAnalyze {
 
 QString BenchMoney(Currency c) { return QString::number(c.ToDouble(), 'f', 4); }
 
+// The team pages show every sale without tax, by each slip's own tax type: a slip entered with
+// tax included holds its technique and retail sales with the tax (its rate's share taken off),
+// its total less its tax; a line holds its total and tax (a row of an older program its net
+// only). The approach sales are as the slips hold them.
+QString NetPart(const QString& column) {
+  return QStringLiteral("(CASE WHEN TaxType=2 THEN %1/(1+TaxRate) ELSE %1 END)").arg(column);
+}
+QString NetTotal() { return QStringLiteral("(CASE WHEN TaxType=2 THEN TotalSalesWithTax-Tax ELSE TotalSalesWithoutTax END)"); }
+QString NetLine() { return QStringLiteral("COALESCE(SalesWithTax-Tax, SalesWithoutTax)"); }
+
 struct TTargetBenchCase {
   QString Name;
   std::function<QStringList()> Call;
@@ -285,8 +295,8 @@ int main(int argc, char** argv) {
   for (int k = 0; k < 3; ++k) {
     const QString r = QStringLiteral("ShopID=%1 AND \"Date\" BETWEEN %2 AND %3").arg(shopID).arg(first, 0, 'f', 10).arg(ends[k], 0, 'f', 10);
     checkpointSql << QStringLiteral(
-                         "SELECT %1, COUNT(*), printf('%.4f', IFNULL(SUM(TechSalesWithoutTax), 0)), "
-                         "printf('%.4f', IFNULL(SUM(ItemSalesWithoutTax), 0)), SUM(CASE WHEN IntroducedStaffID > 0 THEN 1 ELSE 0 END), "
+                         "SELECT %1, COUNT(*), printf('%.4f', IFNULL(SUM(%6), 0)), "
+                         "printf('%.4f', IFNULL(SUM(%7), 0)), SUM(CASE WHEN IntroducedStaffID > 0 THEN 1 ELSE 0 END), "
                          "COUNT(DISTINCT CAST(\"Date\" AS INTEGER)), "
                          "CASE WHEN SUM(CASE WHEN IFNULL(TechCount, 0) <> 0 THEN 1 ELSE 0 END) > 0 THEN SUM(CASE WHEN %3 > 0 THEN 1 ELSE 0 END) ELSE 0 END, "
                          "CASE WHEN SUM(CASE WHEN IFNULL(TechCount, 0) <> 0 THEN 1 ELSE 0 END) > 0 THEN SUM(CASE WHEN %4 > 0 THEN 1 ELSE 0 END) ELSE 0 END, "
@@ -294,7 +304,8 @@ int main(int argc, char** argv) {
                          "FROM Slip_R WHERE %2")
                          .arg(k)
                          .arg(r, column(gvx.LargeTechCategoryOfPerm), column(gvx.LargeTechCategoryOfColor),
-                              column(gvx.LargeTechCategoryOfTreatment));
+                              column(gvx.LargeTechCategoryOfTreatment), NetPart(QStringLiteral("TechSalesWithoutTax")),
+                              NetPart(QStringLiteral("ItemSalesWithoutTax")));
     extraSql << QStringLiteral("SELECT SUM(Value_Integer) FROM D_Staff_V WHERE %1 AND ItemID=1;").arg(r)
              << QStringLiteral("SELECT SUM(ApCount) FROM Slip_Ap WHERE %1 AND ItemType=0;").arg(r);
   }
@@ -325,22 +336,22 @@ int main(int argc, char** argv) {
   // and customer-type reads are timed beside them).
   const QString shopRange = QStringLiteral("ShopID=%1 AND %2").arg(shopID).arg(range);
   const QString dailyTotal =
-      QStringLiteral("SELECT 'total', COUNT(*), printf('%.4f', IFNULL(SUM(TechSalesWithoutTax), 0)), "
-                     "printf('%.4f', IFNULL(SUM(ItemSalesWithoutTax), 0)), printf('%.4f', IFNULL(SUM(Tax), 0)), "
+      QStringLiteral("SELECT 'total', COUNT(*), printf('%.4f', IFNULL(SUM(%2), 0)), "
+                     "printf('%.4f', IFNULL(SUM(%3), 0)), printf('%.4f', IFNULL(SUM(Tax), 0)), "
                      "printf('%.4f', IFNULL(SUM(TotalSalesWithTax), 0)), "
                      "SUM(CASE WHEN IFNULL(TechCount, 0) <> 0 THEN 1 ELSE 0 END), '-', '-' FROM Slip_R WHERE %1")
-          .arg(shopRange);
+          .arg(shopRange, NetPart(QStringLiteral("TechSalesWithoutTax")), NetPart(QStringLiteral("ItemSalesWithoutTax")));
   const QString dailyStaff =
       QStringLiteral("SELECT 'staff', id, SUM(cnt), printf('%.4f', SUM(tech)), printf('%.4f', SUM(item)), SUM(tac), "
                      "printf('%.4f', SUM(tas)), SUM(iac), printf('%.4f', SUM(ias)) FROM ("
-                     "SELECT StaffID AS id, COUNT(*) AS cnt, IFNULL(SUM(TechSalesWithoutTax), 0) AS tech, "
-                     "IFNULL(SUM(ItemSalesWithoutTax), 0) AS item, 0 AS tac, 0 AS tas, 0 AS iac, 0 AS ias FROM Slip_V "
+                     "SELECT StaffID AS id, COUNT(*) AS cnt, IFNULL(SUM(%2), 0) AS tech, "
+                     "IFNULL(SUM(%3), 0) AS item, 0 AS tac, 0 AS tas, 0 AS iac, 0 AS ias FROM Slip_V "
                      "WHERE %1 AND IFNULL(IsClaim, 0) = 0 GROUP BY StaffID UNION ALL "
                      "SELECT StaffID, 0, 0, 0, SUM(CASE WHEN ItemType = 1 THEN 0 ELSE ApCount END), "
                      "IFNULL(SUM(CASE WHEN ItemType = 1 THEN 0 ELSE ApSales END), 0), SUM(CASE WHEN ItemType = 1 THEN ApCount ELSE 0 END), "
                      "IFNULL(SUM(CASE WHEN ItemType = 1 THEN ApSales ELSE 0 END), 0) FROM Slip_Ap WHERE %1 GROUP BY StaffID) "
                      "WHERE id > 0 GROUP BY id")
-          .arg(shopRange);
+          .arg(shopRange, NetPart(QStringLiteral("TechSalesWithoutTax")), NetPart(QStringLiteral("ItemSalesWithoutTax")));
   cases.push_back({QStringLiteral("日報 1ヶ月 店舗"),
                    [&] {
                      daily->SetTerm(first, last);
@@ -361,13 +372,14 @@ int main(int argc, char** argv) {
                    },
                    dailyTotal + QStringLiteral(" UNION ALL ") + dailyStaff,
                    taxes + dailyTotal + u';' +
-                       QStringLiteral("SELECT CategoryID, COUNT(SlipID), SUM(SalesWithoutTax) FROM Slip_T WHERE +ShopID BETWEEN %2 AND %2 AND %3 "
+                       QStringLiteral("SELECT CategoryID, COUNT(SlipID), SUM(%4) FROM Slip_T WHERE +ShopID BETWEEN %2 AND %2 AND %3 "
                                       "GROUP BY CategoryID;"
-                                      "SELECT CustomerTypeID, COUNT(*), SUM(TechSalesWithoutTax), SUM(ItemSalesWithoutTax), "
-                                      "SUM(TotalSalesWithoutTax) FROM Slip_R WHERE %1 GROUP BY CustomerTypeID;")
+                                      "SELECT CustomerTypeID, COUNT(*), SUM(%5), SUM(%6), "
+                                      "SUM(%7) FROM Slip_R WHERE %1 GROUP BY CustomerTypeID;")
                            .arg(shopRange)
                            .arg(shopID)
-                           .arg(range) +
+                           .arg(range, NetLine(), NetPart(QStringLiteral("TechSalesWithoutTax")),
+                                NetPart(QStringLiteral("ItemSalesWithoutTax")), NetTotal()) +
                        dailyStaff + u';'});
 
   // The monthly report of the month: every figure its tabs show (the month's score, the staff
@@ -385,16 +397,22 @@ int main(int argc, char** argv) {
           "AND W.CustomerID=V.CustomerID AND W.VisitTypeID=V.VisitTypeID AND W.\"Date\">V.\"Date\") - V.\"Date\" AS S "
           "FROM Slip_V V WHERE V.%1 AND V.IsClaim=0 AND V.IsShopCustomer=0")
           .arg(returnRange);
-  const QString returnCounts =
-      QStringLiteral("SELECT T, COUNT(*) AS C, SUM(CASE WHEN S IS NOT NULL AND CAST(S AS INTEGER) <= %1 THEN 1 ELSE 0 END) AS R "
-                     "FROM (%2) WHERE T > 0 GROUP BY T")
-          .arg(gvx.ReturnRateSpan)
-          .arg(returnVisits);
+  // The return month's visits with the days to their next visit are read once into a table
+  // of the shell's own, which the rates then count.
+  const QString returnTable =
+      QStringLiteral("DROP TABLE IF EXISTS temp.bench_rv; CREATE TEMP TABLE bench_rv AS %1;").arg(returnVisits);
+  const auto returnCountsOf = [&](const QString& visits) {
+    return QStringLiteral("SELECT T, COUNT(*) AS C, SUM(CASE WHEN S IS NOT NULL AND CAST(S AS INTEGER) <= %1 THEN 1 ELSE 0 END) AS R "
+                          "FROM %2 WHERE T > 0 GROUP BY T")
+        .arg(gvx.ReturnRateSpan)
+        .arg(visits);
+  };
+  const QString returnCounts = returnCountsOf(QStringLiteral("temp.bench_rv"));
   const QString money = QStringLiteral("printf('%.4f', IFNULL(SUM(%1), 0))");
   QStringList monthlySql{
       QStringLiteral("SELECT 'score', COUNT(*), %1, %2, %3 FROM Slip_R WHERE %4")
-          .arg(money.arg(QStringLiteral("TechSalesWithoutTax")), money.arg(QStringLiteral("ItemSalesWithoutTax")), money.arg(QStringLiteral("TotalSalesWithoutTax")),
-               shopRange),
+          .arg(money.arg(NetPart(QStringLiteral("TechSalesWithoutTax"))), money.arg(NetPart(QStringLiteral("ItemSalesWithoutTax"))),
+               money.arg(NetTotal()), shopRange),
       QStringLiteral("SELECT 'staffv', StaffID, ItemID, IFNULL(SUM(Value_Integer), 0) FROM D_Staff_V WHERE ShopID=%1 AND "
                      "\"Date\" BETWEEN %2 AND %3 AND ItemID IN (SELECT ItemID FROM D_Items WHERE Status=0 AND DataType=0) "
                      "AND StaffID IN (SELECT StaffID FROM Staff) GROUP BY StaffID, ItemID")
@@ -412,12 +430,12 @@ int main(int argc, char** argv) {
           .arg(shopRange),
       QStringLiteral("SELECT 'intro', IntroducedStaffID, COUNT(*), %1 FROM Slip_R WHERE %2 AND IntroducedStaffID > 0 "
                      "GROUP BY IntroducedStaffID")
-          .arg(money.arg(QStringLiteral("TotalSalesWithoutTax")), shopRange),
+          .arg(money.arg(NetTotal()), shopRange),
       QStringLiteral("SELECT 'item', ItemID, IFNULL(SUM(\"Count\"), 0), %1 FROM Slip_I WHERE %2 AND ItemID > 0 GROUP BY ItemID")
-          .arg(money.arg(QStringLiteral("SalesWithoutTax")), shopRange),
+          .arg(money.arg(NetLine()), shopRange),
       QStringLiteral("SELECT 'itemstaff', StaffID, IFNULL(SUM(\"Count\"), 0), %1 FROM Slip_I WHERE %2 AND StaffID > 0 "
                      "GROUP BY StaffID")
-          .arg(money.arg(QStringLiteral("SalesWithoutTax")), shopRange),
+          .arg(money.arg(NetLine()), shopRange),
       QStringLiteral("SELECT 'ap', StaffID, IFNULL(SUM(CASE WHEN IFNULL(ItemType, 0)=0 THEN ApCount END), 0), %1, "
                      "IFNULL(SUM(CASE WHEN IFNULL(ItemType, 0)<>0 THEN ApCount END), 0), %2 FROM Slip_Ap WHERE %3 AND "
                      "StaffID > 0 GROUP BY StaffID")
@@ -425,7 +443,7 @@ int main(int argc, char** argv) {
                money.arg(QStringLiteral("CASE WHEN IFNULL(ItemType, 0)<>0 THEN ApSales END")), shopRange),
       QStringLiteral("SELECT 'techcat', CategoryID, COUNT(DISTINCT ShopID * 10000000000 + SlipID), %1 FROM Slip_T WHERE %2 "
                      "AND CategoryID > 0 GROUP BY CategoryID")
-          .arg(money.arg(QStringLiteral("SalesWithoutTax")), shopRange)};
+          .arg(money.arg(NetLine()), shopRange)};
   {
     const QString cut = column(gvx.LargeTechCategoryOfCut), color = column(gvx.LargeTechCategoryOfColor),
                   perm = column(gvx.LargeTechCategoryOfPerm);
@@ -436,7 +454,7 @@ int main(int argc, char** argv) {
     for (int k = 0; k < 4; ++k)
       monthlySql << QStringLiteral("SELECT 'techtype', %1, IFNULL(SUM(CASE WHEN %2 THEN 1 ELSE 0 END), 0), %3 FROM Slip_R WHERE %4")
                         .arg(k + 1)
-                        .arg(conditions[k], money.arg(QStringLiteral("CASE WHEN %1 THEN TechSalesWithoutTax END").arg(conditions[k])),
+                        .arg(conditions[k], money.arg(QStringLiteral("CASE WHEN %1 THEN %2 END").arg(conditions[k], NetPart(QStringLiteral("TechSalesWithoutTax")))),
                              shopRange);
   }
   monthlySql << QStringLiteral("SELECT 'return', T, printf('%.1f%%', 100.0 * R / C) FROM (%1) WHERE T <= 3").arg(returnCounts)
@@ -482,7 +500,7 @@ int main(int argc, char** argv) {
         rows << QStringLiteral("return|%1|%2").arg(r).arg(text);
     return rows;
   };
-  const QString monthlyCompared = monthlySql.join(QStringLiteral(";")) + u';';
+  const QString monthlyCompared = returnTable + monthlySql.join(QStringLiteral(";")) + u';';
   cases.push_back({QStringLiteral("四班集計 1ヶ月 店舗"),
                    [&] {
                      monthly->SetMonth(year, month);
@@ -507,8 +525,8 @@ int main(int argc, char** argv) {
                                      QStringLiteral("%1 > 0").arg(treatC)};
   const int location = shop->Location ? shop->Location->ID() : -1;
   QString nationalSql = QStringLiteral(
-                            "WITH s AS (SELECT COUNT(*) AS n, IFNULL(SUM(TechSalesWithoutTax), 0) AS t, "
-                            "IFNULL(SUM(ItemSalesWithoutTax), 0) AS i, IFNULL(SUM(TotalSalesWithoutTax), 0) AS a, "
+                            "WITH s AS (SELECT COUNT(*) AS n, IFNULL(SUM(%6), 0) AS t, "
+                            "IFNULL(SUM(%7), 0) AS i, IFNULL(SUM(%8), 0) AS a, "
                             "SUM(CASE WHEN %2 THEN 1 ELSE 0 END) AS k2, SUM(CASE WHEN %3 THEN 1 ELSE 0 END) AS k3, "
                             "SUM(CASE WHEN %4 THEN 1 ELSE 0 END) AS k4, SUM(CASE WHEN %5 THEN 1 ELSE 0 END) AS k5 "
                             "FROM Slip_R WHERE %1), "
@@ -523,7 +541,9 @@ int main(int argc, char** argv) {
                             "SELECT 'own', 8, '0.0000' UNION ALL "
                             "SELECT 'own', 9, printf('%.4f', CASE WHEN a > 0 THEN 100.0 * i / a ELSE 0 END) FROM s UNION ALL "
                             "SELECT 'own', 10, '0.0000'")
-                            .arg(shopRange, kindConditions[1], kindConditions[2], kindConditions[3], kindConditions[4]);
+                            .arg(shopRange, kindConditions[1], kindConditions[2], kindConditions[3], kindConditions[4],
+                                 NetPart(QStringLiteral("TechSalesWithoutTax")), NetPart(QStringLiteral("ItemSalesWithoutTax")),
+                                 NetTotal());
   {
     const char* averageColumns[] = {"PerHead_TechSales", "PerHead_Count", "SalesPerCustomer", "TechRate_Color", "TechRate_Perm",
                                     "TechRate_PandC", "TechRate_Treatment", "Rate_Approach", "Rate_ItemSales", "Rate_Profit"};
@@ -565,12 +585,17 @@ int main(int argc, char** argv) {
           "W.\"Date\">V.\"Date\") - V.\"Date\" AS S FROM Slip_V V, Slip_R R WHERE V.ShopID=R.ShopID AND V.SlipID=R.SlipID "
           "AND V.%1 AND V.IsClaim=0 AND V.IsShopCustomer=0")
           .arg(returnRange, largeColumns.join(QStringLiteral(", ")));
+  // The return month's visits with their reason, generation, line counts of the large
+  // categories and days to the next visit, read once into a table of the shell's own.
+  const QString extendedTable =
+      QStringLiteral("DROP TABLE IF EXISTS temp.bench_ev; CREATE TEMP TABLE bench_ev AS %1;").arg(extendedVisits);
+  const QString extendedCounts = returnCountsOf(QStringLiteral("temp.bench_ev"));
   const QString returned = QStringLiteral("SUM(CASE WHEN S IS NOT NULL AND CAST(S AS INTEGER) <= %1 THEN 1 ELSE 0 END)").arg(gvx.ReturnRateSpan);
   const QString rateText = QStringLiteral("CASE WHEN COUNT(*) >= 1 THEN printf('%.1f%%', 100.0 * %1 / COUNT(*)) ELSE '-' END").arg(returned);
   QStringList gatheringSql{
       QStringLiteral("SELECT 'rate', T + 1, CASE WHEN C >= 1 THEN printf('%.1f%%', 100.0 * R / C) ELSE '-' END FROM (%1) WHERE T <= 3")
-          .arg(returnCounts),
-      QStringLiteral("SELECT 'rate', 5, printf('%.1f%%', 100.0 * SUM(R) / SUM(C)) FROM (%1) HAVING SUM(C) > 0").arg(returnCounts),
+          .arg(extendedCounts),
+      QStringLiteral("SELECT 'rate', 5, printf('%.1f%%', 100.0 * SUM(R) / SUM(C)) FROM (%1) HAVING SUM(C) > 0").arg(extendedCounts),
       QStringLiteral("SELECT 'ctype', CustomerTypeID, COUNT(*) FROM Slip_R WHERE %1 AND CustomerTypeID BETWEEN 1 AND 3 "
                      "GROUP BY CustomerTypeID")
           .arg(shopRange),
@@ -579,14 +604,14 @@ int main(int argc, char** argv) {
           .arg(shopRange),
       QStringLiteral("SELECT 'unknown', COUNT(*) FROM Slip_R WHERE %1 AND (ReasonID IS NULL OR ReasonID NOT IN (SELECT ReasonID FROM Reason))")
           .arg(shopRange),
-      QStringLiteral("SELECT 'rreason', RE, %1 FROM (%2) WHERE RE IS NOT NULL AND RE IN (SELECT ReasonID FROM Reason) GROUP BY RE")
-          .arg(rateText, extendedVisits)};
+      QStringLiteral("SELECT 'rreason', RE, %1 FROM temp.bench_ev WHERE RE IS NOT NULL AND RE IN (SELECT ReasonID FROM Reason) GROUP BY RE")
+          .arg(rateText)};
   for (const TVesmarLargeCategory* category : *TechLargeCategoryList)
-    gatheringSql << QStringLiteral("SELECT 'tg', %1, G, %2 FROM (%3) WHERE %4 > 0 AND (G IN (SELECT GenerationID FROM Generation) OR G = 0) "
+    gatheringSql << QStringLiteral("SELECT 'tg', %1, G, %2 FROM temp.bench_ev WHERE %3 > 0 AND (G IN (SELECT GenerationID FROM Generation) OR G = 0) "
                                    "GROUP BY G")
                         .arg(category->ID())
-                        .arg(rateText, extendedVisits, QStringLiteral("LargeTechCategory_%1").arg(category->ID(), 2, 10, QChar(u'0')));
-  const QString gatheringCompared = gatheringSql.join(QStringLiteral(";")) + u';';
+                        .arg(rateText, QStringLiteral("LargeTechCategory_%1").arg(category->ID(), 2, 10, QChar(u'0')));
+  const QString gatheringCompared = extendedTable + gatheringSql.join(QStringLiteral(";")) + u';';
   cases.push_back({QStringLiteral("客数分析 1ヶ月 店舗"),
                    [&] {
                      gathering->SetMonth(year, month);
@@ -628,14 +653,14 @@ int main(int argc, char** argv) {
   // The spend-per-customer analysis: the month's customers and technique sales, the five
   // technique kinds, the technique approaches per category.
   QStringList salesSql{QStringLiteral("SELECT 'month', COUNT(*), %1 FROM Slip_R WHERE %2")
-                           .arg(money.arg(QStringLiteral("TechSalesWithoutTax")), shopRange),
+                           .arg(money.arg(NetPart(QStringLiteral("TechSalesWithoutTax"))), shopRange),
                        QStringLiteral("SELECT 'ap', CategoryID, IFNULL(SUM(ApCount), 0), %1 FROM Slip_Ap WHERE %2 AND ItemType = 0 "
                                       "AND CategoryID > 0 GROUP BY CategoryID")
                            .arg(money.arg(QStringLiteral("ApSales")), shopRange)};
   for (int k = 0; k < 5; ++k)
     salesSql << QStringLiteral("SELECT 'kind', %1, IFNULL(SUM(CASE WHEN %2 THEN 1 ELSE 0 END), 0), %3 FROM Slip_R WHERE %4")
                     .arg(k + 1)
-                    .arg(kindConditions[k], money.arg(QStringLiteral("CASE WHEN %1 THEN TechSalesWithoutTax END").arg(kindConditions[k])),
+                    .arg(kindConditions[k], money.arg(QStringLiteral("CASE WHEN %1 THEN %2 END").arg(kindConditions[k], NetPart(QStringLiteral("TechSalesWithoutTax")))),
                          shopRange);
   const QString salesCompared = salesSql.join(QStringLiteral(";")) + u';';
   cases.push_back({QStringLiteral("単価分析 1ヶ月 店舗"),

@@ -148,7 +148,6 @@ int TDModuleCustomer::SearchCustomers(const QStringList& sql, TCustomerList* lis
       read.append(c);
     }
   }
-  LoadNextMemosOfCustomers(read);
   // Each customer found carries the last visit (date, staff, shop) the pages list beside it
   // (the search results, the campaigns' recipients).
   if (!Environment || Environment->SearchCustomer.EnabledLastVisit) {
@@ -159,6 +158,10 @@ int TDModuleCustomer::SearchCustomers(const QStringList& sql, TCustomerList* lis
       AddErrorLogLine(QStringLiteral(" [SearchCustomers.FillLastVisit] ") + QString::fromUtf8(e.what()));
     }
   }
+  // The memos after the last visits: the first search of a run builds the last-visit tables,
+  // among them the approaches the memos' notices come from, so that its customers carry those
+  // notices as every later search's do.
+  LoadNextMemosOfCustomers(read);
   return list->Count();
 }
 

@@ -88,6 +88,13 @@ QLabel* CheapSectionLabel(QWidget* parent, const QString& text) {
 
 int CheapKindOf(TStringGrid* grid, int row) { return int(reinterpret_cast<intptr_t>(grid->Objects(0, row))); }
 
+// The window's font size: the setting, 12 points where it holds none (0 or less). The line
+// columns are widened from the same size, so the 12 points of an empty setting get the wider
+// columns too.
+int CheapFontSize() {
+  return Environment && Environment->CheapSlipEditor.FontSize > 0 ? Environment->CheapSlipEditor.FontSize : 12;
+}
+
 }  // namespace
 
 TCheapSlipEditor::TCheapSlipEditor(QWidget* parent) : TXvModalForm(parent) {
@@ -155,7 +162,7 @@ TCheapSlipEditor::TCheapSlipEditor(QWidget* parent) : TXvModalForm(parent) {
   CBoxNamed = new QCheckBox(QStringLiteral("指名"), this);
   CBoxNamed->setObjectName(QStringLiteral("CBoxNamed"));
   right->addWidget(CBoxNamed);
-  const int plus = (Environment ? Environment->CheapSlipEditor.FontSize : 12) >= 12 ? 10 : 0;
+  const int plus = CheapFontSize() >= 12 ? 10 : 0;
   auto* techBar = new QHBoxLayout;
   techBar->addWidget(CheapSectionLabel(this, QStringLiteral("　技術売上")));
   ButtonTechAdd = CheapButton(this, "ButtonTechAdd", QStringLiteral("追加"));
@@ -307,7 +314,7 @@ bool TCheapSlipEditor::Execute(TVesmarSlip* slip) {
 void TCheapSlipEditor::PrepareLayout() {
   FShowing = true;
   QFont f = font();
-  f.setPointSize(Environment && Environment->CheapSlipEditor.FontSize > 0 ? Environment->CheapSlipEditor.FontSize : 12);
+  f.setPointSize(CheapFontSize());
   setFont(f);
   auto fill = [](QListWidget* box, const TNumberedList* list, bool unset) {
     box->clear();

@@ -863,9 +863,11 @@ TEST_F(CarnowSheets, WorkloadCountsOnlyTheShopsPeriodAndStaff) {
 }
 
 // The rows are the shop's active staff (status 0 or empty), whatever they did; a staff member
-// who left or belongs to another shop gets none without figures.
+// who left or belongs to another shop gets none without figures. A name is held to 40 bytes
+// (two names of 20 and the space make 41): the last character is cut whole.
 TEST_F(CarnowSheets, WorkloadListsTheShopsActiveStaff) {
   AddStaffRow(1, 1, 0, QStringLiteral("担当"), QStringLiteral("一"));
+  AddStaffRow(8, 1, 0, QStringLiteral("一二三四五六七八九十"), QStringLiteral("甲乙丙丁戊己庚辛壬癸"));
   Exec(QStringLiteral("INSERT INTO Staff (StaffID, ShopID, Status, FamilyName, FirstName) VALUES (5, 1, NULL, '担当', '五')"));
   AddStaffRow(4, 1, 1, QStringLiteral("担当"), QStringLiteral("四"));
   AddStaffRow(3, 2, 0, QStringLiteral("担当"), QStringLiteral("三"));
@@ -876,7 +878,8 @@ TEST_F(CarnowSheets, WorkloadListsTheShopsActiveStaff) {
   for (s.First(); !s.Eof(); s.Next())
     rows << s.FieldByName(QStringLiteral("ID")).AsString() + u' ' + s.FieldByName(QStringLiteral("担当者")).AsString();
   rows.sort();
-  EXPECT_EQ(rows, (QStringList{QStringLiteral("1 担当 一"), QStringLiteral("5 担当 五")}));
+  EXPECT_EQ(rows, (QStringList{QStringLiteral("1 担当 一"), QStringLiteral("5 担当 五"),
+                               QStringLiteral("8 一二三四五六七八九十 甲乙丙丁戊己庚辛壬")}));
 }
 
 // 稼働率 is against the minutes of the days the shop was open: a day saved as closed that

@@ -231,6 +231,38 @@ TEST_F(LastVisitTest, EveryCustomerOfASearchCarriesItsLastVisit) {
   Environment->SearchCustomer.EnabledLastVisit = true;
 }
 
+// The first search of a run builds the last-visit tables itself: its customers carry the
+// approach notices of those tables as a later search's do (a technique and a goods notice of
+// customer 11's slip within the year; the one of a year and a day ago is left out), with a
+// handful of customers (one statement each) and with many (the shop's memos read once).
+TEST_F(LastVisitTest, TheFirstSearchOfARunCarriesTheApproachNotices) {
+  f.Session().ExecNative(QStringLiteral("INSERT INTO Customer (ShopID, CustomerID, FamilyName, CustomerKey) VALUES "
+                                        "(1, 11, 'A', '1-11')"));
+  for (int padding : {0, 70}) {
+    // A run begins: no data module yet, and no approach table left by the one before.
+    ResetDataModules();
+    if (f.Session().TableExists(QStringLiteral("~Customer_Ap")))
+      f.Session().ExecNative(QStringLiteral("DROP TABLE ") + f.Session().TableIdent(QStringLiteral("~Customer_Ap")));
+    for (int i = 0; i < padding; ++i)
+      f.Session().ExecNative(QStringLiteral("INSERT OR IGNORE INTO Customer (ShopID, CustomerID, FamilyName, CustomerKey) "
+                                            "VALUES (1, ?, 'P', ?)"),
+                             {2000 + i, QStringLiteral("1-%1").arg(2000 + i)});
+    for (int search = 0; search < 2; ++search) {
+      SCOPED_TRACE(std::to_string(padding) + " more, search " + std::to_string(search));
+      TCustomerList found(true);
+      ASSERT_EQ(GetDModuleCustomer()->SearchCustomers(
+                    {QStringLiteral("SELECT C.* FROM \"Customer.db\" C WHERE C.CustomerID = 11 OR C.CustomerID >= 2000 "
+                                    "ORDER BY C.CustomerID")},
+                    &found),
+                1 + padding);
+      QStringList keys;
+      const TCustomerNextMemoList* memos = found.GetItem(0)->NextMemos();
+      for (int i = 0; i < memos->Count(); ++i) keys << memos->GetItem(i)->SpecialKey;
+      EXPECT_EQ(keys, (QStringList{QStringLiteral("APPROACH_0"), QStringLiteral("APPROACH_1")}));
+    }
+  }
+}
+
 TEST_F(LastVisitTest, FillLastVisitTextsKeepsTheLatestVisitPerType) {
   TCustomerVisitController* c = GetCustomerVisitController();
   c->BeginLookup();

@@ -316,7 +316,8 @@ class OldFolderTest : public MaintenanceTest {
       "(1, 2, 10, NULL, NULL, '03-1111', NULL, NULL, NULL, NULL), "
       "(1, 3, 11, NULL, NULL, NULL, '100', '0001', 'Tokyo', '1-2'), "
       "(2, 1, 12, NULL, NULL, NULL, '200', '0002', 'Osaka', '3'), (1, 9, 13, 'x', NULL, NULL, NULL, NULL, "
-      "NULL, NULL)");
+      "NULL, NULL), (1, 3, 14, NULL, NULL, NULL, '100', '0002', 'Tokyo', ?)",
+      {QString(115, u'x')});
     FSession->SchemaChanged();
   }
 };
@@ -363,7 +364,9 @@ TEST_F(OldFolderTest, OneStartUpgradesEverything) {
   EXPECT_EQ(Sqlite("SELECT ShopID, ActionID, CustomerID, Status, Selected, MediaType, ToAddress, "
                    "CustomerKey FROM DM_List ORDER BY ShopID, ActionID, CustomerID"),
             (QStringList{"1|1|10|1|1|2|b@example.jp|1-10", "1|2|10|1|1|3|03-1111|1-10",
-                         "1|3|11|1|1|1|100-0001 Tokyo 1-2|1-11"}));
+                         "1|3|11|1|1|1|100-0001 Tokyo 1-2|1-11",
+                         // a post address of 130 bytes is cut to the list's 120
+                         QStringLiteral("1|3|14|1|1|1|100-0002 Tokyo %1|1-14").arg(QString(105, u'x'))}));
   EXPECT_EQ(One("SELECT Date FROM DM_List WHERE ActionID = 2"), QString::number(EncodeDate(2009, 2, 1)));
   // fills, the relation conversion and the checks ran in the same start
   EXPECT_EQ(One("SELECT CardSales, CashSales FROM Slip_R"), "5000|0");
