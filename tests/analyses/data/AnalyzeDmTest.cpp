@@ -213,6 +213,24 @@ TEST_F(AnalyzeDmTest, StaffScoreTableCountsSexCodeTwoAsMale) {
   EXPECT_EQ(row["Sales_Female"], "1000");
 }
 
+// Staff 9 has only a claim visit: the claim, but no counts of visits (empty, not 0). Staff 1
+// introduced one customer; an introducer of 0 is nobody and gets no row.
+TEST_F(AnalyzeDmTest, StaffScoreTableOfOnlyClaimsAndIntroductions) {
+  AddVisit({1, 900, 20, 9, {}, 2, 1, 3000, 0, true});
+  AddVisit({1, 901, 21, 2, {}, 2, 1, 1000, 0, false, false, false, 1});
+  AddVisit({1, 902, 22, 2, {}, 2, 1, 1000, 0, false, false, false, 0});
+  TDModuleAnalyze* dm = GetDModuleAnalyze();
+  dm->SetShop(ShopList->FindByID(1));
+  dm->MakeStaffScoreTable(March1, March31);
+  const auto claims = ScoreRow(9);
+  EXPECT_EQ(claims.count("Count_Claim") ? claims.at("Count_Claim") : QString(), "1");
+  for (const char* empty : {"Count_All", "Count_Male", "Count_Female", "Count_New", "Count_Ret", "Count_Fix"})
+    EXPECT_EQ(claims.count(QString::fromLatin1(empty)), 0u) << empty;
+  EXPECT_EQ(ScoreRow(1)["Count_Intro"], "1");
+  EXPECT_EQ(ScoreRow(3)["Count_Intro"], "1");
+  EXPECT_TRUE(ScoreRow(0).empty());
+}
+
 TEST_F(AnalyzeDmTest, StaffScoreTableTakesMenuSharesByTheSettingAndIsEmptyWithoutVisits) {
   TDModuleAnalyze* dm = GetDModuleAnalyze();
   dm->SetShop(ShopList->FindByID(1));
@@ -312,6 +330,10 @@ TEST_F(AnalyzeDmTest, StaffListsFromQueriesAndSlipTables) {
   Exec(QStringLiteral("INSERT INTO Slip_Ap (ShopID, SlipID, ItemType, MenuID, CategoryID, StaffID, ApCount, ApSales, "
                       "\"Date\") VALUES (1, 3, 0, 5, 20, 8, 1, 100, ?)"),
        {March1 + 2});
+  // Approach rows of shop 2 within the period and of shop 1 after it: no one more.
+  Exec(QStringLiteral("INSERT INTO Slip_Ap (ShopID, SlipID, ItemType, MenuID, CategoryID, StaffID, ApCount, ApSales, "
+                      "\"Date\") VALUES (2, 1, 0, 5, 20, 3, 1, 100, ?), (1, 5, 0, 5, 20, 2, 1, 100, ?)"),
+       {March1 + 4, March31 + 1});
   const int staffCount = AllStaffList->Count();
   dm->LoadApproachStaffList(&list, March1, March31);
   EXPECT_EQ(list.GetIDCommaText(), "1,8");
@@ -349,6 +371,10 @@ TEST_F(AnalyzeDmTest, ValueTablesOfApproachWorkAndCustomerTypes) {
                       "\"Date\") VALUES (1, 1, 1, 1, 1, 2, 300, 15, ?), (1, 1, 2, 1, 1, 1, 200, 10, ?), "
                       "(1, 2, 1, 1, 8, 1, 100, 5, ?), (1, 3, 1, 2, 2, 1, 100, 5, ?)"),
        {March1, March1, March1 + 1, March1 + 2});
+  // Work of staff 1 in shop 2 within the period and in shop 1 after it: in no cell.
+  Exec(QStringLiteral("INSERT INTO Slip_W (ShopID, SlipID, WorkID, VisitTypeID, StaffID, Point, Price, Minutes, "
+                      "\"Date\") VALUES (2, 1, 1, 1, 1, 4, 800, 20, ?), (1, 5, 1, 1, 1, 4, 800, 20, ?)"),
+       {March1 + 4, March31 + 1});
 
   // Approach: a technique and a retail category of the same ID stay apart.
   TNumberedList categories(false);
@@ -691,6 +717,9 @@ TEST_F(AnalyzeDmTest, AStaffMemberNoLongerActiveWithLinesIsAColumn) {
       dm->StaffLargeCategoryTable()->GetCell(TechLargeCategoryList->FindByID(3), two);
   ASSERT_NE(cell, nullptr);
   EXPECT_EQ(cell->Value, 1);
+  // Staff 3 has lines of this March only in shop 2, and lines of shop 1 count only in the period.
+  EXPECT_EQ(dm->StaffLargeCategoryTable()->GetCell(TechLargeCategoryList->FindByID(2), AllStaffList->FindByID(3)),
+            nullptr);
   // A line of a category not in the master counts nowhere, not in a total either.
   AddTech(1, 4, 2, 4, 1, 50, 100);
   dm->LoadStaffLargeCategoryTable(0, 0, March1, March31);

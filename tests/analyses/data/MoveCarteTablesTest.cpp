@@ -144,20 +144,25 @@ TEST_F(MoveCarteTables, TheMonthsCustomersAndTheirTwelveMonths) {
   F.Exec(QStringLiteral("UPDATE Slip_R SET ItemCount=2 WHERE CustomerID=1 AND \"Date\"=?"), {D(2024, 3, 3)});
   // One of them with sex 0: the row takes the highest of the slips.
   F.Exec(QStringLiteral("UPDATE Slip_R SET Sexuality=0 WHERE CustomerID=1 AND \"Date\"=?"), {D(2023, 12, 10)});
-  // 8: on the month's last day.
+  // 5: a claim of 1 yen only, still one of the month's customers.
+  Visit(5, D(2024, 5, 10), 2, 1);
+  F.Exec(QStringLiteral("UPDATE Slip_R SET IsClaim=1 WHERE CustomerID=5"));
+  // 8: new on the 1st and a repeat on the month's last day: a repeat customer of the month.
+  Visit(8, D(2024, 5, 1), 1);
   Visit(8, D(2024, 5, 31));
 
   GetDModuleAnalyze()->MakeCustomerCategoryTables(QStringLiteral("cur"), 0, 9999, 2024, 5);
   EXPECT_EQ(Keys(QStringLiteral("~cust_list_cur")),
-            (QStringList{QStringLiteral("1-1"), QStringLiteral("1-2"), QStringLiteral("1-3"), QStringLiteral("1-6"),
-                         QStringLiteral("1-8")}));
+            (QStringList{QStringLiteral("1-1"), QStringLiteral("1-2"), QStringLiteral("1-3"), QStringLiteral("1-5"),
+                         QStringLiteral("1-6"), QStringLiteral("1-8")}));
   const auto list = F.Session().SelectRows(QStringLiteral(
       "SELECT CustomerKey, CustomerType, CNT, TotalSales, IsShopCustomer FROM temp.\"~cust_list_cur\" ORDER BY 1"));
-  ASSERT_EQ(list.size(), 5u);
+  ASSERT_EQ(list.size(), 6u);
   EXPECT_EQ(list[1][1].toInt(), 3) << "the highest customer type of the month";
   EXPECT_DOUBLE_EQ(list[1][3].toDouble(), 800) << "the claim slip with sales counts in the month";
   EXPECT_EQ(list[2][1].toInt(), 1);
-  EXPECT_EQ(list[3][4].toInt(), 1);
+  EXPECT_EQ(list[4][4].toInt(), 1);
+  EXPECT_EQ(list[5][1].toInt(), 2);
   // Twelve months June 2023 to May 2024, claims left out; new customers and the shop customer
   // have no row.
   EXPECT_EQ(Keys(QStringLiteral("~cust_cate_cur")),
