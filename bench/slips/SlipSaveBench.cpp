@@ -23,6 +23,9 @@
 //       process's COMMITs took,
 //   (c) LoadSlip of stored slips with all parts (median of 200).
 //
+//   then (d) the floor: 4 and 8 processes writing the anchor's rows, each commit under the save
+//       lock, for 5 s: the saves per second that SQLite alone reaches through the one lock
+//
 //   --alone (after the other arguments): (a) only, for profiles (valgrind --tool=callgrind
 //       --toggle-collect='*SlipBenchSave*' or '*TSlipBenchAnchor::Run*' counts each side)
 //
@@ -75,6 +78,7 @@
 #include "slips/storage/VesmarSlipDm.h"
 
 #include <QApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -665,6 +669,62 @@ void SlipBenchLoads() {
 
 bool SlipBenchAloneOnly = false;
 
+// ---- the floor: SQLite alone under the save lock ----------------------------------------------
+
+// One process of the floor: from the wall-clock moment `start` (ms since the epoch) for `ms`
+// milliseconds, the anchor's slip under the save lock (save.lck opened and locked as a save
+// takes it, but waiting in the kernel, which hands the lock over the moment it is given back:
+// the best any wait can do), the lock given back after each commit. Prints the runs.
+int SlipBenchFloorChild(const QStringList& args) {
+  const QString file = args[2], lockFile = args[3];
+  const int shop = args[4].toInt(), slipID = args[5].toInt();
+  const qint64 start = args[6].toLongLong(), ms = args[7].toLongLong();
+  TSlipBenchAnchor anchor(file, shop, slipID);
+  while (QDateTime::currentMSecsSinceEpoch() < start) QThread::msleep(1);
+  int runs = 0;
+  const QByteArray lockPath = QFile::encodeName(lockFile);
+  while (QDateTime::currentMSecsSinceEpoch() < start + ms) {
+    const int fd = ::open(lockPath.constData(), O_RDWR | O_CLOEXEC);
+    if (fd < 0) return 1;
+    struct flock lock {};
+    lock.l_type = F_WRLCK;
+    lock.l_whence = SEEK_SET;
+    if (::fcntl(fd, F_OFD_SETLKW, &lock) != 0) return 1;
+    anchor.Run();
+    ::close(fd);
+    ++runs;
+  }
+  std::printf("%d\n", runs);
+  return 0;
+}
+
+// The floor of the saves per second of several processes: each writes the anchor's rows with a
+// commit under the save lock, 4 and 8 processes for 5 s.
+void SlipBenchFloor(const QString& file, int shop, int slipID) {
+  for (const int processes : {4, 8}) {
+    const qint64 ms = 5000;
+    const qint64 start = QDateTime::currentMSecsSinceEpoch() + 2000;
+    std::vector<std::unique_ptr<QProcess>> children;
+    for (int p = 0; p < processes; ++p) {
+      auto child = std::make_unique<QProcess>();
+      child->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+      child->start(QCoreApplication::applicationFilePath(),
+                   {F("--floor-child"), file, Environment->SaveLockFileName, QString::number(shop),
+                    QString::number(slipID), QString::number(start), QString::number(ms)});
+      children.push_back(std::move(child));
+    }
+    int runs = 0;
+    for (auto& child : children) {
+      child->waitForFinished(120000);
+      runs += QString::fromUtf8(child->readAllStandardOutput()).trimmed().toInt();
+    }
+    std::printf("floor: %d processes writing the anchor's rows under the save lock: %d commits in %.1f s = %.1f "
+                "saves/s (%s)\n",
+                processes, runs, ms / 1000.0, runs * 1000.0 / ms, SlipBenchLoad().toUtf8().constData());
+    std::fflush(stdout);
+  }
+}
+
 int SlipBenchSalon(const QString& root) {
   QElapsedTimer t;
   t.start();
@@ -702,6 +762,7 @@ int SlipBenchSalon(const QString& root) {
   SlipBenchSavesBesideAnchor("alone", m, anchor, 50, true, &alone);
   if (SlipBenchAloneOnly) return 0;
   for (int contenders : {3, 7}) SlipBenchContended(root, true, m, anchor, &alone, contenders);
+  SlipBenchFloor(file, m.Shop->ID(), firstID);
   SlipBenchLoads();
   ResetDataModules();
   TDbSession::ReleaseThreadSessions();
@@ -1400,6 +1461,7 @@ int main(int argc, char** argv) {
     if (args.size() >= 3 && args[1] == F("--child")) return SlipBenchChild(args[2], false);
     if (args.size() >= 3 && args[1] == F("--child-salon")) return SlipBenchChild(args[2], true);
     if (args.size() >= 3 && args[1] == F("--salon")) return SlipBenchSalon(args[2]);
+    if (args.size() >= 8 && args[1] == F("--floor-child")) return SlipBenchFloorChild(args);
     if (args.size() >= 3 && args[1] == F("--cold")) return SlipBenchCold(args[2], !args.contains(F("--no-check")));
     if (args.size() >= 3 && args[1] == F("--kill"))
       return SlipBenchKill(args[2], args.size() > 3 ? args[3].toInt() : 30, args.size() > 4 ? args[4] : QString());

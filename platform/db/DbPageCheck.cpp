@@ -219,7 +219,8 @@ void TDbPageCheck::CheckRecord(const QString& tree, uint32_t pgno, int cell, con
                                qint64 localSize, qint64 payload) {
   uint64_t headerSize = 0;
   const int n = PageCheckVarint(local, local + localSize, headerSize);
-  if (n == 0 || headerSize < static_cast<uint64_t>(n) || headerSize > static_cast<uint64_t>(payload)) {
+  // A header of its own size alone (a record of no fields) is damage to the engine too.
+  if (n == 0 || headerSize <= static_cast<uint64_t>(n) || headerSize > static_cast<uint64_t>(payload)) {
     Find(QStringLiteral("On tree %1 page %2 cell %3: the record's header size is wrong").arg(tree).arg(pgno).arg(cell));
     return;
   }
@@ -235,7 +236,9 @@ void TDbPageCheck::CheckRecord(const QString& tree, uint32_t pgno, int cell, con
     t += m;
     body += PageCheckFieldSize(serial);
   }
-  if (body > payload - static_cast<qint64>(headerSize))
+  // The engine writes a record's fields to fill its payload exactly, and takes a record that
+  // leaves bytes over for damage as it does one whose fields run past it.
+  if (body != payload - static_cast<qint64>(headerSize))
     Find(QStringLiteral("On tree %1 page %2 cell %3: the record's fields take %4 bytes of %5")
              .arg(tree)
              .arg(pgno)

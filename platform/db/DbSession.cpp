@@ -370,13 +370,11 @@ std::vector<TDbPageCheck::TTree> SessionCheckTrees(sqlite3* db, int& rc, QString
   sqlite3_stmt* stmt = nullptr;
   rc = sqlite3_prepare_v2(db, "SELECT name, rootpage, type FROM main.sqlite_master WHERE rootpage > 0", -1, &stmt,
                           nullptr);
-  std::vector<QString> indexes;
   while (rc == SQLITE_OK || rc == SQLITE_ROW) {
     if ((rc = sqlite3_step(stmt)) != SQLITE_ROW) break;
     TDbPageCheck::TTree t;
     t.Name = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)));
     t.Root = static_cast<uint32_t>(sqlite3_column_int64(stmt, 1));
-    if (qstrcmp(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 2)), "index") == 0) indexes.push_back(t.Name);
     trees.push_back(t);
   }
   if (rc == SQLITE_DONE) rc = SQLITE_OK;
@@ -384,9 +382,9 @@ std::vector<TDbPageCheck::TTree> SessionCheckTrees(sqlite3* db, int& rc, QString
   sqlite3_finalize(stmt);
   if (rc != SQLITE_OK) return {};
   // The order of an index's keys: its fields' collations and directions (the row number
-  // last), for finding the walk's place again.
+  // last), for finding the walk's place again; of a table kept by its key as an index too (a
+  // table of row numbers gives none).
   for (TDbPageCheck::TTree& t : trees) {
-    if (std::find(indexes.begin(), indexes.end(), t.Name) == indexes.end()) continue;
     stmt = nullptr;
     const QByteArray sql = QStringLiteral("PRAGMA main.index_xinfo(%1)").arg(TDbSession::QuoteIdent(t.Name)).toUtf8();
     if (sqlite3_prepare_v2(db, sql.constData(), -1, &stmt, nullptr) == SQLITE_OK)

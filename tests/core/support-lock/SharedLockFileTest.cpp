@@ -11,7 +11,11 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <cerrno>
 #include <climits>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -168,6 +172,7 @@ TEST(SharedLockFile, SeveralCountersInOneChange) {
   TSharedLockFile locks(dir.File(u"Locks.ini"_qs));
   locks.SetDoneSerial(INT_MAX);
   EXPECT_EQ(locks.IncSerials({u"Done"_qs, u"Done"_qs}), (std::vector<int>{INT_MAX, INT_MAX}));
+  EXPECT_EQ(locks.IncDoneSerial(), INT_MAX) << "one counter raised alone stays at the largest value too";
   TSharedLockFile missing(dir.File(u"Locks/Locks.ini"_qs));
   EXPECT_THROW(missing.IncSerials({u"Done"_qs}), EInOutError);
 }
@@ -230,6 +235,25 @@ TEST(SharedLockFile, MissingLockFolder) {
     }
   }
   EXPECT_FALSE(QDir(dir.File(u"Locks"_qs)).exists()) << "the folder is not created";
+
+  // What the error says: a folder missing, or a file where the folder should be; a lock file
+  // that cannot be opened for another reason (a link to itself) names that reason.
+  WriteBytes(dir.File(u"Plain"_qs), "x");
+  ASSERT_EQ(::symlink("Loop.ini.lck", QFile::encodeName(dir.File(u"Loop.ini.lck"_qs)).constData()), 0);
+  const std::vector<std::pair<QString, QString>> errors = {
+      {dir.File(u"Locks/Locks.ini"_qs), u"ロックフォルダがありません"_qs},
+      {dir.File(u"Plain/Locks.ini"_qs), u"ロックフォルダがありません"_qs},
+      {dir.File(u"Loop.ini"_qs), QString::fromLocal8Bit(std::strerror(ELOOP))},
+  };
+  for (const auto& [file, says] : errors) {
+    SCOPED_TRACE(file.toStdString());
+    try {
+      TSharedLockFile(file).IncDoneSerial();
+      ADD_FAILURE() << "no error";
+    } catch (const EInOutError& e) {
+      EXPECT_TRUE(e.Message().endsWith(says)) << e.what();
+    }
+  }
 
   TSharedLockFile unnamed;
   EXPECT_EQ(unnamed.GetDoneSerial(), 0);
@@ -328,6 +352,7 @@ TEST(SharedLockFile, TheCustomerLockNamesTheSessionNotOnlyThePc) {
       // one) is not the session that left the key.
       {TSharedLockFile::HolderName() + u",2026/12/15 09:00:00,0.1"_qs, true},
       {TSharedLockFile::HolderName() + u",2026/12/15 09:00:00,%1.1"_qs.arg(QCoreApplication::applicationPid()), true},
+      {TSharedLockFile::HolderName() + u",2026/12/15 09:00:00,%1.0"_qs.arg(QCoreApplication::applicationPid()), true},
       {u"FRONT-PC2,2026/12/15 09:00:00"_qs, false},
       {u"FRONT-PC2,2026/12/15 09:00:00,"_qs + TSharedLockFile::HolderSession(), false},
       {u"1"_qs, false},
