@@ -352,7 +352,8 @@ TEST(SharedLockFile, TheCustomerLockNamesTheSessionNotOnlyThePc) {
       // one) is not the session that left the key.
       {TSharedLockFile::HolderName() + u",2026/12/15 09:00:00,0.1"_qs, true},
       {TSharedLockFile::HolderName() + u",2026/12/15 09:00:00,%1.1"_qs.arg(QCoreApplication::applicationPid()), true},
-      {TSharedLockFile::HolderName() + u",2026/12/15 09:00:00,%1.0"_qs.arg(QCoreApplication::applicationPid()), true},
+      // The first process of the machine runs, but did not start at tick 0.
+      {TSharedLockFile::HolderName() + u",2026/12/15 09:00:00,1.0"_qs, true},
       {u"FRONT-PC2,2026/12/15 09:00:00"_qs, false},
       {u"FRONT-PC2,2026/12/15 09:00:00,"_qs + TSharedLockFile::HolderSession(), false},
       {u"1"_qs, false},

@@ -9,6 +9,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QThread>
 
@@ -99,6 +100,25 @@ TEST(DbCheckMarker, WhichResultCountsForAProgramThatOpensTheFile) {
       EXPECT_EQ(place, c.Join == J::Check && placePeriod == P ? QStringLiteral("walk 7") : QString()) << placePeriod.toStdString();
     }
   }
+}
+
+// The marker keeps one descriptor for the whole run however often it is used: a descriptor
+// more would be one more left open each time (closing it would give up this program's record
+// locks on the marker).
+TEST(DbCheckMarker, OneDescriptorServesEveryUse) {
+  TempFolder top;
+  const auto descriptors = [&] {
+    TDbCheckMarker(top.Path()).Read();
+    const QString marker = QFileInfo(TDbCheckMarker::FileName(top.Path())).canonicalFilePath();
+    int n = 0;
+    const auto fds = QDir(QStringLiteral("/proc/self/fd")).entryInfoList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot);
+    for (const QFileInfo& fd : fds)
+      if (fd.symLinkTarget() == marker) ++n;
+    return n;
+  };
+  EXPECT_EQ(descriptors(), 1);
+  for (int i = 0; i < 5; ++i) descriptors();
+  EXPECT_EQ(descriptors(), 1);
 }
 
 // Another program on the folder: opens it, waits for its check (held with
