@@ -229,6 +229,7 @@ void TDModuleReturnRate::MakeChain(const QString& family, TChain kind, TDateTime
 
 void TDModuleReturnRate::BuildChain(const TChainTables& t, TChain kind, TDateTime start, TDateTime end,
                                     int staffID, QStringList* trace, bool captions, int visitTypeID) {
+  ++FChainBuilds;
   // One visit type: its visits, and its later visits only (a next visit has the visit's type).
   const QString ofType = visitTypeID > 0 ? QStringLiteral(" AND V.VisitTypeID=%1").arg(visitTypeID) : QString();
   QString visits = QStringLiteral(
@@ -409,6 +410,10 @@ void TDModuleReturnRate::ReadReturnRatesByStaff(uint16_t Year, uint16_t Month, s
 TQuery& TDModuleReturnRate::GetReturnRateByCustomerType(uint16_t Year, uint16_t Month, int MaxSpanDays,
                                                         int VisitTypeID, int ShopID) {
   MonthChain(QStringLiteral("F"), TChain::Plain, Year, Month, 0, 0);
+  return GetReturnRateByCustomerTypeOfLastChain(MaxSpanDays, VisitTypeID, ShopID);
+}
+
+TQuery& TDModuleReturnRate::GetReturnRateByCustomerTypeOfLastChain(int MaxSpanDays, int VisitTypeID, int ShopID) {
   const QStringList parts = Filters(0, VisitTypeID, ShopID);
   return ResultQuery(CountTables(QStringLiteral("~Ret_03F"), QStringLiteral("CustomerTypeID"),
                                  QStringLiteral("~Ret_04FC"), QStringLiteral("~Ret_05FC"), parts,

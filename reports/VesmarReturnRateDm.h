@@ -71,6 +71,11 @@ class TDModuleReturnRate : public TDModuleCustom {
                               const std::function<void(int CustomerTypeID, TQuery& Result)>& read);
   TQuery& GetReturnRateByCustomerType(uint16_t Year, uint16_t Month, int MaxSpanDays, int VisitTypeID,
                                       int ShopID);
+  // The same for another shop (or visit type) over the visits the last
+  // GetReturnRateByCustomerType gathered (its month), without gathering them again.
+  TQuery& GetReturnRateByCustomerTypeOfLastChain(int MaxSpanDays, int VisitTypeID, int ShopID);
+  // How many times the visits of a month (or span) and their next visits were gathered.
+  int ChainBuilds() const { return FChainBuilds; }
   TQuery& GetReturnRateByCustomerTypeOfStaff(uint16_t Year, uint16_t Month, int MaxSpanDays, int StaffID,
                                              int VisitTypeID, int ShopID);
   // Builds the staff tables of customer types 1 to 3 and gives their statements. The trace
@@ -210,6 +215,7 @@ class TDModuleReturnRate : public TDModuleCustom {
 
   int FStep = 0;
   int FSteps = 0;
+  int FChainBuilds = 0;
   // The months of BeginMonthSpan (start of the first, end of the last), whether their chain
   // is built, and its statements.
   struct {

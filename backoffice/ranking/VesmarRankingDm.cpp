@@ -501,10 +501,14 @@ void TDModuleRanking::AddShopReturnRateData(int visitTypeID, TDateTime, TDateTim
   const auto year = static_cast<uint16_t>(YearOf(reference));
   const auto month = static_cast<uint16_t>(MonthOf(reference));
   const TRankingColumns& c = FRows->Columns;
+  // The month's visits and their next visits are gathered once, for every shop's counts.
+  bool gathered = false;
   for (auto& [shopID, row] : FRows->Rows) {
     QString remark;
-    TQuery& q = GetDModuleReturnRate()->GetReturnRateByCustomerType(year, month, env.ReturnRateSpan,
-                                                                    visitTypeID, shopID);
+    TDModuleReturnRate* rates = GetDModuleReturnRate();
+    TQuery& q = gathered ? rates->GetReturnRateByCustomerTypeOfLastChain(env.ReturnRateSpan, visitTypeID, shopID)
+                         : rates->GetReturnRateByCustomerType(year, month, env.ReturnRateSpan, visitTypeID, shopID);
+    gathered = true;
     {
       TDataSetCloser closer(q);
       q.Open();

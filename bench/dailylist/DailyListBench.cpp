@@ -88,7 +88,8 @@ QStringList PageRows(TFormDailyTotalList* page, bool rounded) {
 // settings' tax type of the period (the tie rule of the day's tax type), legalRate the rate of
 // a day whose slips hold none. Every day of the period gives a row (a day without slips only
 // its register money), then the 合計 row sums the shown whole-yen cells of the days ('-' and
-// empty cells count nothing) and divides its averages from them.
+// empty cells count nothing) and divides its averages from them. The day's slips are read once
+// for their sales and (those that are no claim) their customers.
 QString DailyListSql(TDateTime start, TDateTime end, int settingsType, double legalRate, bool rounded) {
   const QString range = QStringLiteral("\"Date\" BETWEEN %1 AND %2 AND ShopID BETWEEN 0 AND 9999")
                             .arg(BenchDate(start), BenchDate(end));
@@ -127,12 +128,14 @@ QString DailyListSql(TDateTime start, TDateTime end, int settingsType, double le
   const QString roundedTotal = rounded ? QStringLiteral("SUM(IFNULL(Rounded,0)), ") : QString();
   return QStringLiteral(
              "WITH RECURSIVE d(D) AS (SELECT %8 UNION ALL SELECT D+1 FROM d WHERE D+1<=%9), "
-             "S AS (SELECT \"Date\" AS D, SUM(TechSalesWithoutTax) AS Tech, SUM(ItemSalesWithoutTax) AS Item, "
+             "S AS MATERIALIZED (SELECT \"Date\" AS D, SUM(TechSalesWithoutTax) AS Tech, SUM(ItemSalesWithoutTax) AS Item, "
              "SUM(TotalSalesWithoutTax) AS TotW, SUM(Tax) AS Tax, SUM(TotalSalesWithTax) AS TotT, SUM(CardSales) AS "
-             "Card, SUM(CashSales) AS Cash, SUM(SpecialOff) AS Gift FROM Slip_R WHERE %1 GROUP BY \"Date\"), "
-             "C AS (SELECT \"Date\" AS D, COUNT(*) AS Cnt, SUM(TechCount>0) AS TechC, IFNULL(SUM(Sexuality),0) AS "
-             "Female, IFNULL(SUM(IsShopCustomer),0) AS Shop, COUNT(NextDate) AS Nxt FROM Slip_R WHERE %1 AND "
-             "(IsClaim IS NULL OR IsClaim=0) GROUP BY \"Date\"), "
+             "Card, SUM(CashSales) AS Cash, SUM(SpecialOff) AS Gift, SUM(N) AS Cnt, SUM(N AND TechCount>0) AS TechC, "
+             "IFNULL(SUM(CASE WHEN N THEN Sexuality END),0) AS Female, IFNULL(SUM(CASE WHEN N THEN IsShopCustomer END),0) AS "
+             "Shop, COUNT(CASE WHEN N THEN NextDate END) AS Nxt FROM (SELECT \"Date\", TechSalesWithoutTax, "
+             "ItemSalesWithoutTax, TotalSalesWithoutTax, Tax, TotalSalesWithTax, CardSales, CashSales, SpecialOff, TechCount, "
+             "Sexuality, IsShopCustomer, NextDate, (IsClaim IS NULL OR IsClaim=0) AS N FROM Slip_R WHERE %1) GROUP BY \"Date\"), "
+             "C AS (SELECT D, Cnt, TechC, Female, Shop, Nxt FROM S WHERE Cnt>0), "
              "T AS (SELECT \"Date\" AS D, CASE WHEN SUM(TaxType=1)>SUM(TaxType=2) THEN 1 WHEN "
              "SUM(TaxType=2)>SUM(TaxType=1) THEN 2 ELSE %2 END AS TT, IFNULL(MAX(TaxRate),%3) AS Rate FROM Slip WHERE %1 GROUP BY "
              "\"Date\"), "

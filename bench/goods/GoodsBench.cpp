@@ -1,10 +1,9 @@
 // The goods data module on a large folder whose settled slips wrote their stock rows
 // (vesmar_gendata --large --stock): the current stock of every item at every shop, and the
 // eight work tables of a year of every shop, each beside one hand-written statement that
-// the sqlite3 shell runs on the same file; and the item in/out totals (slip sales included)
-// and the item search "全く入出庫していない" of that year, the page's own statement (also beside the
-// item totals' three work tables by hand, then the search over them, the way the search once
-// found its figures). The figures must agree (checked once, printed
+// the sqlite3 shell runs on the same file; and the item in/out totals (slip sales included,
+// with their counts and money) and the item search "全く入出庫していない" of that year, the page's
+// own statement, beside one statement each. The figures must agree (checked once, printed
 // when they differ); then both are timed, interleaved round by round, and the medians and
 // their ratio printed with the machine's load.
 //
@@ -231,29 +230,6 @@ int main(int argc, char** argv) {
                       "AND COALESCE((SELECT SUM(OutCount) FROM Stock WHERE %1 AND ItemID = M.ItemID AND OutKind IN (0,2,3,4,5)), 0) <= 0 "
                       "AND COALESCE((SELECT SUM(\"Count\") FROM Slip_I WHERE %2 AND ItemID = M.ItemID), 0) <= 0 ORDER BY M.ItemID")
            .arg(counted, where)});
-
-  // The same search by the page's own statements: the three work tables by hand, then the
-  // search over the items (a shell table of each; the rows as above).
-  {
-    TGoodsBenchCase design = cases.back();
-    design.Name += QStringLiteral(" (作業表の文)");
-    design.Sql =
-        QStringLiteral(
-            "DROP TABLE IF EXISTS temp.bench_in; DROP TABLE IF EXISTS temp.bench_out; DROP TABLE IF EXISTS "
-            "temp.bench_sales; "
-            "CREATE TEMP TABLE bench_in AS SELECT ItemID, SUM(InCount) AS InCount FROM Stock WHERE %1 AND InKind IN "
-            "(0,1,2,3) GROUP BY ItemID; "
-            "CREATE TEMP TABLE bench_out AS SELECT ItemID, SUM(OutCount) AS OutCount FROM Stock WHERE %1 AND OutKind IN "
-            "(0,2,3,4,5) GROUP BY ItemID; "
-            "CREATE TEMP TABLE bench_sales AS SELECT ItemID, SUM(\"Count\") AS ItemCount, SUM(SalesWithoutTax) AS "
-            "ItemSales FROM Slip_I WHERE %2 GROUP BY ItemID; "
-            "SELECT M.ItemID FROM Menu_I M LEFT OUTER JOIN bench_in I ON M.ItemID=I.ItemID LEFT OUTER JOIN bench_out O "
-            "ON M.ItemID=O.ItemID LEFT OUTER JOIN bench_sales S ON M.ItemID=S.ItemID WHERE (I.InCount<=0 OR I.InCount "
-            "IS NULL) AND ((O.OutCount<=0 OR O.OutCount IS NULL) AND (S.ItemCount<=0 OR S.ItemCount IS NULL)) ORDER BY "
-            "M.ItemID")
-            .arg(counted, where);
-    cases.push_back(design);
-  }
 
   const qint64 rows = session->SelectValue(QStringLiteral("SELECT COUNT(*) FROM Stock")).toLongLong();
   std::printf("%s: %lld stock rows; %d rounds of %d calls; load %s\n", large.toUtf8().constData(),

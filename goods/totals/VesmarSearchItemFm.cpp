@@ -75,22 +75,32 @@ QString SearchItemWhere(int in, int out) {
 // The three figures are found through each item's own rows (the stock rows by shop and item,
 // the slip lines by item and day) rather than by grouping the whole period's rows into the
 // item totals' work tables first: the master holds far fewer items than the period has rows.
+// The conditions test them in the WHERE, each figure summed once there (an empty sum is no
+// movement) and a later one only when the earlier ones hold, so that an item the first
+// condition leaves out costs one sum; the listed items' figures are summed again for their
+// columns.
 QString SearchItemStatement(int in, int out) {
   const QString period = QStringLiteral(
       "X.ShopID BETWEEN :STARTSHOPID AND :ENDSHOPID AND X.ItemID=M.ItemID AND X.\"Date\" >= :START AND "
       "X.\"Date\" < :AFTER");
   const QString stock = QStringLiteral("FROM \"Stock.db\" X WHERE ") + period +
                         QStringLiteral(" AND (X.IgnoreTotal IS NULL OR X.IgnoreTotal = 0) AND ");
-  QString where = SearchItemWhere(in, out);
-  where.replace(QStringLiteral("I.InCount"), QStringLiteral("T.InCount"))
-      .replace(QStringLiteral("O.OutCount"), QStringLiteral("T.OutCount"))
-      .replace(QStringLiteral("S.ItemCount"), QStringLiteral("T.SalesCount"));
-  return QStringLiteral(
-             "SELECT T.* FROM (SELECT M.*,(SELECT SUM(X.InCount) %1X.InKind IN (0,1,2,3)) AS InCount,"
-             "(SELECT SUM(X.OutCount) %1X.OutKind IN (0,2,3,4,5)) AS OutCount,"
-             "(SELECT SUM(X.\"Count\") FROM \"Slip_I.db\" X WHERE %2) AS SalesCount\r\nFROM \"Menu_I.db\" M) T\r\n%3\r\n"
-             "ORDER BY T.CategoryID,T.SortIndex")
-      .arg(stock, period, where);
+  const QString inCount = QStringLiteral("(SELECT SUM(X.InCount) %1X.InKind IN (0,1,2,3))").arg(stock);
+  const QString outCount = QStringLiteral("(SELECT SUM(X.OutCount) %1X.OutKind IN (0,2,3,4,5))").arg(stock);
+  const QString salesCount = QStringLiteral("(SELECT SUM(X.\"Count\") FROM \"Slip_I.db\" X WHERE %1)").arg(period);
+  const auto moved = [](const QString& figure) { return QStringLiteral("COALESCE(%1, 0) > 0").arg(figure); };
+  const auto still = [](const QString& figure) { return QStringLiteral("COALESCE(%1, 0) <= 0").arg(figure); };
+  QStringList conditions;
+  if (in == 1) conditions << moved(inCount);
+  if (in == 2) conditions << still(inCount);
+  if (out == 1) conditions << still(outCount) << still(salesCount);
+  if (out == 2) conditions << QStringLiteral("(%1 OR %2)").arg(moved(outCount), moved(salesCount));
+  if (out == 3) conditions << moved(outCount) << still(salesCount);
+  if (out == 4) conditions << still(outCount) << moved(salesCount);
+  return QStringLiteral("SELECT M.*,%1 AS InCount,%2 AS OutCount,%3 AS SalesCount\r\nFROM \"Menu_I.db\" M\r\n%4\r\n"
+                        "ORDER BY M.CategoryID,M.SortIndex")
+      .arg(inCount, outCount, salesCount,
+           conditions.isEmpty() ? QString() : QStringLiteral("WHERE ") + conditions.join(QStringLiteral(" AND ")));
 }
 
 void SearchItemConditions(int searchType, int& in, int& out) {

@@ -166,7 +166,9 @@ void TLhaWriter::AddStream(const QString& name, QIODevice& source, const QDateTi
     crc = LhaCrc16(QByteArray::fromRawData(data, static_cast<qsizetype>(n)), crc);
     original += n;
     if (original > MaxEntrySize)
-      throw ELhaError(QStringLiteral("%1 は 4 GB を超えるため書庫に入れられません。").arg(name));
+      throw ELhaError(QStringLiteral("%1 は大きすぎるため (%2 MB を超えます) 書庫に入れられません。")
+                          .arg(name)
+                          .arg(MaxEntrySize / (1024 * 1024)));
     return static_cast<qsizetype>(n);
   };
   const auto copyStored = [&] {
@@ -327,6 +329,11 @@ int LhaArchiveDicBits(const QByteArray& method) {
   return 0;  // stored
 }
 
+qint64 SystemFreeSpace(const QString& folder) {
+  const QStorageInfo storage(folder);
+  return storage.isValid() ? storage.bytesAvailable() : -1;
+}
+
 }  // namespace
 
 void TLhaReader::ExtractTo(const TLhaEntry& entry, QIODevice& out) const {
@@ -392,8 +399,8 @@ QStringList TLhaReader::ExtractAll(const QString& folder) const {
     needed += e.OriginalSize;
   }
   CreateSharedFolders(root);
-  const QStorageInfo storage(root);
-  if (storage.isValid() && storage.bytesAvailable() >= 0 && needed > storage.bytesAvailable())
+  const qint64 free = FreeSpace ? FreeSpace(root) : SystemFreeSpace(root);
+  if (free >= 0 && needed > free)
     throw ELhaError(QStringLiteral("書庫ファイル %1 を展開するにはディスクの空きが足りません (%2 MB 必要です)。"
                                    "不要なファイルを消してから、やり直してください。")
                         .arg(QFileInfo(FFileName).fileName())

@@ -86,8 +86,10 @@ class TLhaWriter {
 
   TLhaMethod Method = TLhaMethod::Lh5;
 
-  // The largest entry the headers can describe.
-  static constexpr qint64 MaxEntrySize = 0xFFFFFFFFll;
+  // The largest entry the headers can describe (their sizes have 32 bits).
+  static constexpr qint64 FormatMaxEntrySize = 0xFFFFFFFFll;
+  // An entry of more bytes is refused while it is read, and the archive is not made.
+  qint64 MaxEntrySize = FormatMaxEntrySize;
 
   // Adds one entry; name uses "/" between folders and is stored in CP932.
   void AddData(const QString& name, const QByteArray& data, const QDateTime& time);
@@ -112,7 +114,7 @@ class TLhaWriter {
 class TLhaReader {
  public:
   // Every entry the writer can write (a backup's database of any size it packs).
-  static constexpr qint64 DefaultMaxEntrySize = TLhaWriter::MaxEntrySize;
+  static constexpr qint64 DefaultMaxEntrySize = TLhaWriter::FormatMaxEntrySize;
   // For archives received from outside: far above any file the data exchange sends (its
   // largest table files are tens of MB), far below what would fill a disk.
   static constexpr qint64 ReceivedMaxEntrySize = qint64(512) * 1024 * 1024;
@@ -134,6 +136,9 @@ class TLhaReader {
   // together need more than the folder's free space, refuse the whole archive before
   // anything is written; a failure later removes the files this call wrote.
   QStringList ExtractAll(const QString& folder) const;
+  // The free bytes of the file system that holds a folder, -1 when it cannot be told; the
+  // system's own answer when not set.
+  std::function<qint64(const QString& folder)> FreeSpace;
 
  private:
   QString FFileName;

@@ -9,6 +9,7 @@
 #include "backoffice/ranking/RankingRows.h"
 #include "backoffice/ranking/RankingStaffFigures.h"
 #include "platform/db/DbError.h"
+#include "reports/VesmarReturnRateDm.h"
 
 #include <gtest/gtest.h>
 
@@ -197,16 +198,20 @@ TEST_F(RankingPeriod, ReturnRatesComeFromTheReferenceMonthOfEachShop) {
   F.AddVisitors(1, D(2023, 12, 5), 2, 7, 0);
   F.AddVisitors(1, D(2023, 12, 6), 0, 3, 0);  // customers of no type: a remark, no rate
   F.AddVisitors(1, D(2024, 2, 20), 3, 5, 5);
+  F.AddVisitors(2, D(2023, 12, 8), 3, 1, 0);  // a type of one customer: its rate
+  F.AddVisitors(2, D(2023, 12, 9), 4, 1, 0);  // a type beyond the three: a remark, no rate
   struct Row {
     int Months;
     const char* Shop1;
     const char* Shop2;
   };
-  const Row rows[] = {{4, "[1]0/30 ", "[1]12/40 "}, {5, "[0]0/3 [2]0/7 ", ""}, {3, "[3]5/5 ", "[3]0/12 "}};
+  const Row rows[] = {{4, "[1]0/30 ", "[1]12/40 "}, {5, "[0]0/3 [2]0/7 ", "[3]0/1 [4]0/1 "}, {3, "[3]5/5 ", "[3]0/12 "}};
   for (const Row& row : rows) {
     SCOPED_TRACE(row.Months);
     Environment->Ranking.ReturnMonths = row.Months;
+    const int builds = GetDModuleReturnRate()->ChainBuilds();
     F.Ranking()->BuildShopData(1, 0, May1, May31);
+    EXPECT_EQ(GetDModuleReturnRate()->ChainBuilds(), builds + 1) << "the month's visits gathered once for both shops";
     EXPECT_EQ(Shop(1).value("備考"), QString::fromUtf8(row.Shop1));
     EXPECT_EQ(Shop(2).value("備考"), QString::fromUtf8(row.Shop2));
     if (row.Months == 4) {
@@ -216,6 +221,7 @@ TEST_F(RankingPeriod, ReturnRatesComeFromTheReferenceMonthOfEachShop) {
     }
     // Each customer type has its own rate column; a type without customers has no rate.
     if (row.Months == 5) {
+      EXPECT_EQ(Shop(2).value("固定再来率"), "0") << "one customer of the type, who did not come back";
       EXPECT_EQ(Shop(1).value("再来固定率"), "0");
       EXPECT_EQ(Shop(1).value("新規再来率"), QString());
       for (const char* column : {"固定再来率", "固定売上", "固定客数"})

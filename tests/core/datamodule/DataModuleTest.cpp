@@ -166,5 +166,48 @@ TEST_F(StaffPasswords, DigestIsStandardPbkdf2) {
   EXPECT_EQ(TDModuleSecure::NewSalt().size(), 20);
 }
 
+// The stored forms of the digests: each checks its own password and nothing else, and a
+// value altered anywhere (its length, its salt, its marks, its iteration count) checks nothing.
+TEST(StoredDigests, EachFormChecksItsPasswordOnlyAndAlteredValuesNothing) {
+  const QString salt = QStringLiteral("c2FsdHNhbHRzYWx0");
+  const QString staff = TDModuleSecure::DigestPassword(QStringLiteral("pw-1"), salt, 1000);
+  EXPECT_TRUE(TDModuleSecure::DigestMatches(QStringLiteral("pw-1"), salt, staff));
+  EXPECT_FALSE(TDModuleSecure::DigestMatches(QStringLiteral("pw-2"), salt, staff));
+  // No iterations: the digest of one round under the count 0.
+  const QString none = QStringLiteral("0") + TDModuleSecure::DigestPassword(QStringLiteral("pw-1"), salt, 1).mid(1);
+  EXPECT_FALSE(TDModuleSecure::DigestMatches(QStringLiteral("pw-1"), salt, none));
+
+  const QString campaign = CampaignPasswordDigest(QStringLiteral("dm-pw"));
+  ASSERT_EQ(campaign.size(), 38);
+  EXPECT_TRUE(IsCampaignPasswordDigest(campaign));
+  EXPECT_TRUE(CampaignPasswordMatches(QStringLiteral("dm-pw"), campaign));
+  EXPECT_FALSE(CampaignPasswordMatches(QStringLiteral("dm-pX"), campaign));
+  EXPECT_EQ(CampaignPasswordDigest(campaign), campaign) << "a digest is not digested again";
+  QString moved = campaign;
+  moved[15] = u'x';
+  for (const QString& altered : {campaign.left(37), campaign + u'A', moved}) {
+    EXPECT_FALSE(IsCampaignPasswordDigest(altered)) << altered.toStdString();
+    EXPECT_FALSE(CampaignPasswordMatches(QStringLiteral("dm-pw"), altered)) << altered.toStdString();
+  }
+
+  const QString md5 = AccessPasswordMd5(QStringLiteral("Kanri-1"));
+  const QString access = AccessPasswordDigest(QStringLiteral("Kanri-1"));
+  const QString salted = SaltedAccessPasswordMd5(md5);
+  // A digest under an empty salt: what a value with its salt cut out would hold.
+  const QString unsalted = QStringLiteral("PBKDF2::") + TDModuleSecure::DigestPassword(QStringLiteral("Kanri-1"), QString());
+  struct Row {
+    const char* Name;
+    QString Stored;
+    bool Right;  // "Kanri-1" checks
+  };
+  for (const Row& row : {Row{"an unsalted MD5 of older files", md5, true}, Row{"the same in lower case", md5.toLower(), true},
+                         Row{"the salted digest", access, true}, Row{"the salted MD5", salted, true},
+                         Row{"a digest without its salt", unsalted, false}, Row{"nothing", QString(), false}}) {
+    SCOPED_TRACE(row.Name);
+    EXPECT_EQ(AccessPasswordMatches(QStringLiteral("Kanri-1"), row.Stored), row.Right);
+    EXPECT_FALSE(AccessPasswordMatches(QStringLiteral("Kanri-2"), row.Stored));
+  }
+}
+
 }  // namespace
 }  // namespace vesmar::test

@@ -91,6 +91,33 @@ TEST(SettingsSecrets, OldRawFormsStillRead) {
   EXPECT_EQ(MaskSecret(""), "");
 }
 
+// Which scrambled bytes stand raw on an INI line (the form older versions and other readers
+// know), and which stored texts read as the marked hex form.
+TEST(SettingsSecrets, RawWhereAnIniLineKeepsTheBytesElseHex) {
+  struct Raw {
+    QByteArray Bytes;
+    bool Storable;
+  };
+  for (const Raw& r : {Raw{"ab", true}, Raw{"a b", true}, Raw{"a\"b", true}, Raw{"a'b", true}, Raw{"", true},
+                       Raw{" ab", false}, Raw{"ab ", false}, Raw{"\"ab", false}, Raw{"ab'", false},
+                       Raw{"a=b", false}, Raw{"a\x1F" "b", false}, Raw{"a\x7F" "b", false}, Raw{"~Xab", false},
+                       Raw{"\x81", false}})
+    EXPECT_EQ(IsRawStorable(r.Bytes), r.Storable) << r.Bytes.toHex().toStdString();
+
+  // The hex form in either case; a text that only looks like it (digits of odd number, bytes
+  // that could stand raw) is an older raw value.
+  const QByteArray bytes("\x1a\x0f\xaf\x05", 4);
+  struct Stored {
+    QString Text;
+    QByteArray Scrambled;
+  };
+  for (const Stored& st : {Stored{QStringLiteral("~X1A0FAF05@"), bytes}, Stored{QStringLiteral("~X1a0faf05@"), bytes},
+                           Stored{QStringLiteral("~X0@"), QByteArray("~X0")},
+                           Stored{QStringLiteral("~X6162@"), QByteArray("~X6162")}})
+    EXPECT_EQ(DecodeStoredPassword(st.Text, TScrambleForm::Slip), UnscrambleString(st.Scrambled, PasswordScrambleKey))
+        << st.Text.toStdString();
+}
+
 // A byte key takes 0 to 255; a value outside keeps the key's default.
 TEST(SettingsTables, AByteKeyTakesZeroTo255) {
   struct Row {

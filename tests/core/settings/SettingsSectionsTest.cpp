@@ -9,7 +9,9 @@
 #include "platform/inifile/IniFiles.h"
 #include "platform/rtl/Cp932.h"
 #include "platform/rtl/Formats.h"
+#include "platform/sys/UserKeyStore.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFileInfo>
 #include <QJsonDocument>
@@ -421,6 +423,20 @@ TEST_F(SettingsSections, TheRankingSenderGetsAPrivateCopyWithThePassword) {
   EXPECT_EQ(TIniFile(copy).ReadString(QStringLiteral("GVXRanking"), QStringLiteral("VendorPass"), QString()), QStringLiteral("vp-10"));
   EXPECT_EQ(RankingSenderSettingsFile(IniFile(), QString()), IniFile());
   QFile::remove(copy);
+  // The key store names the password after the installation's file, the same in every
+  // version, so that an update of the program finds what an earlier one stored.
+  const QByteArray path = QFileInfo(IniFile()).absoluteFilePath().toUtf8();
+  EXPECT_EQ(ReadUserKeyStrings(QStringLiteral("Software\\RiZavore\\Vesmar_J\\GVXRanking"),
+                               QStringLiteral("VendorPass_") +
+                                   QString::fromLatin1(QCryptographicHash::hash(path, QCryptographicHash::Sha256).toHex().left(24))),
+            QStringList{QStringLiteral("vp-9")});
+  // A settings file with nothing in it yet: the copy holds the password alone.
+  const QString empty = QFileInfo(IniFile()).absolutePath() + QStringLiteral("/Empty.ini");
+  WriteBytes(empty, QByteArray());
+  const QString only = RankingSenderSettingsFile(empty, QStringLiteral("vp-e"));
+  ASSERT_FALSE(only.isEmpty());
+  EXPECT_EQ(TIniFile(only).ReadString(QStringLiteral("GVXRanking"), QStringLiteral("VendorPass"), QString()), QStringLiteral("vp-e"));
+  QFile::remove(only);
 }
 
 TEST_F(SettingsSections, OptionalMenuEntries) {

@@ -305,7 +305,7 @@ TEST(SearchItemStatementTest, TheWhereOfEachCondition) {
     EXPECT_EQ(in, 9) << type << ": その他 takes the two combos";
     EXPECT_EQ(out, 9) << type;
   }
-  EXPECT_TRUE(SearchItemStatement(0, 0).endsWith(F("FROM \"Menu_I.db\" M) T\r\n\r\nORDER BY T.CategoryID,T.SortIndex")));
+  EXPECT_TRUE(SearchItemStatement(0, 0).endsWith(F("FROM \"Menu_I.db\" M\r\n\r\nORDER BY M.CategoryID,M.SortIndex")));
 }
 
 class SearchItemTest : public ::testing::Test {

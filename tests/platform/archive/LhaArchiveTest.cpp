@@ -142,8 +142,8 @@ TEST(LhaArchiveReader, ReadsHeadersBuiltByteByByte) {
   const QByteArray packed = LhaEncodeLh5(text);
   const quint32 dosTime = ((2024 - 1980) << 25) | (1 << 21) | (5 << 16) | (12 << 11) | (30 << 5) | 5;
   QByteArray archive;
-  {  // level 0, stored, name with a backslash folder
-    const QByteArray name = "DATA\\ShopConfig.cfg";
+  {  // level 0, stored, a name with a backslash and a 0xFF between its folders
+    const QByteArray name = "DATA\\Sub\xFFShopConfig.cfg";
     const QByteArray data = "[ShopUseAllMenu_Tech]\r\n1=1\r\n";
     QByteArray h;
     h.append("-lh0-");
@@ -162,13 +162,14 @@ TEST(LhaArchiveReader, ReadsHeadersBuiltByteByByte) {
     archive.append(h);
     archive.append(data);
   }
-  {  // level 1, -lh5-, an extension without data (type 0x7F), then a folder extension
+  {  // level 1, -lh5-, an extension without data (type 0x7F), then a folder extension of
+     // two folders without the closing separator
     const QByteArray name = "Slip.db";
     QByteArray ext;
     ext.append('\x7F');
     put16(ext, 1 + 9 + 2);  // the folder extension's size
     ext.append('\x02');
-    ext.append("Database\xFF");
+    ext.append("Data\xFF" "base");
     put16(ext, 0);  // no further extension
     QByteArray h;
     h.append("-lh5-");
@@ -214,21 +215,67 @@ TEST(LhaArchiveReader, ReadsHeadersBuiltByteByByte) {
     archive.append(h);
     archive.append(data);
   }
+  // Level 0 again: "-lz4-" (stored, as older archivers name it), and "-lh6-" and "-lh7-"
+  // blocks of 300 times "A" (one literal of a code of no bits; the position table of five-bit
+  // counts that only these two methods have).
+  const auto level0 = [&](const QByteArray& method, const QByteArray& name, const QByteArray& packedData, qint64 size,
+                          quint16 crc) {
+    QByteArray h;
+    h.append(method);
+    put32(h, packedData.size());
+    put32(h, static_cast<quint32>(size));
+    put32(h, dosTime);
+    h.append('\x20');
+    h.append('\x00');
+    h.append(char(name.size()));
+    h.append(name);
+    put16(h, crc);
+    char sum = 0;
+    for (char c : h) sum = char(sum + c);
+    archive.append(char(h.size()));
+    archive.append(sum);
+    archive.append(h);
+    archive.append(packedData);
+  };
+  const QByteArray stored = "stored\r\n";
+  level0("-lz4-", "Stored.txt", stored, stored.size(), LhaCrc16(stored));
+  QByteArray block;
+  {
+    quint64 bits = 0;
+    int count = 0;
+    const auto put = [&](unsigned value, int width) {
+      bits = (bits << width) | value;
+      count += width;
+    };
+    put(300, 16);  // the block's codes
+    for (const int width : {5, 5}) put(0, width);  // the code-length table: one value
+    put(0, 9);
+    put('A', 9);  // the literal table: "A" alone
+    for (const int width : {5, 5}) put(0, width);  // the position table: one value
+    bits <<= 64 - count;
+    for (int i = 0; i < (count + 7) / 8; ++i) block.append(char(bits >> (56 - 8 * i)));
+  }
+  const QByteArray as(300, 'A');
+  level0("-lh6-", "Lh6.txt", block, as.size(), LhaCrc16(as));
+  level0("-lh7-", "Lh7.txt", block, as.size(), LhaCrc16(as));
   archive.append('\0');
   const QString file = tmp.File(QStringLiteral("old.lzh"));
   WriteBytes(file, archive);
 
   const TLhaReader reader(file);
-  ASSERT_EQ(reader.Entries().size(), 3);
-  EXPECT_EQ(reader.Entries()[0].Name, QStringLiteral("DATA/ShopConfig.cfg"));
+  ASSERT_EQ(reader.Entries().size(), 6);
+  EXPECT_EQ(reader.Entries()[0].Name, QStringLiteral("DATA/Sub/ShopConfig.cfg"));
   EXPECT_EQ(reader.Entries()[0].Time, QDateTime(QDate(2024, 1, 5), QTime(12, 30, 10)));
   EXPECT_EQ(reader.Extract(reader.Entries()[0]), QByteArray("[ShopUseAllMenu_Tech]\r\n1=1\r\n"));
-  EXPECT_EQ(reader.Entries()[1].Name, QStringLiteral("Database/Slip.db"));
+  EXPECT_EQ(reader.Entries()[1].Name, QStringLiteral("Data/base/Slip.db"));
   EXPECT_EQ(reader.Entries()[1].PackedSize, packed.size());
   EXPECT_EQ(reader.Extract(reader.Entries()[1]), text);
   EXPECT_EQ(reader.Entries()[2].Name, QStringLiteral("Memo.txt"));
   EXPECT_EQ(reader.Entries()[2].Time, QDateTime::fromSecsSinceEpoch(1704425400));
   EXPECT_EQ(reader.Extract(reader.Entries()[2]), QByteArray("memo\r\n"));
+  EXPECT_EQ(reader.Extract(reader.Entries()[3]), stored);
+  EXPECT_EQ(reader.Extract(reader.Entries()[4]), as);
+  EXPECT_EQ(reader.Extract(reader.Entries()[5]), as);
 }
 
 TEST(LhaArchiveReader, RefusesDamagedArchivesAndEscapingNames) {
@@ -251,13 +298,20 @@ TEST(LhaArchiveReader, RefusesDamagedArchivesAndEscapingNames) {
     WriteBytes(tmp.File(QStringLiteral("text.lzh")), QByteArray("[General]\r\nShopID=1\r\n"));
     EXPECT_THROW(TLhaReader(tmp.File(QStringLiteral("text.lzh"))), ELhaError);
   }
-  for (const QString& name : {QStringLiteral("../evil.txt"), QStringLiteral("a/../../evil.txt")}) {
+  for (const QString& name : {QStringLiteral("../evil.txt"), QStringLiteral("a/../../evil.txt"), QStringLiteral(".."),
+                              QStringLiteral("C:evil.txt")}) {
     const QString file = tmp.File(QStringLiteral("escape.lzh"));
     TLhaWriter w(file);
     w.AddData(name, "x", QDateTime::currentDateTime());
     w.Finish();
-    EXPECT_THROW(TLhaReader(file).ExtractAll(tmp.File(QStringLiteral("x"))), ELhaError) << name.toStdString();
+    try {
+      TLhaReader(file).ExtractAll(tmp.File(QStringLiteral("x")));
+      ADD_FAILURE() << "extracted " << name.toStdString();
+    } catch (const ELhaError& e) {
+      EXPECT_TRUE(e.Message().contains(QStringLiteral("不正なファイル名"))) << e.Message().toStdString();
+    }
     EXPECT_FALSE(QFile::exists(tmp.File(QStringLiteral("evil.txt"))));
+    EXPECT_FALSE(QFile::exists(tmp.File(QStringLiteral("x/C:evil.txt"))));
   }
 }
 
@@ -405,6 +459,15 @@ TEST(LhaArchiveFile, PacksMasksRelativeToTheBaseFolderThroughTheFilter) {
   const TLhaReader reader(packer.FileName);
   ASSERT_EQ(reader.Entries().size(), 5);
   EXPECT_EQ(reader.Extract(reader.Entries()[4]), QByteArray("[FTP]\r\nPassword=\r\n"));
+
+  // Masks written with backslashes and "?", and a file outside the base folder, which goes in
+  // under its own name.
+  WriteBytes(tmp.File(QStringLiteral("outside.txt")), "out");
+  packer.FileName = tmp.File(QStringLiteral("masks.lzh"));
+  packer.Filter = nullptr;
+  progress.clear();
+  EXPECT_EQ(packer.Pack({QStringLiteral("Database\\Sh?p.db"), tmp.File(QStringLiteral("outside.txt"))}), 2);
+  EXPECT_EQ(progress, (QStringList{QStringLiteral("Database/Shop.db"), QStringLiteral("outside.txt")}));
 
   // Without relative paths every file goes in under its own name.
   packer.StoreRelativePaths = false;
@@ -573,4 +636,204 @@ TEST(LhaArchiveReader, HeaderEdgesAndUnknownMethods) {
   } catch (const ELhaError& e) {
     EXPECT_TRUE(e.Message().contains(QStringLiteral("ファイル名が長すぎます"))) << e.Message().left(40).toStdString();
   }
+}
+
+// The writer's bound on an entry's size, on its edge: an entry of exactly the bound is packed,
+// one byte more is refused and leaves no archive.
+TEST(LhaArchiveWriter, AnEntryOfExactlyTheBoundIsPackedAndOneByteMoreIsNot) {
+  TempFolder tmp;
+  const QDateTime time(QDate(2024, 1, 5), QTime(12, 0, 0));
+  const QByteArray data = LhaTestText(40);
+  for (const TLhaMethod method : {TLhaMethod::Stored, TLhaMethod::Lh5}) {
+    for (const qint64 bound : {data.size() + qint64(1), qint64(data.size()), data.size() - qint64(1)}) {
+      SCOPED_TRACE(testing::Message() << "method " << int(method) << ", bound " << bound);
+      const QString file = tmp.File(QStringLiteral("bound_%1_%2.lzh").arg(int(method)).arg(bound));
+      TLhaWriter writer(file);
+      writer.Method = method;
+      writer.MaxEntrySize = bound;
+      if (bound >= data.size()) {
+        writer.AddData(QStringLiteral("Customer.db"), data, time);
+        writer.Finish();
+        const TLhaReader reader(file);
+        ASSERT_EQ(reader.Entries().size(), 1);
+        EXPECT_EQ(reader.Extract(reader.Entries()[0]), data);
+        continue;
+      }
+      try {
+        writer.AddData(QStringLiteral("Customer.db"), data, time);
+        ADD_FAILURE() << "an entry above the bound was packed";
+      } catch (const ELhaError& e) {
+        EXPECT_TRUE(e.Message().contains(QStringLiteral("Customer.db は大きすぎる"))) << e.Message().toStdString();
+      }
+    }
+  }
+  EXPECT_EQ(QDir(tmp.Path()).entryList({QStringLiteral("bound_*")}, QDir::Files).size(), 4)
+      << "a refused entry left an archive";
+}
+
+// Names given with backslashes or leading slashes are stored with their folders in the
+// folder field, separated by 0xFF as other archivers expect, and read back as given.
+TEST(LhaArchiveWriter, NamesKeepTheirFoldersWhateverTheSeparator) {
+  TempFolder tmp;
+  const QString file = tmp.File(QStringLiteral("names.lzh"));
+  {
+    TLhaWriter w(file);
+    for (const char* name : {"Photo\\00001\\a.txt", "/Database/Slip.db", "//top.txt"})
+      w.AddData(QString::fromLatin1(name), "x", QDateTime(QDate(2024, 1, 5), QTime(12, 0, 0)));
+    w.Finish();
+  }
+  const QByteArray bytes = ReadBytes(file);
+  EXPECT_TRUE(bytes.contains("Photo\xFF" "00001\xFF")) << bytes.toHex().toStdString();
+  EXPECT_TRUE(bytes.contains("\x02" "Database\xFF")) << bytes.toHex().toStdString();
+  const TLhaReader reader(file);
+  QStringList names;
+  for (const TLhaEntry& e : reader.Entries()) names << e.Name;
+  EXPECT_EQ(names, (QStringList{QStringLiteral("Photo/00001/a.txt"), QStringLiteral("Database/Slip.db"), QStringLiteral("top.txt")}));
+  const QStringList written = reader.ExtractAll(tmp.File(QStringLiteral("out")));
+  EXPECT_EQ(written.value(0), tmp.File(QStringLiteral("out/Photo/00001/a.txt")));
+}
+
+// The free space an extraction needs, on its edge: exactly the bytes needed are enough, one
+// byte less is not, and a refusal writes nothing.
+TEST(LhaArchiveReader, ExactlyTheFreeSpaceNeededIsEnough) {
+  TempFolder tmp;
+  const QDateTime time(QDate(2024, 1, 5), QTime(12, 0, 0));
+  // Two entries of 1,000 and 234 bytes and an empty one: 1,234 bytes needed.
+  const QString archive = tmp.File(QStringLiteral("free.lzh"));
+  {
+    TLhaWriter w(archive);
+    w.AddData(QStringLiteral("Slip.db"), QByteArray(1000, 's'), time);
+    w.AddData(QStringLiteral("Data/Line.db"), QByteArray(234, 'l'), time);
+    w.AddData(QStringLiteral("empty.txt"), QByteArray(), time);
+    w.Finish();
+  }
+  const QString empty = tmp.File(QStringLiteral("empty.lzh"));
+  {
+    TLhaWriter w(empty);
+    w.AddData(QStringLiteral("empty.txt"), QByteArray(), time);
+    w.Finish();
+  }
+  struct Row {
+    const char* Name;
+    bool Empty;
+    qint64 Free;
+    bool Extracted;
+  };
+  int n = 0;
+  for (const Row& row : {Row{"exactly the bytes needed", false, 1234, true},
+                         Row{"one byte short", false, 1233, false},
+                         Row{"a full disk", false, 0, false},
+                         Row{"a full disk, only empty files", true, 0, true},
+                         Row{"free space unknown", false, -1, true}}) {
+    SCOPED_TRACE(row.Name);
+    const QString folder = tmp.File(QStringLiteral("out%1/Received").arg(++n));
+    TLhaReader reader(row.Empty ? empty : archive);
+    QString asked;
+    reader.FreeSpace = [&](const QString& f) {
+      asked = f;
+      return row.Free;
+    };
+    if (row.Extracted) {
+      EXPECT_EQ(reader.ExtractAll(folder).size(), row.Empty ? 1 : 3);
+      EXPECT_EQ(asked, folder);
+      continue;
+    }
+    try {
+      reader.ExtractAll(folder);
+      ADD_FAILURE() << "extracted without the space";
+    } catch (const ELhaError& e) {
+      EXPECT_TRUE(e.Message().contains(QStringLiteral("ディスクの空きが足りません (1 MB 必要です)"))) << e.Message().toStdString();
+    }
+    EXPECT_TRUE(QDir(folder).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot)) << "something was written";
+  }
+}
+
+namespace {
+
+// The bits of a -lh5- stream written by hand, the most significant first.
+struct LhaTestBits {
+  QByteArray Bytes;
+  unsigned Acc = 0;
+  int Fill = 0;
+  void Put(unsigned value, int width) {
+    for (int i = width - 1; i >= 0; --i) {
+      Acc = (Acc << 1) | ((value >> i) & 1u);
+      if (++Fill == 8) {
+        Bytes.append(static_cast<char>(Acc & 0xFF));
+        Acc = 0;
+        Fill = 0;
+      }
+    }
+  }
+  QByteArray Done() {
+    while (Fill) Put(0, 1);
+    return Bytes;
+  }
+};
+
+// Canonical codes of the given lengths: by length, then by symbol.
+std::vector<unsigned> LhaTestCodes(const std::vector<int>& len) {
+  std::vector<unsigned> code(len.size(), 0);
+  unsigned next = 0;
+  for (int l = 1; l <= 16; ++l) {
+    for (size_t s = 0; s < len.size(); ++s)
+      if (len[s] == l) code[s] = next++;
+    next <<= 1;
+  }
+  return code;
+}
+
+// One block whose code-length table and literal table both hold codes of 16 bits, the
+// longest the format has: literals "A" (65) to "A" + count - 1 of lengths 1, 2, ... 15, 16, 16
+// (and one more 16 when overfull). The data: "APQOB".
+QByteArray LhaTestSixteenBitBlock(bool overfull) {
+  LhaTestBits b;
+  const QByteArray text = "APQOB";
+  b.Put(static_cast<unsigned>(text.size()), 16);
+  // Code-length symbols 2..18 of lengths 1..15, 16, 16; 0 and 1 unused.
+  std::vector<int> tLen(19, 0);
+  for (int s = 2; s <= 16; ++s) tLen[static_cast<size_t>(s)] = s - 1;
+  tLen[17] = tLen[18] = 16;
+  b.Put(19, 5);
+  for (int i = 0; i < 19; ++i) {
+    const int l = tLen[static_cast<size_t>(i)];
+    if (l <= 6) {
+      b.Put(static_cast<unsigned>(l), 3);
+    } else {
+      b.Put(7, 3);
+      for (int k = 7; k < l; ++k) b.Put(1, 1);
+      b.Put(0, 1);
+    }
+    if (i == 2) b.Put(0, 2);  // no zeros skipped after the third
+  }
+  const std::vector<unsigned> tCode = LhaTestCodes(tLen);
+  const auto putT = [&](int symbol) { b.Put(tCode[static_cast<size_t>(symbol)], tLen[static_cast<size_t>(symbol)]); };
+  std::vector<int> cLen(510, 0);
+  const int used = overfull ? 18 : 17;
+  for (int i = 0; i < used; ++i) cLen[static_cast<size_t>(65 + i)] = std::min(i + 1, 16);
+  b.Put(static_cast<unsigned>(65 + used), 9);
+  putT(2);
+  b.Put(65 - 20, 9);  // 65 zeros
+  for (int i = 0; i < used; ++i) putT(cLen[static_cast<size_t>(65 + i)] + 2);
+  b.Put(0, 4);  // positions: one value
+  b.Put(0, 4);
+  const std::vector<unsigned> cCode = LhaTestCodes(cLen);
+  for (const char c : text) b.Put(cCode[static_cast<size_t>(c)], cLen[static_cast<size_t>(c)]);
+  return b.Done();
+}
+
+}  // namespace
+
+// Codes of 16 bits, in the code-length table and in the literal table, are read; a table
+// with more codes of a length than the length has room for is refused.
+TEST(LhaArchiveReader, CodesOfSixteenBitsReadAndOverfullTablesAreRefused) {
+  EXPECT_EQ(LhaDecode(LhaTestSixteenBitBlock(false), 5, 13), QByteArray("APQOB"));
+  EXPECT_THROW(LhaDecode(LhaTestSixteenBitBlock(true), 5, 13), ELhaError);
+}
+
+// Blocks of one literal (a table of one code, read without bits) and of two (a code-length
+// table of one code) pack and unpack, NUL bytes too.
+TEST(LhaArchiveWriter, BlocksOfOneOrTwoLiteralsPackAndUnpack) {
+  for (const QByteArray& data : {QByteArray(1, '\0'), QByteArray("\0\x01", 2), QByteArray("\x01\0", 2), QByteArray("x")})
+    EXPECT_EQ(LhaDecode(LhaEncodeLh5(data), data.size(), 13), data) << data.toHex().toStdString();
 }
