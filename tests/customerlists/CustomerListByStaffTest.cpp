@@ -9,7 +9,10 @@
 #include "ui/controls/StringGrid.h"
 
 #include <QComboBox>
+#include <QFontMetrics>
+#include <QPrinter>
 #include <QRadioButton>
+#include <QRegularExpression>
 
 namespace vesmar::test {
 namespace {
@@ -113,6 +116,34 @@ TEST_F(CustomerListByStaffTest, PageStatesTicksAndTitle) {
   EXPECT_EQ(page.Infos()->GetItem(3)->ID(), 3);
 }
 
+// The tick choices by date state, a tick clicked on the first row, the title row, the
+// last-visit column wide enough for its date.
+TEST_F(CustomerListByStaffTest, TickChoicesTitleRowAndDateWidths) {
+  TFormCustomerListByStaff page;
+  page.Init();
+  page.SetDates(EncodeDate(2026, 3, 1), EncodeDate(2026, 3, 1));
+  page.SetDateKind(0);
+  page.LoadList();
+  ASSERT_EQ(page.Infos()->Count(), 4);
+  const auto checked = [&page] {
+    QList<int> ids;
+    for (const TCustomerExInfo* i : page.CheckedRows()) ids << i->ID();
+    std::sort(ids.begin(), ids.end());
+    return ids;
+  };
+  page.popSelectClick(2);  // neither overdue nor back
+  EXPECT_EQ(checked(), (QList<int>{2, 9}));
+  page.popSelectClick(3);  // came again
+  EXPECT_EQ(checked(), (QList<int>{3}));
+  EXPECT_EQ(page.GridInfo->Cells(2, 0), QStringLiteral("ID"));
+  EXPECT_EQ(page.GridInfo->Cells(7, 0), QStringLiteral("最終来店日"));
+  const QFontMetrics metrics(page.GridInfo->font());
+  EXPECT_GE(page.GridInfo->ColWidths(7), metrics.horizontalAdvance(QStringLiteral("2026年03月05日(木)")) + 6);
+  const bool first = page.GridInfo->Cells(0, 1).isEmpty();
+  page.GridInfoCheckCellClick(1);
+  EXPECT_EQ(page.GridInfo->Cells(0, 1).isEmpty(), !first) << "the first row's tick turns over";
+}
+
 TEST(CustomerListByStaffResult, ReturnRateAndEmptyList) {
   TCustomerExInfoList rows;
   for (int i = 0; i < 8; ++i) {
@@ -130,6 +161,67 @@ TEST(CustomerListByStaffResult, ReturnRateAndEmptyList) {
   TCustomerExInfoList none;
   EXPECT_EQ(CustomerListByStaffResultText(none, true),
             QStringLiteral("  顧客数：0人 次回来店入力済み：0人(入力率:--)　以後来店：0人"));
+}
+
+QString ByStaffPdfText(const QString& pdf, int page) {
+  const ProcessResult r = RunProgram(QStringLiteral("pdftotext"),
+                                     {QStringLiteral("-layout"), QStringLiteral("-f"), QString::number(page),
+                                      QStringLiteral("-l"), QString::number(page), pdf, QStringLiteral("-")});
+  return QString::fromUtf8(r.Out);
+}
+
+int ByStaffPdfPages(const QString& pdf) {
+  const ProcessResult r = RunProgram(QStringLiteral("pdfinfo"), {pdf});
+  const QRegularExpressionMatch m =
+      QRegularExpression(QStringLiteral("Pages:\\s+(\\d+)")).match(QString::fromUtf8(r.Out));
+  return m.hasMatch() ? m.captured(1).toInt() : -1;
+}
+
+// The printed list: 40 lines a page from the first row on, page numbers only when there are
+// two pages or more.
+TEST(CustomerListByStaffPrint, FortyLinesAPageAndPageNumbers) {
+  ASSERT_TRUE(HasProgram(QStringLiteral("pdftotext")));
+  TListsFolder f;
+  TempFolder tmp;
+  TCustomerExInfoList rows;
+  for (int i = 1; i <= 41; ++i) {
+    auto c = TCustomer::New();
+    c->SetID(i);
+    c->FamilyName = QStringLiteral("客%1").arg(i, 2, 10, QLatin1Char('0'));
+    c->FirstName = QStringLiteral("様");
+    auto info = TCustomerExInfo::NewForCustomer(c.release());
+    info->ActionText = QStringLiteral("案内%1").arg(i);
+    rows.AddItem(info.release(), false);
+  }
+  const auto print = [&tmp](const QList<TCustomerExInfo*>& lines, const QString& name) {
+    const QString pdf = tmp.File(name);
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(pdf);
+    TFormCustomerListByStaffPrint report(&printer);
+    report.Init();
+    report.FTitle = QStringLiteral("担当者別顧客一覧");
+    report.SetRows(lines);
+    report.Print();
+    return pdf;
+  };
+  QList<TCustomerExInfo*> all;
+  for (TCustomerExInfo* i : rows) all << i;
+  const QString two = print(all, QStringLiteral("two.pdf"));
+  ASSERT_EQ(ByStaffPdfPages(two), 2);
+  const QString page1 = ByStaffPdfText(two, 1), page2 = ByStaffPdfText(two, 2);
+  EXPECT_TRUE(page1.contains(QStringLiteral("客01"))) << "the first row on the first line";
+  EXPECT_TRUE(page1.contains(QRegularExpression(QStringLiteral("案内1(?!\\d)")))) << "every column up to the DM";
+  EXPECT_TRUE(page1.contains(QStringLiteral("客40")));
+  EXPECT_FALSE(page1.contains(QStringLiteral("客41")));
+  EXPECT_TRUE(page2.contains(QStringLiteral("客41")));
+  EXPECT_TRUE(page1.contains(QRegularExpression(QStringLiteral("-\\s*1\\s*-"))));
+  EXPECT_TRUE(page2.contains(QRegularExpression(QStringLiteral("-\\s*2\\s*-"))));
+
+  const QString one = print(all.mid(0, 40), QStringLiteral("one.pdf"));
+  ASSERT_EQ(ByStaffPdfPages(one), 1);
+  EXPECT_TRUE(ByStaffPdfText(one, 1).contains(QStringLiteral("客40")));
+  EXPECT_FALSE(ByStaffPdfText(one, 1).contains(QRegularExpression(QStringLiteral("-\\s*1\\s*-"))));
 }
 
 }  // namespace
