@@ -11,6 +11,7 @@
 #include "ui/controls/StringGrid.h"
 
 #include <QComboBox>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -132,6 +133,29 @@ void ListPrintRun(const QString& pdf, TCustomerList& customers, bool withValue) 
   report.SetCustomers(&customers);
   report.Print();
   EXPECT_TRUE(report.PrintLog().contains(QStringLiteral("顧客数：%1").arg(customers.Count())));
+}
+
+// An empty list still prints one page; the report log is saved in the log folder and says
+// so, and without a log folder nothing is saved.
+TEST(CustomerListPrint, EmptyListOnOnePageAndTheSavedLog) {
+  TListsFolder f;
+  TempFolder tmp;
+  QPrinter printer(QPrinter::HighResolution);
+  printer.setOutputFormat(QPrinter::PdfFormat);
+  TFormCustomerListPrint report(&printer);
+  report.Init();
+  TCustomerList none;
+  report.SetCustomers(&none);
+  EXPECT_EQ(report.CountPages(), 1);
+  const QString logDir = Environment->LogDir;
+  Environment->LogDir = tmp.Path();
+  EXPECT_TRUE(SaveCustomerReportLog({QStringLiteral("end")}, QStringLiteral("list.log")));
+  QFile file(tmp.File(QStringLiteral("list.log")));
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  EXPECT_EQ(file.readAll(), QByteArray("end\r\n"));
+  Environment->LogDir.clear();
+  EXPECT_FALSE(SaveCustomerReportLog({QStringLiteral("end")}, QStringLiteral("other.log")));
+  Environment->LogDir = logDir;
 }
 
 TEST(CustomerListPrint, FortyOneCustomersOnTwoNumberedPagesMasked) {
