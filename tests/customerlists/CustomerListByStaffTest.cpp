@@ -163,6 +163,43 @@ TEST(CustomerListByStaffResult, ReturnRateAndEmptyList) {
             QStringLiteral("  顧客数：0人 次回来店入力済み：0人(入力率:--)　以後来店：0人"));
 }
 
+// The sort order of the columns: another shop before the number, equal values equal, names in
+// byte order with the shorter first, next dates by the day, those who came again after the
+// others; a date counts as given from 30 on.
+TEST(CustomerListByStaffResult, ColumnOrderAndDatesFromThirtyOn) {
+  TListsFolder f;
+  const auto row = [](int id, const char* family, int shop) {
+    auto c = TCustomer::New();
+    c->SetID(id);
+    c->FamilyName = QString::fromUtf8(family);
+    c->Shop = ShopList->FindByID(shop);
+    return TCustomerExInfo::NewForCustomer(c.release());
+  };
+  const auto a = row(1, "山田", 2), b = row(2, "山田", 1);
+  EXPECT_GT(CompareCustomerExInfos(a.get(), b.get(), 1), 0) << "shop 2 after shop 1 whatever the number";
+  EXPECT_EQ(CompareCustomerExInfos(a.get(), b.get(), 3), 0);
+  const auto c = row(3, "山田花", 1), d = row(4, "阿部", 1), e = row(5, "ab", 1), g = row(6, "AB", 1);
+  EXPECT_LT(CompareCustomerExInfos(a.get(), c.get(), 3), 0);
+  EXPECT_GT(CompareCustomerExInfos(c.get(), a.get(), 3), 0);
+  EXPECT_NE(CompareCustomerExInfos(a.get(), d.get(), 3), 0);
+  EXPECT_EQ(CompareCustomerExInfos(e.get(), g.get(), 3), 0) << "letters without regard to case";
+  a->VisitDate = b->VisitDate = 46000.25;
+  EXPECT_EQ(CompareCustomerExInfos(a.get(), b.get(), 5), 0);
+  b->VisitDate = 46000.5;
+  EXPECT_LT(CompareCustomerExInfos(a.get(), b.get(), 5), 0);
+  a->NextDate = 46000.0;
+  b->NextDate = 46000.5;
+  EXPECT_EQ(CompareCustomerExInfos(a.get(), b.get(), 6), 0) << "the same day";
+  a->VisitDate = b->VisitDate = 46000;
+  a->LastVisitDate = 46005;  // came again
+  b->LastVisitDate = 46000;
+  EXPECT_GT(CompareCustomerExInfos(a.get(), b.get(), 7), 0);
+  EXPECT_LT(CompareCustomerExInfos(b.get(), a.get(), 7), 0);
+  EXPECT_FALSE(CustomerListByStaffDateText(30).isEmpty());
+  EXPECT_TRUE(CustomerListByStaffDateText(29.9).isEmpty());
+  EXPECT_EQ(ParseCompleteCheckParams(QStringLiteral("0,5")), (QList<int>{0, 5}));
+}
+
 QString ByStaffPdfText(const QString& pdf, int page) {
   const ProcessResult r = RunProgram(QStringLiteral("pdftotext"),
                                      {QStringLiteral("-layout"), QStringLiteral("-f"), QString::number(page),

@@ -91,6 +91,8 @@ TEST_F(CustomerListSql, IncompleteKinds) {
       {{6}, {0, 2, 3, 4, 5}, "メールアドレス が未入力の顧客"},
       {{}, {0, 1, 2, 3, 4, 5}, ""},  // no kind: every customer of the shop
   };
+  // A reading counts as missing only when both of its parts are (3, 4 and 5 have a family one).
+  EXPECT_EQ(ListTestIDs(IncompleteCustomerListSQL(1, {1})), QList<int>());
   for (const Row& r : rows) {
     EXPECT_EQ(ListTestIDs(IncompleteCustomerListSQL(1, r.kinds)), r.ids) << r.caption;
     EXPECT_EQ(IncompleteListCaption(r.kinds), QString::fromUtf8(r.caption));
