@@ -139,6 +139,9 @@ class TAnalysesBenchWaitWatch : public QObject {
 
 QString AnalysesBenchDate(TDateTime value) { return QString::number(value, 'f', 10); }
 
+// The slip summary's column of a large category ("LargeTechCategory_00" to "_12").
+QString AnalysesBenchCategory(int id) { return QStringLiteral("LargeTechCategory_%1").arg(id, 2, 10, QLatin1Char('0')); }
+
 // The period tax lookup as one statement: the slip counts of types 1 and 2 decide (equal:
 // the type the settings give the start date), the highest rate of the types 0 to 2 (none:
 // the legal rate of the start date).
@@ -1789,7 +1792,7 @@ QString AnalysesBenchMelrinDailySql(int staffID, int startShop, int endShop, TDa
   // Every large category the slips count (0 to 12); the day rows show those of the list.
   QStringList categoryColumns, categorySums, categoryCells, categoryTotals;
   for (int id = 0; id <= 12; ++id) {
-    const QString column = QStringLiteral("LargeTechCategory_%1").arg(id, 2, 10, QLatin1Char('0'));
+    const QString column = AnalysesBenchCategory(id);
     categoryColumns << column;
     categorySums << flag(QStringLiteral("IFNULL(%1,0)<>0").arg(column)) + QStringLiteral(" AS L%1").arg(id);
   }
@@ -2580,7 +2583,7 @@ QString AnalysesBenchTeamSql(int firstShop, int lastShop, TDateTime monthStart) 
 }
 
 // A large-category column of the slip summary, and a column's value with its empty as 0.
-QString AnalysesBenchLargeColumn(int id) { return QStringLiteral("IFNULL(LargeTechCategory_%1,0)").arg(id, 2, 10, QLatin1Char('0')); }
+QString AnalysesBenchLargeColumn(int id) { return QStringLiteral("IFNULL(%1,0)").arg(AnalysesBenchCategory(id)); }
 
 // The team technique types of a month ([GVX] large categories): "id|slips|technique|goods|total"
 // of the rows 1 to 4 (cut, colour, perm, perm and colour), with treatment row 5.
@@ -2791,7 +2794,7 @@ QString AnalysesBenchUploadSql(int shopID, TDateTime start, TDateTime end) {
                              "StaffID", "IntroducedType", "IntroducedStaffID", "IsClaim", "TechCount", "ItemCount", "NamedStaffID",
                              "IsShopCustomer", "CustomerTypeID", "LastUpdate"})
     summary << QStringLiteral("R.\"%1\"").arg(QLatin1String(column));
-  for (int c = 0; c <= 12; ++c) summary << QStringLiteral("R.LargeTechCategory_%1").arg(c, 2, 10, QLatin1Char('0'));
+  for (int c = 0; c <= 12; ++c) summary << QStringLiteral("R.") + AnalysesBenchCategory(c);
   return QStringLiteral(
              "WITH r AS (SELECT %9, C.FamilyName COLLATE BINARY AS FN, C.FirstName COLLATE BINARY AS GN, "
              "C.KanaFamilyName COLLATE BINARY AS KFN, C.KanaFirstName COLLATE BINARY AS KGN, C.Birthday AS Birthday, "
@@ -2971,12 +2974,12 @@ QString AnalysesBenchCompareShopSql(const TAnalysesBenchYears& years) {
   QStringList items;
   for (const TLargeCategoryAnalyzeItem* item : *LargeCategoryAnalyzeItemList) {
     const QString test = AnalysesBenchCompareItemTest(
-        item, [](int id) { return QStringLiteral("LargeTechCategory_%1").arg(id, 2, 10, QLatin1Char('0')); }, 1, 12);
+        item, AnalysesBenchCategory, 1, 12);
     items << (test.isEmpty() ? QStringLiteral("0") : QStringLiteral("SUM(NC AND %1)").arg(test));
   }
   QStringList named, categories;
   for (int i = 0; i < items.size(); ++i) named << QStringLiteral("%1 AS I%2").arg(items[i]).arg(i);
-  for (int id = 1; id <= 12; ++id) categories << QStringLiteral("LargeTechCategory_%1").arg(id, 2, 10, QLatin1Char('0'));
+  for (int id = 1; id <= 12; ++id) categories << AnalysesBenchCategory(id);
   return QStringLiteral(
              "WITH g AS (SELECT %1 AS YM, SUM(NC AND CustomerTypeID=1) AS NewC, SUM(NC AND CustomerTypeID=2) AS RetC, "
              "SUM(NC AND CustomerTypeID=3) AS FixC, SUM(NC AND NamedStaffID IS NOT NULL) AS NamedC, "

@@ -6,7 +6,9 @@
 // sqlite3 shell: the step's figures of every active salary staff member and the statement's
 // are compared first ("figures equal"), then rounds of calls and of statement runs, in turn,
 // give the medians of one call and of one statement and their ratio. The machine's load is
-// printed with them.
+// printed with them, and beside the collection's time the CPU time the process spent on it: on
+// a shared machine a pinned core is shared as well, and the CPU time shows the work without the
+// waits for the core.
 #include "bench/common/BenchArgs.h"
 #include "bench/common/BenchSalon.h"
 #include "bench/common/BenchShell.h"
@@ -24,10 +26,17 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <ctime>
 #include <functional>
 #include <vector>
 
 namespace {
+
+double SalaryBenchCpuMs() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+}
 
 QString SalaryBenchDate(TDateTime value) { return QString::number(value, 'f', 10); }
 
@@ -117,8 +126,9 @@ QString SalaryBenchReturnSalesSql(const TVesmarSalaryProject& project) {
 // type before her last of the month (no claim; the visits of real customers on that day), the
 // sales of her visits of the month of that type (within the days of the setting, when it sets
 // any), all of them and by the customer type of the previous visit, with their counts. The
-// month's customers first, their earlier visits through the index by customer, the visits of the
-// previous day through the customer's slips of the day.
+// month's customers first, their earlier slips read backwards through the index by customer and
+// day to the first with an unclaimed visit of the type, the visits of the previous day through
+// the customer's slips of the day.
 QString SalaryBenchPreviousStaffSql(const TVesmarSalaryProject& project) {
   const int limit = Environment->Salary.LastStaffLimitDays;
   QString kinds;
@@ -133,8 +143,9 @@ QString SalaryBenchPreviousStaffSql(const TVesmarSalaryProject& project) {
              "WITH P1 AS MATERIALIZED (SELECT CustomerShopID AS CS, CustomerID AS CI, VisitTypeID AS VT, \"Date\" AS D, "
              "TechSalesWithoutTax AS TS, ItemSalesWithoutTax AS ITS, MAX(\"Date\") OVER (PARTITION BY CustomerShopID, CustomerID, "
              "VisitTypeID) AS PeriodLast FROM Slip_V WHERE \"Date\" BETWEEN %1 AND %2 AND IsClaim=0 AND IsShopCustomer=0), "
-             "P2 AS MATERIALIZED (SELECT P1.*, (SELECT MAX(V.\"Date\") FROM Slip_V V WHERE V.CustomerShopID=P1.CS AND "
-             "V.CustomerID=P1.CI AND V.VisitTypeID=P1.VT AND V.\"Date\"<P1.PeriodLast AND V.IsClaim=0) AS LastDate FROM P1) "
+             "P2 AS MATERIALIZED (SELECT P1.*, (SELECT S.\"Date\" FROM Slip_R S JOIN Slip_V V ON V.ShopID=S.ShopID AND "
+             "V.SlipID=S.SlipID AND V.VisitTypeID=P1.VT WHERE S.CustomerShopID=P1.CS AND S.CustomerID=P1.CI AND "
+             "S.\"Date\"<P1.PeriodLast AND V.IsClaim=0 ORDER BY S.\"Date\" DESC LIMIT 1) AS LastDate FROM P1) "
              "SELECT V.StaffID, printf('%.4f', IFNULL(SUM(P2.TS), 0)), printf('%.4f', IFNULL(SUM(P2.ITS), 0)), "
              "printf('%.4f', IFNULL(SUM(P2.TS+P2.ITS), 0))%3 FROM P2 JOIN Slip_R R ON R.CustomerShopID=P2.CS AND "
              "R.CustomerID=P2.CI AND R.\"Date\"=P2.LastDate JOIN Slip_V V ON V.ShopID=R.ShopID AND V.SlipID=R.SlipID AND "
@@ -176,15 +187,17 @@ int main(int argc, char** argv) {
   project.ScoreStartDate = monthStart;
   project.ScoreEndDate = std::floor(EndOfTheMonth(monthStart));
 
-  std::vector<double> whole;
+  std::vector<double> whole, cpu;
   for (int r = 0; r < rounds; ++r) {
     QElapsedTimer t;
     t.start();
+    const double cpuStart = SalaryBenchCpuMs();
     salary->CollectStaffScores(&project, true);
+    cpu.push_back(SalaryBenchCpuMs() - cpuStart);
     whole.push_back(t.nsecsElapsed() / 1e6);
   }
-  std::printf("salary score collection %04d/%02d, every shop (%d active members): median %.0f ms of %d (%s)\n", y, m,
-              static_cast<int>(SalaryBenchStaffIDs().size()), BenchMedian(whole), rounds,
+  std::printf("salary score collection %04d/%02d, every shop (%d active members): median %.0f ms of %d, CPU %.0f ms (%s)\n",
+              y, m, static_cast<int>(SalaryBenchStaffIDs().size()), BenchMedian(whole), rounds, BenchMedian(cpu),
               BenchLoadAverage().toUtf8().constData());
 
   struct TStep {

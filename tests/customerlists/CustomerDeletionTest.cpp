@@ -134,6 +134,28 @@ TEST_F(CustomerDeletionTest, BulkDeletionBySelection) {
   EXPECT_TRUE(f.Session().TableExists(backup)) << "the first backup is kept";
 }
 
+// A customer whose slip deletion deleted one slip is deleted; a selection of customer 1 takes
+// it too (only the shop customer 0 always stays).
+TEST_F(CustomerDeletionTest, OneDeletedSlipAndCustomerOneInASelection) {
+  auto oneSlip = Load(3);
+  ASSERT_EQ(SlipsOf(3), 1);
+  QString error;
+  EXPECT_TRUE(DeleteCustomerWithSlips(oneSlip.get(), smDeleteSlips, nullptr, error)) << error.toStdString();
+  EXPECT_EQ(Customers(3), 0);
+  EXPECT_EQ(SlipsOf(3), 0);
+
+  const QStringList since = MaintenanceSearchSQL(EncodeDate(2026, 3, 2));
+  TCustomerList found;
+  f.Module()->SearchCustomers(since, &found);
+  QList<int> ids;
+  for (const TCustomer* c : found) ids << c->ID();
+  ASSERT_TRUE(ids.contains(1)) << "its last visit was on 2026-03-01";
+  QString backup;
+  EXPECT_EQ(DeleteCustomersOfSelection(since, &found, ShopCustomer, backup), ids.size() - ids.count(0));
+  EXPECT_EQ(Customers(1), 0);
+  EXPECT_EQ(SlipsOf(0), 2) << "its two slips go to the shop customer";
+}
+
 TEST_F(CustomerDeletionTest, BulkDeletionFailureChangesNothing) {
   f.Exec(
       QStringLiteral("CREATE TRIGGER keep_four BEFORE DELETE ON Customer WHEN OLD.CustomerID=4 "

@@ -3,10 +3,19 @@
 #include "ListsFolder.h"
 
 #include "customerlists/CustomerListForm.h"
+#include "customerlists/CustomerListHooks.h"
+#include "customers/editor/VesmarRegistCustomerDlg.h"
+#include "customers/quicksearch/CustomerIDDlg.h"
+#include "ui/controls/VesmarDialogs.h"
 #include "customerlists/CustomerListPrint.h"
 #include "ui/controls/StringGrid.h"
 
+#include <QComboBox>
+#include <QFile>
 #include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QRadioButton>
 #include <QTabBar>
 #include <QTabWidget>
 #include "customerlists/CustomerListQueries.h"
@@ -82,6 +91,8 @@ TEST_F(CustomerListSql, IncompleteKinds) {
       {{6}, {0, 2, 3, 4, 5}, "メールアドレス が未入力の顧客"},
       {{}, {0, 1, 2, 3, 4, 5}, ""},  // no kind: every customer of the shop
   };
+  // A reading counts as missing only when both of its parts are (3, 4 and 5 have a family one).
+  EXPECT_EQ(ListTestIDs(IncompleteCustomerListSQL(1, {1})), QList<int>());
   for (const Row& r : rows) {
     EXPECT_EQ(ListTestIDs(IncompleteCustomerListSQL(1, r.kinds)), r.ids) << r.caption;
     EXPECT_EQ(IncompleteListCaption(r.kinds), QString::fromUtf8(r.caption));
@@ -124,6 +135,29 @@ void ListPrintRun(const QString& pdf, TCustomerList& customers, bool withValue) 
   report.SetCustomers(&customers);
   report.Print();
   EXPECT_TRUE(report.PrintLog().contains(QStringLiteral("顧客数：%1").arg(customers.Count())));
+}
+
+// An empty list still prints one page; the report log is saved in the log folder and says
+// so, and without a log folder nothing is saved.
+TEST(CustomerListPrint, EmptyListOnOnePageAndTheSavedLog) {
+  TListsFolder f;
+  TempFolder tmp;
+  QPrinter printer(QPrinter::HighResolution);
+  printer.setOutputFormat(QPrinter::PdfFormat);
+  TFormCustomerListPrint report(&printer);
+  report.Init();
+  TCustomerList none;
+  report.SetCustomers(&none);
+  EXPECT_EQ(report.CountPages(), 1);
+  const QString logDir = Environment->LogDir;
+  Environment->LogDir = tmp.Path();
+  EXPECT_TRUE(SaveCustomerReportLog({QStringLiteral("end")}, QStringLiteral("list.log")));
+  QFile file(tmp.File(QStringLiteral("list.log")));
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  EXPECT_EQ(file.readAll(), QByteArray("end\r\n"));
+  Environment->LogDir.clear();
+  EXPECT_FALSE(SaveCustomerReportLog({QStringLiteral("end")}, QStringLiteral("other.log")));
+  Environment->LogDir = logDir;
 }
 
 TEST(CustomerListPrint, FortyOneCustomersOnTwoNumberedPagesMasked) {
@@ -203,6 +237,130 @@ TEST_F(CustomerListSql, PageTabsCacheAndColumns) {
   EXPECT_EQ(Environment->CustomerList.CompleteCheckParams, QStringLiteral("0,5"));
   page.PageCustomer->setCurrentWidget(page.SheetID);
   EXPECT_EQ(page.LabelStatusID->text(), QStringLiteral("ID番号順顧客一覧 : 6 人"));
+}
+
+// The column box (the first three columns always shown), an office PC's shop choice, the
+// current row and the incomplete tab's kinds changed while it is shown.
+TEST_F(CustomerListSql, ColumnBoxShopChoiceAndTheFirstRow) {
+  EXPECT_EQ(TFormCustomerList::ColumnTitle(0), QStringLiteral("ID"));
+  EXPECT_EQ(TFormCustomerList::ColumnTitle(TFormCustomerList::ColCount - 1), QStringLiteral("ランク"));
+  EXPECT_TRUE(TFormCustomerList::ColumnTitle(-1).isEmpty());
+  Environment->CustomerList.DisplayFields = QStringLiteral("3,5");
+  const TIntSet kinds = Environment->ApplicationKinds;
+  Environment->ApplicationKinds.Include(akAdmin);
+  TFormCustomerList page;
+  page.Init();
+  for (int c = 0; c < 4; ++c)
+    EXPECT_EQ(bool(page.CLBoxField->item(c)->flags() & Qt::ItemIsEnabled), c == 3) << c;
+  EXPECT_GT(page.GridKana->ColWidths(2), 0);
+  EXPECT_GT(page.GridKana->ColWidths(3), 0);
+  EXPECT_EQ(page.GridKana->ColWidths(4), -1);
+  page.CLBoxField->item(3)->setCheckState(Qt::Unchecked);
+  page.CLBoxField->item(4)->setCheckState(Qt::Checked);
+  EXPECT_EQ(Environment->CustomerList.DisplayFields, QStringLiteral("0,1,2,4,5"));
+  EXPECT_EQ(page.GridKana->ColWidths(3), -1);
+  EXPECT_GT(page.GridKana->ColWidths(4), 0);
+  EXPECT_GT(page.GridKana->ColWidths(5), 0);
+
+  // The first customer row is the current customer.
+  page.TabsKana->setCurrentIndex(page.TabsKana->count() - 3);  // や
+  EXPECT_EQ(page.LabelStatusKana->text(), QStringLiteral("「や」で始まる顧客 : 2 人"));
+  page.GridKana->SetRow(1);
+  ASSERT_TRUE(page.CurrentCustomer());
+  EXPECT_EQ(page.CurrentCustomer()->ID(), page.GridKana->Cells(0, 1).toInt());
+
+  // Another shop chosen on the office PC lists that shop's customers at once.
+  ASSERT_EQ(page.ComboShop->count(), 2);
+  page.ComboShop->setCurrentIndex(1);
+  EXPECT_EQ(page.LabelStatusKana->text(), QStringLiteral("「や」で始まる顧客 : 1 人"));
+  page.ComboShop->setCurrentIndex(0);
+  EXPECT_EQ(page.LabelStatusKana->text(), QStringLiteral("「や」で始まる顧客 : 2 人"));
+
+  // New kinds while the incomplete tab is shown take effect at once.
+  page.SetCompleteParams({0, 5});
+  page.PageCustomer->setCurrentWidget(page.SheetNotComplete);
+  EXPECT_TRUE(page.LabelCheckInfo->text().startsWith(QStringLiteral("名前 電話番号 が未入力の顧客"))) << page.LabelCheckInfo->text().toStdString();
+  page.SetCompleteParams({5});
+  EXPECT_TRUE(page.LabelCheckInfo->text().startsWith(QStringLiteral("電話番号 が未入力の顧客"))) << page.LabelCheckInfo->text().toStdString();
+  Environment->ApplicationKinds = kinds;
+}
+
+// Customer 1 found by its number and edited is saved without an error (a save returns the
+// customer's number).
+TEST_F(CustomerListSql, CustomerOneByNumberIsSaved) {
+  TFormCustomerList page;
+  page.Init();
+  TScriptedDialogs dialogs;
+  dialogs.OnUnscripted = [](const QString& text) { ADD_FAILURE() << text.toStdString(); };
+  dialogs.Push(TDialogAnswer::FormDriven([](QDialog& form) {
+    auto& d = static_cast<TCustomerIDDlg&>(form);
+    d.EBoxCustomerID->setEditText(QStringLiteral("1"));
+    d.ButtonOKClick();
+    return d.ModalResult();
+  }));
+  const TCustomerListHooks hooks = CustomerListHooks();
+  CustomerListHooks().EditCustomer = [](TCustomer* c) {
+    c->FamilyName = QStringLiteral("山中");
+    return true;
+  };
+  page.ButtonSearchIDClick();
+  CustomerListHooks() = hooks;
+  EXPECT_EQ(dialogs.Pending(), 0);
+  for (const TDialogQuestion& q : dialogs.Log()) EXPECT_NE(q.Kind, TDialogKind::Message) << q.Text.toStdString();
+  EXPECT_EQ(f.Value(QStringLiteral("SELECT FamilyName FROM Customer WHERE CustomerID = 1")).toString(),
+            QStringLiteral("山中"));
+}
+
+// Shops not in use stay out of the choice: the one shop left is the page's shop, and with
+// none left the PC's own shop is.
+TEST_F(CustomerListSql, ShopsNotInUse) {
+  TShop* own = ShopList->FindByID(1);
+  TShop* other = ShopList->FindByID(2);
+  ASSERT_EQ(CurrentShop, own);
+  const bool ownWas = own->GetEnabled(), otherWas = other->GetEnabled();
+  const struct Row {
+    bool otherActive;
+    int choices, ya;
+  } rows[] = {{true, 1, 1}, {false, 0, 2}};
+  for (const Row& r : rows) {
+    own->SetEnabled(false);
+    other->SetEnabled(r.otherActive);
+    TFormCustomerList page;
+    page.Init();
+    EXPECT_EQ(page.ComboShop->count(), r.choices);
+    page.TabsKana->setCurrentIndex(page.TabsKana->count() - 3);  // や
+    EXPECT_EQ(page.LabelStatusKana->text(), QStringLiteral("「や」で始まる顧客 : %1 人").arg(r.ya)) << r.choices;
+  }
+  own->SetEnabled(ownWas);
+  other->SetEnabled(otherWas);
+}
+
+// A new customer given number 1 is saved and joins its kana list without an error.
+TEST_F(CustomerListSql, NewCustomerNumberOneIsAdded) {
+  f.Exec(QStringLiteral("DELETE FROM Customer WHERE CustomerID = 1"));
+  TFormCustomerList page;
+  page.Init();
+  page.TabsKana->setCurrentIndex(page.TabsKana->count() - 3);  // や
+  TScriptedDialogs dialogs;
+  dialogs.OnUnscripted = [](const QString& text) { ADD_FAILURE() << text.toStdString(); };
+  dialogs.Push(TDialogAnswer::FormDriven([](QDialog& form) {
+    auto& d = static_cast<TRegistCustomerDlg&>(form);
+    d.EBoxCustomerID->setText(QStringLiteral("1"));
+    d.EBoxKanaFamilyName->setText(QStringLiteral("やの"));
+    d.EBoxFamilyName->setText(QStringLiteral("矢野"));
+    d.RadioMale->setChecked(true);
+    d.ButtonOK->Click();
+    return d.ModalResult() == mrNone ? int(mrCancel) : d.ModalResult();
+  }));
+  const TCustomerListHooks hooks = CustomerListHooks();
+  CustomerListHooks().EditCustomer = [](TCustomer*) { return true; };
+  page.ButtonAddCustomerClick();
+  CustomerListHooks() = hooks;
+  EXPECT_EQ(dialogs.Pending(), 0);
+  for (const TDialogQuestion& q : dialogs.Log()) EXPECT_NE(q.Kind, TDialogKind::Message) << q.Text.toStdString();
+  EXPECT_EQ(f.Value(QStringLiteral("SELECT FamilyName FROM Customer WHERE CustomerID = 1")).toString(),
+            QStringLiteral("矢野"));
+  EXPECT_EQ(page.KanaList(QStringLiteral("や"))->Count(), 2) << "矢口 and 矢野";
 }
 
 }  // namespace

@@ -1,14 +1,18 @@
 // The analysis pages' shared grid parts: a cell painted with its blank on the aligned side,
 // the print style with its widened rectangle, the grid as the pages make it, and the columns
 // fitted to their texts (the fixed rows measured bold).
+#include "reports/VesmarAnalyzeBaseTools.h"
 #include "reports/VesmarAnalyzeGridCells.h"
 
 #include "ui/controls/StringGrid.h"
 #include "ui/printing/CellPaint.h"
 
+#include <QComboBox>
 #include <QFontMetrics>
 #include <QImage>
 #include <QPainter>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -76,7 +80,7 @@ TEST(AnalyzeGridCells, TheGridSelectsARowByMouseAndFitsItsColumns) {
   EXPECT_TRUE(grid->Options() & goColSizing);
   EXPECT_FALSE(grid->Options() & goEditing);
   EXPECT_FALSE(grid->Options() & goRangeSelect);
-  grid->SetColCount(2);
+  grid->SetColCount(3);
   grid->SetRowCount(5);
   grid->SetFixedRows(1);
   parent.resize(400, 200);
@@ -90,12 +94,53 @@ TEST(AnalyzeGridCells, TheGridSelectsARowByMouseAndFitsItsColumns) {
   grid->SetColWidths(0, 10);
   grid->SetCells(1, 2, QStringLiteral("1,234"));
   grid->SetColWidths(1, 200);
+  const QString first = QStringLiteral("Total WWW 1,234,567");
+  grid->SetCells(2, 1, first);
+  grid->SetColWidths(2, 10);
   FitAnalyzeColumns(grid);
   QFont bold = grid->font();
   bold.setBold(true);
   EXPECT_EQ(grid->ColWidths(0), QFontMetrics(bold).horizontalAdvance(header + QStringLiteral("  ")) + 4)
       << "a fixed row is measured bold";
   EXPECT_EQ(grid->ColWidths(1), 200) << "never narrowed";
+  EXPECT_EQ(grid->ColWidths(2), QFontMetrics(grid->font()).horizontalAdvance(first + QStringLiteral("  ")) + 4)
+      << "the first row below the fixed one is measured plain";
+}
+
+TEST(AnalyzeGridCells, TheTaxTypeSelectorChoosesItsEntryByType) {
+  QComboBox combo;
+  FillTaxTypeSelector(&combo);
+  ASSERT_EQ(combo.count(), 2);
+  for (const auto& [type, index] : {std::pair<int, int>{1, 0}, {2, 1}, {3, -1}, {0, -1}}) {
+    SelectTaxTypeEntry(&combo, static_cast<uint8_t>(type));
+    EXPECT_EQ(combo.currentIndex(), index) << type;
+  }
+}
+
+// A sheet alone is no tab to choose: its bar hides; with a second sheet the bar shows; a bar the
+// page hid itself (its other sheets hidden) stays hidden.
+TEST(AnalyzeGridCells, ATabBarShowsOnlyWithASecondSheet) {
+  QWidget page;
+  auto* one = new QTabWidget(&page);
+  one->addTab(new QWidget, QStringLiteral("集計"));
+  auto* two = new QTabWidget(&page);
+  two->addTab(new QWidget, QStringLiteral("表"));
+  two->addTab(new QWidget, QStringLiteral("グラフ"));
+  auto* hidden = new QTabWidget(&page);
+  hidden->addTab(new QWidget, QStringLiteral("表"));
+  hidden->addTab(new QWidget, QStringLiteral("グラフ"));
+  hidden->tabBar()->hide();
+  auto* none = new QTabWidget(&page);
+  none->tabBar()->hide();
+  auto* alone = new QTabWidget(&page);  // hidden, and a sheet alone
+  alone->addTab(new QWidget, QStringLiteral("表"));
+  alone->tabBar()->hide();
+  InstallAnalyzeTabPainter(&page);
+  EXPECT_TRUE(alone->tabBarAutoHide());
+  EXPECT_TRUE(one->tabBarAutoHide());
+  EXPECT_TRUE(two->tabBarAutoHide());
+  EXPECT_FALSE(hidden->tabBarAutoHide());
+  EXPECT_TRUE(none->tabBarAutoHide());
 }
 
 }  // namespace

@@ -480,6 +480,20 @@ TEST(ReturnRateFixedCells, LastDayPlusTheBandBeforeTheEnd) {
 
 // Month columns from the start month while a month's first day is not after the end: an end
 // on a month's first day still has that month; an end before the start the start month alone.
+// A count cell is read back with its thousands separator; a cell of no count is 0.
+TEST(ReturnRateCells, CountsAreReadWithTheirSeparators) {
+  TStringGrid grid;
+  grid.SetColCount(4);
+  grid.SetRowCount(1);
+  grid.SetCells(0, 0, QStringLiteral("1,234"));
+  grid.SetCells(1, 0, QStringLiteral("12"));
+  grid.SetCells(3, 0, QStringLiteral("-"));
+  EXPECT_EQ(TReturnRateSheets::GetCellCount(&grid, 0, 0), 1234);
+  EXPECT_EQ(TReturnRateSheets::GetCellCount(&grid, 1, 0), 12);
+  EXPECT_EQ(TReturnRateSheets::GetCellCount(&grid, 2, 0), 0);
+  EXPECT_EQ(TReturnRateSheets::GetCellCount(&grid, 3, 0), 0);
+}
+
 TEST(ReturnRateMonthColumns, FromTheStartMonthUpToTheEnd) {
   const struct {
     TDateTime Start, End;

@@ -49,6 +49,8 @@ TEST(CsvCells, FieldsAreQuotedWhereTheyMustBe) {
   EXPECT_EQ(CsvField(QStringLiteral("=A1,B1")), QStringLiteral("\"'=A1,B1\""));
   EXPECT_EQ(CsvField(QStringLiteral("-1,234")), QStringLiteral("\"-1,234\""));
   EXPECT_EQ(CsvField(QStringLiteral("say \"hi\"")), QStringLiteral("\"say \"\"hi\"\"\""));
+  EXPECT_EQ(CsvField(QStringLiteral("5\"")), QStringLiteral("\"5\"\"\""));  // a quote alone makes the field quoted
+  EXPECT_EQ(CsvField(QStringLiteral("5＂")), QStringLiteral("5＂"));        // a full-width one does not
   EXPECT_EQ(CsvField(QStringLiteral("\t=1")), QStringLiteral("\"'\t=1\""));
   // A blank (code 32) is quoted, the character after it is not; a full-width blank only when asked.
   EXPECT_EQ(CsvField(QStringLiteral("山田 花子")), QStringLiteral("\"山田 花子\""));

@@ -119,6 +119,12 @@ TEST(DayRules, DecodeDayRule) {
       {"other month wanted", QStringLiteral("11,3,文化"), 2024, 10, 13, 32, QString()},
       {"outside the year", QStringLiteral("2000,1,1,15,成人"), 2001, 0, 13, 32, QString()},
       {"inside the year", QStringLiteral("2000,1,1,15,成人"), 2000, 0, 1, 15, QStringLiteral("成人")},
+      {"mode 0, that year", QStringLiteral("2000,0,1,15,成人"), 2000, 0, 1, 15, QStringLiteral("成人")},
+      {"mode 0, the next year", QStringLiteral("2000,0,1,15,成人"), 2001, 0, 13, 32, QString()},
+      {"mode 2, from the year", QStringLiteral("2000,2,1,15,成人"), 2000, 0, 1, 15, QStringLiteral("成人")},
+      {"mode 2, the year before", QStringLiteral("2000,2,1,15,成人"), 1999, 0, 13, 32, QString()},
+      // Four fields have no year: a first week is no year mode 1.
+      {"week rule, first week", QStringLiteral("1,1,2,月曜"), 2024, 0, 1, 1, QStringLiteral("月曜")},
       {"six fields", QStringLiteral("2000,2,10,2,2,体育"), 2024, 0, 10, 14, QStringLiteral("体育")},
       {"seven fields", QStringLiteral(",,1,1,,,元旦"), 2024, 0, 13, 32, QString()},
   };
@@ -129,6 +135,45 @@ TEST(DayRules, DecodeDayRule) {
     EXPECT_EQ(m, r.month) << r.name;
     EXPECT_EQ(d, r.day) << r.name;
     EXPECT_EQ(n, r.dayName) << r.name;
+  }
+}
+
+TEST(DayRules, SwitchesAndTheDaysTheRulesBegin) {
+  const auto calendar = [](std::initializer_list<const char*> lines, THolidayCalendar& c) {
+    c.SetAutoEquinox(false);
+    for (const char* line : lines) c.HolidayLines().Add(QString::fromUtf8(line));
+  };
+  {
+    // A week of holidays from Sunday 2024-09-01: the next day that is none, the Sunday after,
+    // is the substitute.
+    THolidayCalendar c;
+    calendar({"9,1,a", "9,2,b", "9,3,c", "9,4,d", "9,5,e", "9,6,f", "9,7,g"}, c);
+    EXPECT_EQ(Kind(c, QDate(2024, 9, 8)), dkSunday | dkSubstitute);
+    int changes = 0;
+    c.OnChanged = [&changes] { ++changes; };
+    c.SetAutoFurikae(true);  // already on
+    EXPECT_EQ(changes, 0);
+    c.SetAutoFurikae(false);
+    EXPECT_EQ(changes, 1);
+    EXPECT_FALSE(c.AutoFurikae());
+    EXPECT_EQ(Kind(c, QDate(2024, 9, 8)), dkSunday);
+  }
+  {
+    // The citizens' holiday counts from 1985-12-27 (a Friday) on, not the day before.
+    THolidayCalendar c;
+    calendar({"1985,0,12,26,a", "1985,0,12,28,b"}, c);
+    EXPECT_EQ(Kind(c, QDate(1985, 12, 27)), dkHoliday);
+    THolidayCalendar before;
+    calendar({"1985,0,12,25,a", "1985,0,12,27,b"}, before);
+    EXPECT_EQ(Kind(before, QDate(1985, 12, 26)), 0u);
+    int changes = 0;
+    c.OnChanged = [&changes] { ++changes; };
+    c.SetAutoKokumin(true);
+    EXPECT_EQ(changes, 0);
+    c.SetAutoKokumin(false);
+    EXPECT_EQ(changes, 1);
+    EXPECT_FALSE(c.AutoKokumin());
+    EXPECT_EQ(Kind(c, QDate(1985, 12, 27)), 0u);
   }
 }
 

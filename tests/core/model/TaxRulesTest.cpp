@@ -92,6 +92,9 @@ TEST(Tax, Names) {
   EXPECT_EQ(GetTaxTypeName(1, 0), QStringLiteral("外税"));
   EXPECT_EQ(GetTaxTypeName(2, 1), QStringLiteral("税込"));
   EXPECT_EQ(GetTaxTypeName(3, 0), QString());
+  EXPECT_EQ(GetTaxTypeName(0, 0), QStringLiteral("なし"));
+  EXPECT_EQ(GetTaxTypeName(0, 1), QStringLiteral("なし"));
+  EXPECT_EQ(GetTaxTypeName(-1, 0), QString());
   EXPECT_EQ(GetTaxCaption(1, 0, 0.08), QStringLiteral("外税 (8%)"));
   EXPECT_EQ(GetTaxCaption(2, 1, 0.10), QStringLiteral("税込 (10%)"));
   EXPECT_EQ(GetTaxCaption(0, 1, 0.10), QStringLiteral("なし"));
@@ -140,6 +143,9 @@ TEST(Dates, AgeAndBirthdayRange) {
       {"day before birthday", EncodeDate(1990, 6, 15), EncodeDate(2020, 6, 14), 29},
       {"on the birthday", EncodeDate(1990, 6, 15), EncodeDate(2020, 6, 15), 30},
       {"birthday not set", 16, EncodeDate(2020, 6, 15), -1},
+      {"day 29 is no birthday", 29, EncodeDate(2020, 6, 15), -1},
+      {"day 30 is the first birthday that counts", 30, EncodeDate(2020, 6, 15), 120},
+      {"a base date of day 30 is kept, not taken as today", 30, 30, 0},
       {"year 1800 is below 30 too", EncodeDate(1800, 6, 15), EncodeDate(2020, 6, 15), -1},
   };
   for (const auto& r : rows) EXPECT_EQ(GetAge(r.birthday, r.base), r.age) << r.name;
@@ -199,6 +205,8 @@ TEST(PickLists, FixedNames) {
   EXPECT_EQ(GetSexName(2), QStringLiteral("不明"));
   EXPECT_EQ(GetBloodTypeName(4, QStringLiteral("型")), QStringLiteral("AB型"));
   EXPECT_EQ(GetBloodTypeName(0, QStringLiteral("型")), QStringLiteral("（不明）"));
+  EXPECT_EQ(GetBloodTypeName(1, QStringLiteral("型")), QStringLiteral("A型"));
+  EXPECT_EQ(GetBloodTypeName(5, QStringLiteral("型")), QStringLiteral("（不明）"));
   EXPECT_EQ(GetValueTypeName(2), QStringLiteral("文字列"));
   EXPECT_EQ(GetValueTypeName(4), QString());
 
@@ -224,9 +232,13 @@ TEST(TextRoutines, SplitStringAndSectionLines) {
   EXPECT_EQ(SplitString(QStringLiteral("plain"), QStringLiteral("::"), left, right), 5);
   EXPECT_EQ(left, QStringLiteral("plain"));
   EXPECT_TRUE(right.isEmpty());
+  EXPECT_EQ(SplitString(QStringLiteral("=value"), QStringLiteral("="), left, right), 0);
+  EXPECT_TRUE(left.isEmpty());
+  EXPECT_EQ(right, QStringLiteral("value"));
 
   TStringList source;
-  source.SetText(QStringLiteral("[TSearchA]\r\nName=1\r\n[TSearchB]\r\nAge=20\r\nMemo=a[b\r\nAfter=1\r\n"));
+  source.SetText(QStringLiteral(
+      "[TSearchA]\r\nName=1\r\n[TSearchB]\r\nAge=20\r\nMemo=a[b\r\nAfter=1\r\n[TSearchC]\r\nLast=1\r\n"));
   const struct {
     const char* section;
     QStringList expected;
@@ -234,6 +246,7 @@ TEST(TextRoutines, SplitStringAndSectionLines) {
       {"TSearchA", {"Name=1"}},
       {"[TSearchB]", {"Age=20"}},  // stops at a value line holding "["
       {"tsearchb", {"Age=20"}},
+      {"TSearchC", {"Last=1"}},  // the last section runs to the end of the list
       {"Missing", {}},
       {"", {}},
   };

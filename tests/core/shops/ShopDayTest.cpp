@@ -16,14 +16,15 @@ TEST_F(ShopDays, DayRecordOfAWeekdayASaturdayAndAClosedMonday) {
     int y, m, d;
     bool holiday, closed;
     double weight;
+    int dayType;  // 1 on weekends and holidays
   };
   const Row rows[] = {
-      {2024, 2, 6, false, false, 1.0},  // Tuesday
-      {2024, 2, 10, true, false, 2.0},  // Saturday: the holiday weight, whatever the rules
-      {2024, 2, 5, false, true, 1.0},   // Monday: the regular holiday leaves the weight
-      {2024, 2, 12, true, true, 2.0},   // substitute holiday on a Monday
-      {2024, 2, 23, true, false, 2.0},  // 天皇誕生日
-      {2024, 5, 6, true, true, 2.0},    // substitute holiday of 5/5 (a Sunday)
+      {2024, 2, 6, false, false, 1.0, 0},  // Tuesday
+      {2024, 2, 10, true, false, 2.0, 1},  // Saturday: the holiday weight, whatever the rules
+      {2024, 2, 5, false, true, 1.0, 0},   // Monday: the regular holiday leaves the weight
+      {2024, 2, 12, true, true, 2.0, 1},   // substitute holiday on a Monday
+      {2024, 2, 23, true, false, 2.0, 1},  // 天皇誕生日
+      {2024, 5, 6, true, true, 2.0, 1},    // substitute holiday of 5/5 (a Sunday)
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(QStringLiteral("%1-%2-%3").arg(r.y).arg(r.m).arg(r.d).toStdString());
@@ -33,12 +34,22 @@ TEST_F(ShopDays, DayRecordOfAWeekdayASaturdayAndAClosedMonday) {
     EXPECT_EQ(day->IsHoliday, r.holiday);
     EXPECT_EQ(day->Closed, r.closed);
     EXPECT_EQ(day->SalesWeight, r.weight);
+    EXPECT_EQ(day->DayType, r.dayType);
     EXPECT_FALSE(day->GetEnabled());
     EXPECT_EQ(day->GetOpenMinutes(), 540);
     EXPECT_EQ(day->StaffCounts()->GetValue(VisitTypeList->FindByID(1)), 2);  // the inactive one not
     EXPECT_EQ(day->StaffCounts()->GetValue(VisitTypeList->FindByID(2)), 1);
   }
   auto day = TShopDailyData::NewForShop(shop, EncodeDate(2024, 2, 6));
+  {
+    // A copy takes the day's staff counts, one per visit type.
+    auto copy = TShopDailyData::NewForShop(shop, EncodeDate(2024, 2, 7));
+    day->StaffCounts()->SetValue(VisitTypeList->FindByID(2), 5);
+    copy->Assign(day.get());
+    EXPECT_EQ(copy->ID(), 20240206);
+    EXPECT_EQ(copy->StaffCounts()->GetValue(VisitTypeList->FindByID(1)), 2);
+    EXPECT_EQ(copy->StaffCounts()->GetValue(VisitTypeList->FindByID(2)), 5);
+  }
   EXPECT_EQ(day->GetCaption(), QStringLiteral("2024年2月6日 火曜日 のお店"));
   EXPECT_EQ(day->GetOpenHoursText(), QStringLiteral("営業 10:00～19:00"));
   EXPECT_EQ(day->GetOpenTimeText(QStringLiteral("-")), QStringLiteral("10時00分"));
@@ -121,6 +132,8 @@ TEST_F(ShopDays, ShopResult) {
   result.TaxType = 2;
   result.HasSlips = true;
   EXPECT_EQ(result.GetSalesPerCustomer(), Currency(3333.3333));
+  result.CustomerCount = 1;
+  EXPECT_EQ(result.GetSalesPerCustomer(), Currency(10000));
   result.Clear();
   EXPECT_EQ(result.TotalSalesWithoutTax, Currency());
   EXPECT_EQ(result.CustomerCount, 0);

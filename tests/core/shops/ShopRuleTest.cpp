@@ -45,6 +45,28 @@ TEST(ShopHolidayRule, LinesAndDescriptionsByKind) {
   auto odd = Rule(0);
   odd->Weekday = 9;
   EXPECT_EQ(odd->GetDescription(), QStringLiteral("毎週？曜日定休日"));
+  // The bounds of each kind are accepted: Sunday 1 and Saturday 7, the first week, days 1 and 31;
+  // a caption with a quote alone is quoted.
+  const struct {
+    int kind, weekday, week, day;
+    QString caption, line, description;
+  } edges[] = {
+      {0, 1, 1, 1, QStringLiteral("定休日"), QStringLiteral(",,,,1,,定休日"), QStringLiteral("毎週日曜日定休日")},
+      {0, 7, 1, 1, QStringLiteral("定休日"), QStringLiteral(",,,,7,,定休日"), QStringLiteral("毎週土曜日定休日")},
+      {1, 2, 1, 1, QStringLiteral("定休日"), QStringLiteral(",,,,2,1,定休日"), QStringLiteral("第1月曜日定休日")},
+      {2, 2, 1, 1, QStringLiteral("定休日"), QStringLiteral(",,0,1,,,定休日"), QStringLiteral("毎月1日定休日")},
+      {2, 2, 1, 31, QStringLiteral("定休日"), QStringLiteral(",,0,31,,,定休日"), QStringLiteral("毎月31日定休日")},
+      {0, 2, 1, 1, QStringLiteral("5\"休"), QStringLiteral(",,,,2,,\"5\"\"休\""), QStringLiteral("毎週月曜日5\"休")},
+      {0, 2, 1, 1, QStringLiteral("5＂休"), QStringLiteral(",,,,2,,5＂休"), QStringLiteral("毎週月曜日5＂休")},
+  };
+  for (const auto& e : edges) {
+    auto rule = Rule(e.kind, e.caption);
+    rule->Weekday = e.weekday;
+    rule->Week = e.week;
+    rule->Day = e.day;
+    EXPECT_EQ(rule->GetRuleText(), e.line) << e.line.toStdString();
+    EXPECT_EQ(rule->GetDescription(), e.description) << e.line.toStdString();
+  }
 }
 
 TEST(ShopHolidayRule, RefusedValues) {
@@ -99,6 +121,13 @@ TEST(ShopHolidayRule, ParseRuleText) {
       {QStringLiteral(",,,,2,,定休 日"), 0, 2, 0, 0, 0, QStringLiteral("定休 日")},
       {QStringLiteral(",,,,2,,月曜 定休,午後"), 0, 2, 0, 0, 0, QStringLiteral("月曜 定休,午後")},
       {QStringLiteral(",,,,2,,"), 0, 2, 0, 0, 0, QString()},
+      // The bounds of each form: month 1, days 1 and 31, the first week.
+      {QStringLiteral(",,1,15,,,成人"), 3, 1, 0, 15, 1, QStringLiteral("成人")},
+      {QStringLiteral(",,12,1,,,師走"), 3, 1, 0, 1, 12, QStringLiteral("師走")},
+      {QStringLiteral(",,0,1,,,月初"), 2, 1, 0, 1, 0, QStringLiteral("月初")},
+      {QStringLiteral(",,0,31,,,月末"), 2, 1, 0, 31, 0, QStringLiteral("月末")},
+      {QStringLiteral(",,,,2,1,定休日"), 1, 2, 1, 0, 0, QStringLiteral("定休日")},
+      {QStringLiteral(",,,,2,,\""), 0, 2, 0, 0, 0, QString()},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.line.toStdString());

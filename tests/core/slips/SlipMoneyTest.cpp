@@ -306,6 +306,9 @@ TEST_F(SlipMoneyTest, DistributeDiscount) {
       {"by amount halves to even", true, "102", {{"100", 1}, {"300", 1}}, {"26", "76"}},
       {"per unit 300 over counts 2 and 1", false, "300", {{"500", 2}, {"800", 1}}, {"200", "100"}},
       {"per unit 100 over 3 units", false, "100", {{"500", 2}, {"800", 1}}, {"66", "34"}},
+      {"per unit 500 over 3 units rounds up", false, "500", {{"500", 2}, {"800", 1}}, {"334", "166"}},
+      {"per unit 100 over 8 units, a half to even", false, "100", {{"500", 3}, {"800", 5}}, {"36", "64"}},
+      {"per unit 120 over 16 units, a half to even", false, "120", {{"500", 3}, {"800", 13}}, {"24", "96"}},
       {"zero total clears every share", true, "0", {{"0", 1}, {"0", 1}}, {"0", "0"}},
       {"zero total per unit", false, "0", {{"100", 0}}, {"0"}},
   };

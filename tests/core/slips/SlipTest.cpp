@@ -523,6 +523,33 @@ TEST_F(SlipTest, LineCountsAndLargeCategories) {
   EXPECT_TRUE(slip->HasItems());
 }
 
+TEST_F(SlipTest, LinesByStoredNumberCategoryAndCopy) {
+  auto slip = TVesmarSlip::New();
+  TVesmarSlipItemList* lines = slip->Techs();
+  TVesmarSlipItem* first = AddLine(lines, Cut);
+  TVesmarSlipItem* second = AddLine(lines, Cut, 3);
+  TVesmarSlipItem* unstored = AddLine(lines, Cut);
+  first->No = 0;  // stored lines are numbered from 0
+  second->No = 1;
+  EXPECT_EQ(lines->FindByNo(0), first);
+  EXPECT_EQ(lines->FindByNo(1), second);
+  EXPECT_EQ(lines->FindByNo(-1), nullptr);  // not the line that is not stored yet
+  EXPECT_EQ(unstored->No, -1);
+  EXPECT_EQ(lines->FindByNo(2), nullptr);
+
+  EXPECT_TRUE(lines->HasCategory(CutCategory));
+  EXPECT_FALSE(lines->HasCategory(FaceCategory));
+  EXPECT_FALSE(lines->HasCategory(nullptr));
+
+  second->Off = 250;
+  second->Staffs[0] = Suzuki;
+  unstored->Assign(second);
+  EXPECT_EQ(unstored->Count, 3);
+  EXPECT_EQ(unstored->Off, Currency(250));
+  EXPECT_EQ(unstored->No, 1);
+  EXPECT_EQ(unstored->Staffs[0], Suzuki);
+}
+
 TEST_F(SlipTest, LastVisitSlipAndFirstEnabledVisitType) {
   auto slip = TVesmarSlip::New();
   EXPECT_EQ(slip->GetFirstEnabledVisitType(), nullptr);

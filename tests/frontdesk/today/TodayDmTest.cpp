@@ -292,6 +292,12 @@ TEST(TodayDmTimeCards, CardRowAsWritten) {
   ASSERT_TRUE(dm->SaveTimeCard(absent.get()));
   EXPECT_EQ(column("Memo").toString(), QString(50, u'あ')) << "cut to the column's 100 bytes, the card still stored";
   EXPECT_EQ(f.Value(QStringLiteral("SELECT COUNT(*) FROM D_Staff")).toInt(), 1) << "the row is edited";
+  // Half-width memos: 100 characters fill the column whole, the 101st is cut.
+  for (const int length : {100, 101}) {
+    absent->Memo = QString(length, u'm');
+    ASSERT_TRUE(dm->SaveTimeCard(absent.get()));
+    EXPECT_EQ(column("Memo").toString(), QString(100, u'm')) << length;
+  }
   EXPECT_TRUE(column("WorkTime").isNull());
   EXPECT_TRUE(column("WorkMinutes").isNull());
   EXPECT_TRUE(column("BlunkMinutes").isNull());

@@ -175,6 +175,15 @@ TEST(SalaryFormulaTest, SelectorSortsAndPicksTheFirstMatch) {
   QString order;
   for (int i = 0; i < list.Count(); ++i) order += list.GetItem(i)->Expression()->GetCalcString();
   EXPECT_EQ(order, u"dabc"_qs);
+  // The difference is rounded half to even: 0.7 apart sorts, exactly 0.5 apart is a tie.
+  TQaRangeNodeList near;
+  near.Add(SelectorRange(10.7, boInclusive, 0, boOpen, u"f"_qs));
+  near.Add(SelectorRange(10, boInclusive, 0, boOpen, u"g"_qs));
+  near.Add(SelectorRange(20.5, boInclusive, 0, boOpen, u"h"_qs));
+  near.Add(SelectorRange(20, boInclusive, 0, boOpen, u"i"_qs));
+  order.clear();
+  for (int i = 0; i < near.Count(); ++i) order += near.GetItem(i)->Expression()->GetCalcString();
+  EXPECT_EQ(order, u"gfhi"_qs);
   list.AutoSort = false;
   list.Add(SelectorRange(-9e9, boInclusive, 0, boOpen, u"e"_qs));
   EXPECT_EQ(list.GetItem(4)->Expression()->GetCalcString(), u"e"_qs);
@@ -187,6 +196,10 @@ TEST(SalaryFormulaTest, SelectorSortsAndPicksTheFirstMatch) {
   s.CopyFrom(&s);
   EXPECT_EQ(s.Ranges()->Count(), 3);
   EXPECT_EQ(s.ParamName, u"技術売上"_qs);
+  // The selected range removed: the default range is the one selected.
+  s.SetParameter(100000);
+  s.Ranges()->Delete(2);
+  EXPECT_EQ(s.SelectedRange(), s.DefaultRange());
 }
 
 TEST(SalaryFormulaTest, SelectorCopySurvivesItsSource) {

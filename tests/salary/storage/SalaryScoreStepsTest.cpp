@@ -98,6 +98,72 @@ TEST(SalaryScoreStepsTest, ReturnSalesAndPreviousStaffSalesFollowTheSpanSettings
   }
 }
 
+// Customer 600 before April: staff 1 on 1 March (a regular customer, introduced by staff 3),
+// and on 30 March two slips: staff 2's (new customer) with a second visit type served by staff 3,
+// and staff 1's. On 1 April staff 4 serves him (introduced by staff 3). The previous slips are
+// those of his latest earlier day, the previous visits those of the visit's own type on it;
+// LastStaffLimitDays bounds the days back from 1 on.
+TEST(SalaryScoreStepsTest, ThePreviousVisitsAreThoseOfTheLatestEarlierDayOfTheType) {
+  const struct {
+    const char* Ini;
+    long double Previous;  // staff 2's and staff 1's previous staff sales
+  } cases[] = {{"", 5000}, {"LastStaffLimitDays=1\n", 0}, {"LastStaffLimitDays=2\n", 5000}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Ini);
+    TSalaryDataFolder folder(QString::fromLatin1(c.Ini));
+    const auto add = [&](int id, TDateTime date, int staff, int type, double tech, int introduced) {
+      TSalaryDataFolder::TSlip s;
+      s.Slip = id;
+      s.Date = date;
+      s.Staff = staff;
+      s.CustomerType = type;
+      s.Customer = 600;
+      s.Tech = tech;
+      s.Introduced = introduced;
+      folder.AddSlip(s);
+    };
+    add(31, EncodeDate(2024, 3, 1), 1, 3, 1000, 3);
+    add(32, EncodeDate(2024, 3, 30), 2, 1, 2000, 0);
+    folder.Exec(QStringLiteral("INSERT INTO Slip_V (ShopID, SlipID, VisitTypeID, \"Date\", CustomerShopID, CustomerID, "
+                               "CustomerTypeID, StaffID, IsClaim, IsShopCustomer, TechSalesWithoutTax) "
+                               "VALUES (1, 32, 2, ?, 1, 600, 1, 3, 0, 0, 800)"),
+                {EncodeDate(2024, 3, 30)});
+    add(34, EncodeDate(2024, 3, 30), 1, 1, 1500, 0);
+    add(33, A(1), 4, 2, 5000, 3);
+    TVesmarSalaryProject project;
+    TSalaryDataFolder::SetMonth(project, 2024, 4);
+    folder.Module()->CollectStaffScores(&project, true);
+    // Each slip of 30 March counts as a previous new customer's slip.
+    EXPECT_DOUBLE_EQ(ItemOf(project, 4, "新規再来売上"), 10000);
+    EXPECT_DOUBLE_EQ(ItemOf(project, 4, "固定再来売上"), 0) << "1 March is no previous slip";
+    EXPECT_DOUBLE_EQ(ItemOf(project, 2, "前担当技術売上"), c.Previous);
+    EXPECT_DOUBLE_EQ(ItemOf(project, 1, "前担当技術売上"), c.Previous) << "30 March, not 1 March";
+    EXPECT_DOUBLE_EQ(ItemOf(project, 2, "前担当新規客数"), c.Previous > 0 ? 1 : 0);
+    EXPECT_DOUBLE_EQ(ItemOf(project, 3, "前担当技術売上"), 0) << "the other visit type's";
+    EXPECT_DOUBLE_EQ(ItemOf(project, 3, "紹介客数"), 1) << "March's introduction is not April's";
+  }
+}
+
+// Another member's technique approach on a visit comes off the visit's technique sales once.
+TEST(SalaryScoreStepsTest, AnotherMembersTechniqueApproachComesOffOnce) {
+  TSalaryDataFolder folder;
+  TSalaryDataFolder::TSlip s;
+  s.Slip = 40;
+  s.Date = A(8);
+  s.Tech = 10000;
+  s.Item = 1000;
+  folder.AddSlip(s);
+  folder.Exec(QStringLiteral("INSERT INTO Slip_Ap (ShopID, SlipID, VisitTypeID, \"Date\", StaffID, ItemType, ApCount, ApSales) "
+                             "VALUES (1, 40, 1, ?, 2, 0, 1, 400)"),
+              {A(8)});
+  TVesmarSalaryProject project;
+  TSalaryDataFolder::SetMonth(project, 2024, 4);
+  folder.Module()->CollectStaffScores(&project, true);
+  EXPECT_DOUBLE_EQ(ItemOf(project, 1, "技術売上(AP無)"), 9600);
+  EXPECT_DOUBLE_EQ(ItemOf(project, 1, "店販売上(AP無)"), 1000);
+  EXPECT_DOUBLE_EQ(ItemOf(project, 1, "総売上(AP無)"), 10600);
+}
+
 TEST(SalaryScoreStepsTest, ReturnRatesOfTheBaseMonthAndTheirLog) {
   // Each folder is closed before the next opens: the data module belongs to one folder.
   {
@@ -245,6 +311,7 @@ TEST_F(SalaryTargetsTest, AchievementNeedsATargetAboveAMillionForEveryShop) {
       {1, "店舗スタッフ数", 2.2},  // average 2.25, halves to even
       {3, "店舗スタッフ数", 2.8},  // average 2.75
       {1, "店舗1スタ売上", 454545},
+      {3, "店舗1スタ売上", 214286},  // 600,000 / 2.8 = 214,285.71
       {1, "店舗総生産性", 545455},
       {3, "店舗総生産性", 214286},
       {3, "店長店舗スタッフ数", 0},  // only with the manual staff count
@@ -286,9 +353,19 @@ TEST(SalaryScoreStepsTest, WorkingHoursDivideTheDistributedSales) {
                                "VALUES (1, 1, ?, 0, 0, ?, ?)"),
                 {EncodeDate(2024, 3, day), EncodeDate(2024, 3, day) + EncodeTime(10, 0, 0, 0),
                  EncodeDate(2024, 3, day) + EncodeTime(17, 30, 0, 0)});
+  // 400, 420 and 480 minutes: as days they add up to 1,299.99999... minutes, rounded to 1,300.
+  const struct {
+    int Day, Hour, Minute;
+  } cards[] = {{4, 16, 40}, {5, 17, 0}, {6, 18, 0}};
+  for (const auto& card : cards)
+    folder.Exec(QStringLiteral("INSERT INTO D_Staff (ShopID, StaffID, \"Date\", Shift, Attendance, InTime, OutTime) "
+                               "VALUES (2, 3, ?, 0, 0, ?, ?)"),
+                {EncodeDate(2024, 3, card.Day), EncodeDate(2024, 3, card.Day) + EncodeTime(10, 0, 0, 0),
+                 EncodeDate(2024, 3, card.Day) + EncodeTime(card.Hour, card.Minute, 0, 0)});
   TVesmarSalaryProject project;
   TSalaryDataFolder::SetMonth(project, 2024, 3);
   folder.Module()->CollectStaffScores(&project, true);
+  EXPECT_DOUBLE_EQ(ItemOf(project, 3, "勤務時間"), 1300.0L / 60);
   EXPECT_DOUBLE_EQ(ItemOf(project, 1, "勤務時間"), 15);
   EXPECT_DOUBLE_EQ(ItemOf(project, 1, "1H分配技術売上"), 6667);  // 6666.67
   EXPECT_DOUBLE_EQ(ItemOf(project, 1, "勤務日数"), 2);

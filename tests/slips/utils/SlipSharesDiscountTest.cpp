@@ -103,6 +103,26 @@ TEST_F(SlipDiscountTest, TextFormDescriptionAndTargets) {
   back->TechCategories()->Clear();
   back->ItemCategories()->AddItem(Goods, false);
   EXPECT_FALSE(back->HasTargets());
+  // Goods only: judged by the goods list.
+  back->ApplyTo = TVesmarDiscount::akItem;
+  EXPECT_TRUE(back->HasTargets());
+  back->ItemCategories()->Clear();
+  EXPECT_FALSE(back->HasTargets());
+
+  // IDs apart by blanks or tabs; the section ends at the next line with "[".
+  TStringList spaced;
+  spaced.SetText(F("[TVesmarDiscount]\r\nApplyTech=1\r\nApplyItem=1\r\nDiscountRate=20\r\n"
+                   "TechCategories=3 5\r\n[Other]\r\nItemCategories=7\r\n"));
+  auto read = TVesmarDiscount::New();
+  read->LoadFromStrings(&spaced);
+  EXPECT_EQ(read->TechCategories()->Count(), 2);
+  EXPECT_EQ(read->ItemCategories()->Count(), 0);
+  auto copy = TVesmarDiscount::New();
+  copy->Assign(read.get());
+  EXPECT_EQ(copy->DiscountRate, 20);
+  EXPECT_EQ(copy->ApplyTo, TVesmarDiscount::akTech | TVesmarDiscount::akItem);
+  EXPECT_EQ(copy->TechCategories()->Count(), 2);
+  EXPECT_EQ(copy->ItemCategories()->Count(), 0);
 
   TStringList headless;
   headless.Add(F("ApplyTech=1"));
@@ -144,6 +164,11 @@ TEST_F(SlipDiscountTest, AppliesToMatchingLinesOnly) {
   EXPECT_EQ(slip->Techs()->GetItem(0)->Off, StrToCurrDef(F("185.1"), Currency()));
   EXPECT_EQ(slip->Techs()->GetItem(1)->Off, Currency(100));  // other category
   EXPECT_EQ(slip->Items()->GetItem(0)->Off, Currency(50));   // goods not in ApplyTo
+  d->ApplyTo = TVesmarDiscount::akItem;
+  d->ItemCategories()->Clear();
+  d->ItemCategories()->AddItem(Goods, false);
+  EXPECT_EQ(d->ApplyToSlip(slip.get()), Currency(300));  // the goods line once
+  EXPECT_EQ(slip->Items()->GetItem(0)->Off, Currency(300));
   slip->Techs()->Clear();
   slip->Items()->Clear();
 }
