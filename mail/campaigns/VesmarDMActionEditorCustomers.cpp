@@ -128,7 +128,10 @@ void TPastDMLoadThread::run() {
     auto lock = FList->Lock();
     for (TDMAction* a : *FList) a->Marked = false;
   } catch (const std::exception& e) {
-    AddErrorLogLine(QStringLiteral(" [DM] 過去のDMの読み込み: ") + QString::fromUtf8(e.what()));
+    // The error log belongs to the main thread: the line goes there.
+    const QString text = QStringLiteral(" [DM] 過去のDMの読み込み: ") + QString::fromUtf8(e.what());
+    if (QCoreApplication* app = QCoreApplication::instance())
+      QMetaObject::invokeMethod(app, [text] { AddErrorLogLine(text); }, Qt::QueuedConnection);
   }
   TDbSession::ReleaseThreadSessions();
   Q_EMIT Done(FAborted.load());

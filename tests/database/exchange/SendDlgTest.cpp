@@ -20,6 +20,7 @@
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QTest>
 #include <QLabel>
@@ -206,9 +207,50 @@ TEST(ExchangeSendDlg, TheMasterDataGoToTheFolderOfTheChosenMasterType) {
   }
 }
 
+// A backup sent to the head office says, as one kept here does, that the database was
+// checked; with SendPhoto=1 it holds the photos.
+TEST(ExchangeSendDlg, ABackupSentToTheHeadOfficeSaysTheDatabaseWasChecked) {
+  TempFolder home;
+  QDir(home.Path()).mkpath(QStringLiteral("Customers/Customer_5"));
+  FtpPeer peer(home.Path(), QStringLiteral("shop1"), QStringLiteral("pw-1234"));
+  ASSERT_GT(peer.Port(), 0);
+  ExchangeFolder f(QStringLiteral("[FTP]\nServerName=127.0.0.1\nPortNo=%1\nUserName=shop1\nPassword=pw-1234\nPassive=1\n"
+                                  "[Backup]\nSendPhoto=1\n")
+                       .arg(peer.Port()));
+  QDir().mkpath(f.File(QStringLiteral("Photo/00001")));
+  WriteBytes(f.File(QStringLiteral("Photo/00001/a.jpg")), "photo");
+  Environment->Backup.BackupDir = f.File(QStringLiteral("Backup"));
+  FixedClock clock(EncodeDateTime(2024, 1, 5, 9, 5, 0, 0));
+  TScriptedDialogs dialogs;
+  dialogs.Push(TDialogAnswer::FormDriven([&](QDialog& form) {
+    auto& dlg = static_cast<TSendDlg&>(form);
+    dlg.CBoxSend->setChecked(true);
+    dlg.ButtonOKClick();
+    EXPECT_EQ(dlg.LabelResult->text(), QStringLiteral("データ送信は完了しました。\nデータベースを検査し、異常はありませんでした。\n"
+                                                      "「完了」ボタンを押してください。"))
+        << dlg.LogLines.join(u'\n').toStdString();
+    dlg.ButtonOKClick();
+    return dlg.ModalResult();
+  }));
+  std::unique_ptr<TSendDlg> dlg(TCustomSmallDlg::Create<TSendDlg>());
+  ASSERT_TRUE(dlg->ExecuteBackup());
+  QStringList sent;
+  for (QDirIterator it(home.File(QStringLiteral("Customers/Customer_5")), QDir::Files, QDirIterator::Subdirectories); it.hasNext();)
+    sent << it.next();
+  ASSERT_EQ(sent.size(), 1) << "the backup reached the server";
+  EXPECT_EQ(QFileInfo(sent[0]).fileName(), QStringLiteral("VESMAR_BACKUP_1_20240105_090500.lzh"));
+  // With SendPhoto=1 the customers' photos go in.
+  QStringList names;
+  const TLhaReader reader(sent[0]);
+  for (const TLhaEntry& e : reader.Entries()) names.append(e.Name);
+  EXPECT_TRUE(names.contains(QStringLiteral("Photo/00001/a.jpg"))) << names.join(u' ').toStdString();
+}
+
 TEST(ExchangeSendDlg, ABackupWithoutSendingKeepsTheDataAndWritesBackupLog) {
   ExchangeFolder f(QStringLiteral("[Backup]\nBackupDir=%1/Backup\nSendPhoto=0\n[FTP]\nPassword=never-packed\n").arg(QString()));
   WriteBytes(f.File(QStringLiteral("Logs/Old.log")), "old log");
+  QDir().mkpath(f.File(QStringLiteral("Photo/00001")));
+  WriteBytes(f.File(QStringLiteral("Photo/00001/a.jpg")), "photo");  // left out: SendPhoto=0
   Environment->Backup.BackupDir = f.File(QStringLiteral("Backup"));
   FixedClock clock(EncodeDateTime(2024, 1, 5, 9, 5, 0, 0));
   TScriptedDialogs dialogs;
@@ -234,6 +276,7 @@ TEST(ExchangeSendDlg, ABackupWithoutSendingKeepsTheDataAndWritesBackupLog) {
   EXPECT_TRUE(names.contains(QStringLiteral("Database/") + QLatin1String(TDbSession::DatabaseFileName))) << names.join(u' ').toStdString();
   EXPECT_TRUE(names.contains(QStringLiteral("Logs/Old.log")));
   EXPECT_TRUE(names.contains(QStringLiteral("Vesmar_J.ini")));
+  EXPECT_FALSE(names.contains(QStringLiteral("Photo/00001/a.jpg")));
   for (const TLhaEntry& e : reader.Entries())
     if (e.Name == u"Vesmar_J.ini") {
       EXPECT_FALSE(reader.Extract(e).contains("never-packed"));

@@ -7,6 +7,7 @@
 #include "core/model/CustomerClasses.h"
 #include "core/model/ShopClasses.h"
 #include "core/settings/VesmarEnvironments.h"
+#include "core/support/LogFile.h"
 #include "core/support/DModuleSecure.h"
 #include "customers/editor/CustomerEditorSupport.h"
 #include "customers/search/VesmarSearch.h"
@@ -681,6 +682,26 @@ TEST_F(DMEditorTest, AnAbortedLoadEmptiesTheCacheAndTheNextUseLoadsAgain) {
   GetDMActionEditor()->Execute(Campaign.get(), false);
   ASSERT_EQ(DMActionCache->Count(), 1);
   EXPECT_EQ(DMActionCache->GetItem(0)->GetCaption(), QStringLiteral("春"));
+}
+
+// A past-campaign load that fails is told in the error log, written on the main thread once
+// the dialog's events run; the editor works all the same.
+TEST_F(DMEditorTest, AFailedPastCampaignLoadGoesToTheErrorLog) {
+  F.Exec(QStringLiteral("DROP TABLE Act_DM"));
+  {
+    auto lock = DMActionCache->Lock();
+    DMActionCache->Clear();
+  }
+  Add(1, 1);
+  Run([](TDMActionEditor& d) {
+    EXPECT_FALSE(d.Loading());
+    d.ButtonCancel->Click();
+  });
+  QCoreApplication::processEvents();
+  ASSERT_NE(ErrorLog, nullptr);
+  ErrorLog->Flush();
+  const QString log = FromCp932(ReadBytes(ErrorLog->FileName));
+  EXPECT_TRUE(log.contains(QStringLiteral("[DM] 過去のDMの読み込み: "))) << log.right(400).toStdString();
 }
 
 TEST_F(DMEditorTest, PastRecipientsAreUntickedByCustomerKey) {

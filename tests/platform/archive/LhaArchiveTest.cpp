@@ -837,3 +837,35 @@ TEST(LhaArchiveWriter, BlocksOfOneOrTwoLiteralsPackAndUnpack) {
   for (const QByteArray& data : {QByteArray(1, '\0'), QByteArray("\0\x01", 2), QByteArray("\x01\0", 2), QByteArray("x")})
     EXPECT_EQ(LhaDecode(LhaEncodeLh5(data), data.size(), 13), data) << data.toHex().toStdString();
 }
+
+// A block whose match lengths are as skewed as Fibonacci numbers (987 matches of 3 bytes, 610
+// of 4, ... one of 18), which gives the rarest lengths the longest codes the encoder writes:
+// it unpacks again, in our reader and in lhasa.
+TEST(LhaArchiveWriter, ASkewedBlockWithCodesOfSixteenBitsUnpacks) {
+  const QByteArray reference = LhaTestRandom(300, 21);
+  QRandomGenerator g(5);
+  QByteArray data = reference;
+  int a = 1, b = 1;  // Fibonacci numbers, from the rarest length up
+  for (int length = 18; length >= 3; --length) {
+    for (int k = 0; k < a; ++k) {
+      data += reference.left(length);
+      char stop = static_cast<char>(g.bounded(256));
+      if (stop == reference[length]) stop = static_cast<char>(stop ^ 0x80);
+      data += stop;
+      data += static_cast<char>(g.bounded(256));
+    }
+    const int next = a + b;
+    a = b;
+    b = next;
+  }
+  const QByteArray packed = LhaEncodeLh5(data);
+  EXPECT_LT(packed.size(), data.size());
+  EXPECT_EQ(LhaDecode(packed, data.size(), 13), data);
+  if (HasProgram(QStringLiteral("lha"))) {
+    TempFolder tmp;
+    const QString archive = LhaTestWrite(tmp, {{"skewed", QStringLiteral("skewed.bin"), data}});
+    const ProcessResult print = RunProgram(QStringLiteral("lha"), {QStringLiteral("pq"), archive});
+    EXPECT_EQ(print.ExitCode, 0) << print.Err.constData();
+    EXPECT_TRUE(print.Out == data);
+  }
+}
