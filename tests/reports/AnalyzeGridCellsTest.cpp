@@ -1,11 +1,13 @@
 // The analysis pages' shared grid parts: a cell painted with its blank on the aligned side,
 // the print style with its widened rectangle, the grid as the pages make it, and the columns
 // fitted to their texts (the fixed rows measured bold).
+#include "reports/VesmarAnalyzeBaseTools.h"
 #include "reports/VesmarAnalyzeGridCells.h"
 
 #include "ui/controls/StringGrid.h"
 #include "ui/printing/CellPaint.h"
 
+#include <QComboBox>
 #include <QFontMetrics>
 #include <QImage>
 #include <QPainter>
@@ -76,7 +78,7 @@ TEST(AnalyzeGridCells, TheGridSelectsARowByMouseAndFitsItsColumns) {
   EXPECT_TRUE(grid->Options() & goColSizing);
   EXPECT_FALSE(grid->Options() & goEditing);
   EXPECT_FALSE(grid->Options() & goRangeSelect);
-  grid->SetColCount(2);
+  grid->SetColCount(3);
   grid->SetRowCount(5);
   grid->SetFixedRows(1);
   parent.resize(400, 200);
@@ -90,12 +92,27 @@ TEST(AnalyzeGridCells, TheGridSelectsARowByMouseAndFitsItsColumns) {
   grid->SetColWidths(0, 10);
   grid->SetCells(1, 2, QStringLiteral("1,234"));
   grid->SetColWidths(1, 200);
+  const QString first = QStringLiteral("Total WWW 1,234,567");
+  grid->SetCells(2, 1, first);
+  grid->SetColWidths(2, 10);
   FitAnalyzeColumns(grid);
   QFont bold = grid->font();
   bold.setBold(true);
   EXPECT_EQ(grid->ColWidths(0), QFontMetrics(bold).horizontalAdvance(header + QStringLiteral("  ")) + 4)
       << "a fixed row is measured bold";
   EXPECT_EQ(grid->ColWidths(1), 200) << "never narrowed";
+  EXPECT_EQ(grid->ColWidths(2), QFontMetrics(grid->font()).horizontalAdvance(first + QStringLiteral("  ")) + 4)
+      << "the first row below the fixed one is measured plain";
+}
+
+TEST(AnalyzeGridCells, TheTaxTypeSelectorChoosesItsEntryByType) {
+  QComboBox combo;
+  FillTaxTypeSelector(&combo);
+  ASSERT_EQ(combo.count(), 2);
+  for (const auto& [type, index] : {std::pair<int, int>{1, 0}, {2, 1}, {3, -1}, {0, -1}}) {
+    SelectTaxTypeEntry(&combo, static_cast<uint8_t>(type));
+    EXPECT_EQ(combo.currentIndex(), index) << type;
+  }
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // and the month menu with its year steps.
 
 #include "reports/VesmarReportBars.h"
+#include "reports/VesmarOriginalSheet.h"
 
 #include "platform/rtl/DateUtils.h"
 #include "ui/controls/XvButton.h"
@@ -122,6 +123,27 @@ TEST(ReportBars, TheMonthMenuStepsYearsAndGivesTheFirstDay) {
   menu->hide();
   EXPECT_EQ(chosen, (QList<TDateTime>{EncodeDate(2024, 4, 1), EncodeDate(2025, 12, 1), EncodeDate(2023, 1, 1)}))
       << "a year entry chooses no month";
+}
+
+// A period moved by whole months: an end on a month's last day stays on the last day.
+TEST(ReportBars, PeriodsStepByMonthsKeepingAMonthsEnd) {
+  struct Row {
+    TDateTime Start, End;
+    int Months;
+    TDateTime NewStart, NewEnd;
+  } rows[] = {
+      {EncodeDate(2024, 4, 1), EncodeDate(2024, 4, 30), 1, EncodeDate(2024, 5, 1), EncodeDate(2024, 5, 31)},
+      {EncodeDate(2024, 3, 1), EncodeDate(2024, 3, 31), -1, EncodeDate(2024, 2, 1), EncodeDate(2024, 2, 29)},
+      {EncodeDate(2024, 1, 15), EncodeDate(2024, 2, 14), 1, EncodeDate(2024, 2, 15), EncodeDate(2024, 3, 14)},
+      {EncodeDate(2024, 4, 10), EncodeDate(2024, 4, 29), 1, EncodeDate(2024, 5, 10), EncodeDate(2024, 5, 29)},
+  };
+  for (const Row& r : rows) {
+    TDateTime start = r.Start, end = r.End;
+    ShiftSheetTermByMonths(start, end, r.Months);
+    EXPECT_EQ(start, r.NewStart) << r.Start;
+    EXPECT_EQ(end, r.NewEnd) << r.End;
+  }
+  EXPECT_EQ(SheetIDList(QStringLiteral("3, 1,,x,12")), (QList<int>{3, 1, 12}));
 }
 
 }  // namespace

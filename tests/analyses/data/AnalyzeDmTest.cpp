@@ -571,6 +571,10 @@ TEST_F(AnalyzeDmTest, StaffCategoryTotalsAndClaims) {
 
   TVesmarClaimItemList claims(true);
   claims.AddCopy(ClaimList->GetItem(0));
+  // Claims of shop 2 in March and of shop 1 in April are not the shop's of the period.
+  Exec(QStringLiteral("INSERT INTO Slip_C (ShopID, SlipID, ClaimID, LastStaffID, \"Date\", Memo) VALUES "
+                      "(2, 1, 4, 3, ?, '他店'), (1, 12, 4, 1, ?, '翌月')"),
+       {March1 + 4, March31 + 1});
   dm->LoadClaims(1, 1, March1, March31, &claims);
   ASSERT_EQ(claims.Count(), 2);  // the unknown claim kind is left out
   EXPECT_EQ(claims.GetItem(0)->Memo, "2024年03月11日（月）巻きが弱い");

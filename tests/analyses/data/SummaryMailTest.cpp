@@ -189,6 +189,7 @@ TEST_F(SummaryMailTest, SharesStaffAndPerHeadLinesFollowTheirConditions) {
   // All shops average over every shop-day: (2.0 + 9) / 2.
   EXPECT_DOUBLE_EQ(GetDModuleAnalyze()->GetAverageStaffCount(0, May3, May3), 5.5);
   EXPECT_DOUBLE_EQ(GetDModuleAnalyze()->GetAverageStaffCount(2, May3, May3), 9);
+  EXPECT_EQ(GetDModuleAnalyze()->GetAverageStaffCount(1, May3 + 1, May3 + 1), 0) << "no day records";
   // No technique customers: no average and no shares.
   Exec(QStringLiteral("UPDATE Slip_R SET TechCount = 0"));
   Store([](TSummaryMailEnv& s) { s.Params = {5, 12}; });
@@ -215,6 +216,8 @@ TEST_F(SummaryMailTest, ALargeCategoryWithoutAColumnLeavesItsLineOut) {
   EXPECT_FALSE(body.contains(QStringLiteral("カラー")));
   EXPECT_FALSE(body.contains(QStringLiteral("パーマ")));
   EXPECT_TRUE(body.contains(QStringLiteral("トリートメント:0人(0.0%)")));
+  Store([](TSummaryMailEnv& s) { s.Color_LargeCategoryID = 1; });  // the first column
+  EXPECT_TRUE(Body().contains(QStringLiteral("\r\nカラー:0人(0.0%)\r\n")));
 }
 
 TEST_F(SummaryMailTest, TheMonthAndLastYearSectionsAndTheirRanges) {
@@ -286,6 +289,7 @@ TEST_F(SummaryMailTest, SentMailsAreFiledPerShopAndACancelChangesNothing) {
   EXPECT_EQ(Settings().LastSendDate, May3);
   EXPECT_TRUE(Settings().EnabledLastYear_Month) << "the change made meanwhile stays";
   ASSERT_TRUE(GetDModuleAnalyze()->SendSummaryMail(shop1, May3));
+  ASSERT_TRUE(GetDModuleAnalyze()->SendSummaryMail(shop1, May3));
   // A head-office PC without a shop of its own mails all shops.
   CurrentShop = ShopList->FindByID(2);
   ASSERT_TRUE(GetDModuleAnalyze()->SendSummaryMail(nullptr, May3));
@@ -293,12 +297,13 @@ TEST_F(SummaryMailTest, SentMailsAreFiledPerShopAndACancelChangesNothing) {
   EXPECT_TRUE(offeredBody.startsWith(QStringLiteral("5月3日(金)\r\n全店合計\r\n技術売上:14,000\r\n")));
   const auto rows = Db().SelectRows(
       QStringLiteral("SELECT ShopID, MailID, Subject, \"To\", SummaryDate, Body FROM SummaryMailLog ORDER BY ShopID, MailID"));
-  ASSERT_EQ(rows.size(), 3u);
+  ASSERT_EQ(rows.size(), 4u);
   EXPECT_EQ(rows[0][0].toInt(), 1);
   EXPECT_EQ(rows[0][1].toInt(), 1);
   EXPECT_EQ(rows[1][1].toInt(), 2);
-  EXPECT_EQ(rows[2][0].toInt(), 2);
-  EXPECT_EQ(rows[2][1].toInt(), 1);
+  EXPECT_EQ(rows[2][1].toInt(), 3);
+  EXPECT_EQ(rows[3][0].toInt(), 2);
+  EXPECT_EQ(rows[3][1].toInt(), 1);
   EXPECT_EQ(rows[0][2].toString(), QStringLiteral("店1(5/3)"));
   EXPECT_EQ(rows[0][3].toString(), QStringLiteral("owner@salon.example"));
   EXPECT_EQ(rows[0][4].toDouble(), May3);

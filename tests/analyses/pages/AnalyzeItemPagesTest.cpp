@@ -10,6 +10,7 @@
 #include "analyses/pages/VesmarAnalyzeOptionFm.h"
 #include "analyses/pages/VesmarLargeCategoryAnalyzeItemDlg.h"
 #include "analyses/pages/VesmarTransitionOfTechRateFm.h"
+#include "analyses/pages/VesmarTransitionSheet.h"
 #include "core/model/MenuClasses.h"
 #include "core/model/ShopClasses.h"
 #include "core/settings/VesmarEnvironments.h"
@@ -22,6 +23,7 @@
 #include "ui/controls/VesmarDialogs.h"
 #include "ui/forms/FormUtility.h"
 #include "ui/forms/ListDialog.h"
+#include "ui/printing/CellPaint.h"
 #include "ui/printing/VesmarPrintDlg.h"
 #include "ui/printing/VesmarPrinter.h"
 
@@ -29,6 +31,7 @@
 #include <QChart>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QImage>
@@ -153,6 +156,48 @@ class AnalyzeItemPagesTest : public ::testing::Test {
   TempFolder Folder;
   TScriptedDialogs Dialogs;
 };
+
+// ---- the transition sheets' printed cells and their export -----------------------------------
+
+TEST_F(AnalyzeItemPagesTest, TransitionSheetPrintCellsAndAFailedExport) {
+  struct Row {
+    int Col, Row;
+    TColor Color;
+    int Align;
+  } rows[] = {{0, 0, clGridHeader, 1}, {3, 0, clGridHeader, 1}, {0, 2, clGridRowLabel, 0}, {2, 1, clWhite, 2}};
+  for (const Row& r : rows) {
+    TCellParam param;
+    TransitionPrintCell(r.Col, r.Row, param);
+    EXPECT_EQ(param.Color, r.Color) << r.Col << "," << r.Row;
+    EXPECT_EQ(int(param.HorzAlign), r.Align) << r.Col << "," << r.Row;
+  }
+  TStringGrid grid;
+  grid.SetColCount(3);
+  grid.SetRowCount(4);
+  grid.SetFixedRows(1);
+  grid.SetRow(2);
+  grid.SetCells(0, 0, QStringLiteral("月"));
+  // On the screen: the header, the row labels, the current row and the others.
+  struct Paint {
+    int Col, Row;
+    TColor Color;
+  } paints[] = {{0, 0, clGridHeader}, {2, 0, clGridHeader}, {0, 1, clGridRowLabel}, {1, 1, clWhite},
+                {0, 2, clGridCurrentRow}, {1, 2, clGridCurrentRow}, {2, 3, clWhite}};
+  for (const Paint& p : paints) {
+    QImage image(40, 20, QImage::Format_RGB32);
+    QPainter canvas(&image);
+    PaintTransitionCell(&grid, canvas, p.Col, p.Row, image.rect());
+    canvas.end();
+    EXPECT_EQ(QColor(image.pixel(1, 1)), ToQColor(p.Color)) << p.Col << "," << p.Row;
+  }
+  ExportTransitionGrid(&grid, Folder.Path() + QStringLiteral("/sheet.csv"));
+  EXPECT_TRUE(QFileInfo::exists(Folder.Path() + QStringLiteral("/sheet.csv")));
+  EXPECT_TRUE(Dialogs.Log().isEmpty()) << "a written file says nothing";
+  Dialogs.Push(TDialogAnswer::Message(mrOk));
+  ExportTransitionGrid(&grid, Folder.Path() + QStringLiteral("/no/such/folder/sheet.csv"));
+  EXPECT_EQ(Dialogs.Pending(), 0);
+  EXPECT_TRUE(Dialogs.Last().Text.contains(QStringLiteral("書き込めませんでした")));
+}
 
 // ---- 技術客比率 -----------------------------------------------------------------------------------
 

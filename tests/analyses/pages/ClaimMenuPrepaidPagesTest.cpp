@@ -411,6 +411,10 @@ TEST_F(ClaimMenuPrepaid, TheSettingsDialogWritesTheShownOrderOnOkAndNothingOnCan
     EXPECT_EQ(cfg.MenuIDText(), F("12,7")) << "99 is no menu";
     cfg.GridMenu->SetRow(1);
     cfg.ButtonDelClick();
+    EXPECT_EQ(cfg.MenuIDText(), F("7")) << "the first row can be deleted";
+    cfg.ButtonDelClick();
+    cfg.ButtonDelClick();  // an empty list: nothing to delete
+    EXPECT_EQ(cfg.MenuIDText(), QString());
     cfg.CBoxShowTotal->setChecked(false);
     return static_cast<int>(mrCancel);
   }));
@@ -443,6 +447,11 @@ TEST_F(ClaimMenuPrepaid, TheSettingsDialogWritesTheShownOrderOnOkAndNothingOnCan
     cfg.GridMenu->SetRow(1);
     QTest::mouseClick(cfg.ButtonUp, Qt::LeftButton);
     EXPECT_EQ(cfg.MenuIDText(), F("7,12,20")) << "the first stays first";
+    cfg.GridMenu->SetRow(2);
+    QTest::mouseClick(cfg.ButtonUp, Qt::LeftButton);
+    EXPECT_EQ(cfg.MenuIDText(), F("12,7,20")) << "the second moves up to the first place";
+    QTest::mouseClick(cfg.ButtonDown, Qt::LeftButton);
+    EXPECT_EQ(cfg.MenuIDText(), F("7,12,20"));
     cfg.CBoxShowTotal->setChecked(false);
     return static_cast<int>(mrOk);
   }));

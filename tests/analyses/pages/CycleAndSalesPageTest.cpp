@@ -115,6 +115,10 @@ TEST(CycleAndSalesStatistics, MeansDeviationsAndTheCorrectedMean) {
   EXPECT_EQ(one.Deviation, 0);
   EXPECT_EQ(one.Corrected, 5) << "the bounds are included";
   EXPECT_EQ(ComputeMeasureStats({}).Corrected, 0);
+  // A negative spend alone (a refund) lies below the low bound raised to 0: nothing counts.
+  const TMeasureStats refund = ComputeMeasureStats({-500});
+  EXPECT_EQ(refund.CorrectedCount, 0);
+  EXPECT_EQ(refund.Corrected, 0);
   EXPECT_DOUBLE_EQ(MeanWithin({1, 2, 3, 10}, 2, 3), 2.5);
   EXPECT_EQ(MeanWithin({1}, 2, 3), 0);
   EXPECT_EQ(MeanWithin({1, 2}, 2, 3), 2) << "one value in the range is its own mean";

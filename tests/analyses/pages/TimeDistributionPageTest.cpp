@@ -14,6 +14,7 @@
 #include "ui/controls/VesmarDialogs.h"
 #include "ui/printing/VesmarPrinter.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QPieSeries>
@@ -207,6 +208,15 @@ TEST_F(TimeDistribution, TheTiltedPieAndTheChartOnlyButton) {
   p->ButtonGraphShowClick();
   EXPECT_FALSE(p->GridWeek->isHidden());
   EXPECT_EQ(p->Pie->ButtonGraphShow->Caption(), QStringLiteral("グラフのみ"));
+
+  // "3D表示" of the menu shows the tilted view, and the menu's check follows it.
+  EXPECT_FALSE(p->Pie->Tilted());
+  p->Pie->pop3D->setChecked(true);
+  p->Pie->MenuChosen(p->Pie->pop3D);
+  EXPECT_TRUE(p->Pie->Tilted());
+  p->Pie->pop3D->setChecked(false);
+  p->Pie->MenuShowing();
+  EXPECT_TRUE(p->Pie->pop3D->isChecked());
 }
 
 TEST_F(TimeDistribution, TheTimeSheetKeepsItsScaleUntilThePeriodChanges) {
