@@ -312,10 +312,10 @@ TEST(Stock, ListByItemSortsAndTotals) {
   a->InCount = 2;
   a->OutCount = 1;
   a->Memo = QStringLiteral("b");
-  a->Date = EncodeDate(2024, 1, 3) + 0.9;
+  a->Date = EncodeDate(2024, 1, 3) + 0.1;
   b->InCount = 5;
   b->Memo = QStringLiteral("A");
-  b->Date = EncodeDate(2024, 1, 2);
+  b->Date = EncodeDate(2024, 1, 2) + 0.6;  // by the day: an afternoon stays before the next day
   c->InCount = 1;
   c->OutCount = 4;
   c->Memo = QStringLiteral("c");
@@ -328,6 +328,13 @@ TEST(Stock, ListByItemSortsAndTotals) {
     list.SortBy(r.key);
     EXPECT_EQ(list.GetIDCommaText(), QString::fromLatin1(r.order)) << r.key;
   }
+  EXPECT_EQ(GetStockInKindName(0, false), QStringLiteral("仕入れ"));
+  EXPECT_EQ(GetStockInKindName(3, true), QStringLiteral("その他"));
+  EXPECT_EQ(GetStockInKindName(4, false), QString());
+  EXPECT_EQ(GetStockOutKindName(0, false), QStringLiteral("店で使用"));
+  EXPECT_EQ(GetStockOutKindName(5, true), QStringLiteral("その他"));
+  EXPECT_EQ(GetStockOutKindName(6, false), QString());
+  EXPECT_EQ(GetStockOutKindName(-1, false), QString());
   EXPECT_EQ(list.GetTotalInCount(), 8);
   EXPECT_EQ(list.GetTotalOutCount(), 5);
   EXPECT_EQ(list.GetTotalInMoney(), Currency(1600));
