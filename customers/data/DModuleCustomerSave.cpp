@@ -220,9 +220,11 @@ int TDModuleCustomer::SaveCustomerRows(TCustomer* customer, bool isNew, QStringL
   const int shopID = CustomerShopID(customer);
   if (isNew && CustomerRowExists(shopID, customer->ID())) {
     // The number was stored meanwhile (another PC, a gap filled): take the next free one
-    // rather than write over that customer. The walk-in customer has no other number.
+    // rather than write over that customer. The walk-in customer has no other number. The
+    // search starts at the number itself, so it keeps to that number's range: the last number
+    // of a kana row's block never moves the customer into the next row's block.
     if (customer->ID() == 0) throw Exception(QStringLiteral("店舗客は既に登録されています"));
-    const int number = TakeFreeNumber(shopID, customer->ID() + 1);
+    const int number = TakeFreeNumber(shopID, customer->ID());
     if (number <= 0) throw Exception(QStringLiteral("空いている顧客番号がありません"));
     customer->SetID(number);
   }

@@ -369,6 +369,10 @@ TEST_F(SettingsSections, OlderAccessPasswordsAreSaltedOnceAtTheStart) {
        QString(), false},
       {"digests of today", QStringLiteral("[AccessControl]\nHashedPassword=%1\n").arg(AccessPasswordDigest(QStringLiteral("Kanri-1"))),
        QStringLiteral("Kanri-1"), QString(), false},
+      {"an MD5 digest of the restriction alone", QStringLiteral("[AccessControl]\nHashedPassword=%1\n").arg(md5),
+       QStringLiteral("Kanri-1"), QString(), false},
+      {"an MD5 digest of the customer data alone", QStringLiteral("[Security]\nCustomerAccessPassword=%1\n").arg(other), QString(),
+       QStringLiteral("Kokyaku-2"), false},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.Name);
@@ -385,8 +389,12 @@ TEST_F(SettingsSections, OlderAccessPasswordsAreSaltedOnceAtTheStart) {
     EXPECT_EQ(Environment->Security.CustomerAccessPassword, customer);
     EXPECT_TRUE(Environment->AccessControl.Password.isEmpty());
     EXPECT_FALSE(ini.ValueExists(QStringLiteral("AccessControl"), QStringLiteral("Password")));
-    EXPECT_TRUE(AccessPasswordMatches(r.Restriction, hashed)) << hashed.toStdString();
-    EXPECT_FALSE(AccessPasswordMatches(r.Restriction + u'!', hashed));
+    if (r.Restriction.isEmpty()) {
+      EXPECT_TRUE(hashed.isEmpty());
+    } else {
+      EXPECT_TRUE(AccessPasswordMatches(r.Restriction, hashed)) << hashed.toStdString();
+      EXPECT_FALSE(AccessPasswordMatches(r.Restriction + u'!', hashed));
+    }
     if (r.Customer.isEmpty()) {
       EXPECT_TRUE(customer.isEmpty());
     } else {

@@ -228,6 +228,37 @@ TEST(CustomerStoreNewCustomer, TakenNumberIsNeverWrittenOver) {
   EXPECT_EQ(CustomerStoreCount(f, QStringLiteral("SELECT COUNT(*) FROM Customer WHERE CustomerID > 0")), 3);
 }
 
+// A new customer's number stored meanwhile moves her to the next free number of the same
+// range: the plain numbers end at 99,999 and each kana row's block of 10,000 at its end, so a
+// full range refuses the save (nothing written, her number as it was) rather than spill over.
+TEST(CustomerStoreNewCustomer, ATakenNumberMovesWithinItsRange) {
+  struct Row {
+    int Taken, Got;
+  };
+  for (const Row& row : {Row{99999, -1}, Row{100000, 100001}, Row{109999, -1}, Row{110000, 110001}}) {
+    SCOPED_TRACE(row.Taken);
+    TCustomerFolder f;
+    TDModuleCustomer* m = f.Module();
+    auto existing = CustomerFolderCustomer(1, row.Taken, QStringLiteral("既存"));
+    ASSERT_EQ(m->SaveCustomer(existing.get(), false, true), row.Taken);
+    auto fresh = CustomerFolderCustomer(1, row.Taken, QStringLiteral("新規"));
+    EXPECT_EQ(m->SaveCustomer(fresh.get(), false, true), row.Got);
+    EXPECT_EQ(fresh->ID(), row.Got > 0 ? row.Got : row.Taken);
+    EXPECT_EQ(CustomerStoreCount(f, QStringLiteral("SELECT COUNT(*) FROM Customer WHERE FamilyName = '新規'")),
+              row.Got > 0 ? 1 : 0);
+  }
+  // A save that fails after the move gives the customer her number back.
+  TCustomerFolder f;
+  TDModuleCustomer* m = f.Module();
+  auto existing = CustomerFolderCustomer(1, 5, QStringLiteral("既存"));
+  ASSERT_EQ(m->SaveCustomer(existing.get(), false, true), 5);
+  f.Exec(QStringLiteral("CREATE TRIGGER Fail BEFORE INSERT ON Customer_Tech BEGIN SELECT RAISE(ABORT, 'x'); END"));
+  auto fresh = CustomerFolderCustomer(1, 5, QStringLiteral("新規"));
+  fresh->RegularTechs()->Add(RegularTechList->FindByID(2));
+  EXPECT_EQ(m->SaveCustomer(fresh.get(), false, true), -1);
+  EXPECT_EQ(fresh->ID(), 5);
+}
+
 // The last visit's date and shop move together: a copy that still holds an earlier visit
 // (read before the later one, or the copy on an older slip) leaves both as stored, one of the
 // same day too; a copy without a visit leaves them; a later visit replaces both.
@@ -325,8 +356,12 @@ TEST(CustomerStoreDelete, ArchivesWithNextNumberAndDeletesEverything) {
   EXPECT_FALSE(QFile::exists(f.File(QStringLiteral("Photo/b.jpg"))));
   EXPECT_TRUE(QFile::exists(f.File(QStringLiteral("outside.txt"))));  // a path out of the photo folder is left
 
-  EXPECT_FALSE(m->DeleteCustomer(c.get()));
-  EXPECT_EQ(f.Value(QStringLiteral("SELECT MAX(No) FROM Customer_Backup WHERE CustomerID = 7 AND ShopID = 1")).toInt(), 2);
+  // Each further archive copy takes the next number after the highest.
+  for (const int no : {2, 3}) {
+    EXPECT_FALSE(m->DeleteCustomer(c.get()));
+    EXPECT_EQ(f.Value(QStringLiteral("SELECT MAX(No) FROM Customer_Backup WHERE CustomerID = 7 AND ShopID = 1")).toInt(), no);
+  }
+  EXPECT_EQ(f.Value(QStringLiteral("SELECT COUNT(DISTINCT No) FROM Customer_Backup WHERE CustomerID = 7 AND ShopID = 1")).toInt(), 3);
 }
 
 // A deletion takes the rows of its own customer only: customer 8 of the same shop and
@@ -342,14 +377,23 @@ TEST(CustomerStoreDelete, TheNeighboursKeepTheirRows) {
     f.Exec(QStringLiteral("INSERT INTO Cust_Pt (ShopID, CustomerID, No) VALUES (%1, %2, 1)").arg(shop).arg(id));
     f.Exec(QStringLiteral("INSERT INTO Customer_Photo (ShopID, CustomerID, No, FolderName, FileName) VALUES "
                           "(%1, %2, 1, '', 'none%1-%2.jpg')").arg(shop).arg(id));
+    QDir().mkpath(f.File(QStringLiteral("Photo")));
+    WriteBytes(f.File(QStringLiteral("Photo/none%1-%2.jpg").arg(shop).arg(id)), "jpeg");
     f.Exec(QStringLiteral("INSERT INTO Customer_Next (ShopID, CustomerID, No, Caption) VALUES (%1, %2, 1, 'x')")
                .arg(shop).arg(id));
     f.Exec(QStringLiteral("INSERT INTO Customer_Relation (ShopID, CustomerID, DestCustomerShopID, DestCustomerID) "
                           "VALUES (%1, %2, 9, 9)").arg(shop).arg(id));
   }
+  // The neighbours' relations with each other stay; customer 8's with customer 7 goes.
+  f.Exec(QStringLiteral("INSERT INTO Customer_Relation (ShopID, CustomerID, DestCustomerShopID, DestCustomerID) "
+                        "VALUES (1, 8, 2, 7), (2, 7, 1, 8), (1, 8, 1, 7)"));
   f.Exec(QStringLiteral("INSERT INTO Customer_Backup (ShopID, CustomerID, No) VALUES (1, 8, 5), (2, 7, 6)"));
   auto c = CustomerFolderCustomer(1, 7, QString());
   ASSERT_TRUE(m->DeleteCustomer(c.get()));
+  const QString toward = QStringLiteral("SELECT COUNT(*) FROM Customer_Relation WHERE DestCustomerShopID = ? AND DestCustomerID = ?");
+  EXPECT_EQ(f.Value(toward, {1, 7}).toInt(), 0);
+  EXPECT_EQ(f.Value(toward, {2, 7}).toInt(), 1);
+  EXPECT_EQ(f.Value(toward, {1, 8}).toInt(), 1);
   EXPECT_EQ(f.Value(QStringLiteral("SELECT MAX(No) FROM Customer_Backup WHERE ShopID = 1 AND CustomerID = 7")).toInt(), 1)
       << "its own first archive copy";
   for (const char* table : {"Customer", "Customer_Tech", "Cust_Pt", "Customer_Photo", "Customer_Next", "Customer_Relation"}) {
@@ -358,6 +402,9 @@ TEST(CustomerStoreDelete, TheNeighboursKeepTheirRows) {
     EXPECT_GT(f.Value(sql, {1, 8}).toInt(), 0) << table << " of customer 8 of the same shop";
     EXPECT_GT(f.Value(sql, {2, 7}).toInt(), 0) << table << " of customer 7 of another shop";
   }
+  EXPECT_FALSE(QFile::exists(f.File(QStringLiteral("Photo/none1-7.jpg"))));
+  EXPECT_TRUE(QFile::exists(f.File(QStringLiteral("Photo/none1-8.jpg"))));
+  EXPECT_TRUE(QFile::exists(f.File(QStringLiteral("Photo/none2-7.jpg"))));
 }
 
 TEST(CustomerStoreDelete, FailedArchiveCopyStopsTheDeletion) {
@@ -379,6 +426,11 @@ TEST(CustomerStoreShopCustomer, EachShopGetsItsOwnWalkInRowOnce) {
     EXPECT_EQ(CustomerStoreCount(f, QStringLiteral("SELECT COUNT(*) FROM Customer WHERE CustomerID = 0 AND ShopID = 1")), 1);
     EXPECT_EQ(f.Value(QStringLiteral("SELECT FamilyName FROM Customer WHERE CustomerID = 0")).toString(),
               QStringLiteral("店舗客"));
+    // Its record saved again (number 0) is a save like any other.
+    auto walkIn = CustomerFolderCustomer(1, 0, QStringLiteral("来店客"));
+    EXPECT_EQ(f.Module()->SaveCustomer(walkIn.get(), false), 0);
+    EXPECT_EQ(f.Value(QStringLiteral("SELECT FamilyName FROM Customer WHERE CustomerID = 0 AND ShopID = 1")).toString(),
+              QStringLiteral("来店客"));
     // A PC of shop 2 on the same data folder.
     ResetDataModules();
     CurrentShop = ShopList->FindByID(2);
@@ -398,14 +450,18 @@ TEST(CustomerStoreFirstVisitSlip, CarriesTheAttributesAsLastSaved) {
   ASSERT_EQ(m->SaveCustomer(introducer.get(), false, true), 1);
   for (const char* table : {"Slip", "Slip_R"})
     f.Exec(QStringLiteral("INSERT INTO %1 (ShopID, SlipID, CustomerID, IsNewCustomer, AreaID) VALUES "
-                          "(1, 10, 5, 1, 9), (1, 11, 5, 0, 9)")
+                          "(1, 10, 5, 1, 9), (1, 11, 5, 0, 9), (1, 12, 6, 1, 9), (2, 13, 5, 1, 9)")
                .arg(QLatin1String(table)));
   auto c = CustomerFolderCustomer(1, 5, QStringLiteral("山田"));
   c->Area = AreaList->FindByID(3);
   c->IntroducedType = 2;
   c->IntroducedCustomer = introducer.get();
   c->IntroducedRelationID = 4;
+  auto staff = TStaff::NewWithID(3, QString());  // who took the introduction
+  c->IntroducedStaff = staff.get();
   ASSERT_EQ(m->SaveCustomer(c.get(), false, true), 5);
+  EXPECT_EQ(f.Value(QStringLiteral("SELECT IntroducedCustomerID FROM Customer WHERE CustomerID = 5")).toInt(), 1);
+  EXPECT_EQ(f.Value(QStringLiteral("SELECT IntroducedStaffID FROM Customer WHERE CustomerID = 5")).toInt(), 3);
   for (const char* table : {"Slip", "Slip_R"}) {
     SCOPED_TRACE(table);
     const QString t = QLatin1String(table);
@@ -413,7 +469,11 @@ TEST(CustomerStoreFirstVisitSlip, CarriesTheAttributesAsLastSaved) {
     EXPECT_EQ(f.Value(QStringLiteral("SELECT JobID FROM %1 WHERE SlipID = 10").arg(t)).toInt(), 0);  // 0, not empty
     EXPECT_EQ(f.Value(QStringLiteral("SELECT IntroducedCustomerID FROM %1 WHERE SlipID = 10").arg(t)).toInt(), 1);
     EXPECT_EQ(f.Value(QStringLiteral("SELECT IntroducedRelationID FROM %1 WHERE SlipID = 10").arg(t)).toInt(), 4);
+    EXPECT_EQ(f.Value(QStringLiteral("SELECT IntroducedStaffID FROM %1 WHERE SlipID = 10").arg(t)).toInt(), 3);
     EXPECT_EQ(f.Value(QStringLiteral("SELECT AreaID FROM %1 WHERE SlipID = 11").arg(t)).toInt(), 9);  // not the first visit
+    // another customer's first visit, and that of customer 5 of another shop
+    EXPECT_EQ(f.Value(QStringLiteral("SELECT AreaID FROM %1 WHERE SlipID = 12").arg(t)).toInt(), 9);
+    EXPECT_EQ(f.Value(QStringLiteral("SELECT AreaID FROM %1 WHERE SlipID = 13").arg(t)).toInt(), 9);
   }
 }
 
