@@ -110,6 +110,14 @@ TEST_F(CustomerTest, ListsFindCompareAndExtract) {
   EXPECT_EQ(onlyA.CombineLists(&list, &other1, 2), 1);
   EXPECT_EQ(onlyA.GetItem(0), a);
   EXPECT_EQ(either.CombineLists(&other1, &list, 1), 2);
+  // The first entry goes too when it is to go.
+  TCustomerList reversed(false), minusB(false), bMinusA(false);
+  reversed.AddItem(b, false);
+  reversed.AddItem(a, false);
+  EXPECT_EQ(minusB.CombineLists(&reversed, &other1, 2), 1);
+  EXPECT_EQ(minusB.GetItem(0), a);
+  EXPECT_EQ(bMinusA.CombineLists(&other1, &reversed, 3), 1);
+  EXPECT_EQ(bMinusA.GetItem(0), a);
 
   EXPECT_EQ(list.ExtractCustomer(other.get()), nullptr);
   EXPECT_EQ(list.Count(), 2);
@@ -147,6 +155,23 @@ TEST_F(CustomerTest, AssignCopiesAllButTheIntroducedAndMenus) {
   EXPECT_EQ(target->ExtraValues()->Values(QStringLiteral("VisitCount")), QStringLiteral("12"));
   EXPECT_EQ(target->IntroducedCustomers()->GetIDCommaText(), QStringLiteral("10"));
   EXPECT_EQ(target->Menus()->Count(), 0);
+}
+
+TEST_F(CustomerTest, ACustomerBornThisYear) {
+  FixedClock clock(EncodeDateTime(2025, 6, 1, 10, 0, 0, 0));
+  auto c = TCustomer::New();
+  c->SetBirthday(EncodeDate(1985, 6, 15));
+  c->SetBirthday(TCustomer::NoBirthday);  // taking the birthday away keeps the year noted
+  EXPECT_EQ(c->BirthYear, 1985);
+  c->SetBirthday(EncodeDate(2025, 3, 1));
+  EXPECT_EQ(c->GetAge(), 0);
+  EXPECT_EQ(c->GetAgeText(1), QStringLiteral("0歳"));
+  EXPECT_EQ(c->GetAnimalSign(), QStringLiteral("巳"));
+  // The profile names an age and a sign year from one year on.
+  const QString profile = c->GetDescription();
+  EXPECT_FALSE(profile.contains(QStringLiteral("■現在"))) << profile.toStdString();
+  EXPECT_FALSE(profile.contains(QStringLiteral("へび年"))) << profile.toStdString();
+  EXPECT_TRUE(profile.contains(QStringLiteral("■誕生日：03月01日"))) << profile.toStdString();
 }
 
 TEST_F(CustomerTest, BirthdayWithTheYearHidden) {
@@ -246,6 +271,8 @@ TEST_F(CustomerTest, BirthdayNotices) {
       {"near across months", EncodeDate(1985, 7, 3), EncodeDate(2025, 6, 20), true, true,
        "BIRTH_2025=誕生日(7月3日)が近いです#23"},
       {"too far", EncodeDate(1985, 6, 15), EncodeDate(2025, 5, 31), true, false, ""},
+      {"near, the last day after", EncodeDate(1985, 5, 20), EncodeDate(2025, 6, 3), true, true,
+       "BIRTH_2025=誕生日(5月20日)が近いです#23"},
       {"not across the year", EncodeDate(1985, 12, 28), EncodeDate(2026, 1, 5), true, false, ""},
       {"year unknown", EncodeDate(1800, 6, 15), EncodeDate(2025, 6, 15), true, true,
        "BIRTH_2025=誕生日です(6月15日)#23"},
@@ -337,6 +364,9 @@ TEST_F(CustomerTest, PlausibleCustomerNumbers) {
   EXPECT_FALSE(IsPlausibleCustomerID(1250));
   EXPECT_FALSE(IsPlausibleCustomerID(-1));
   EXPECT_TRUE(IsPlausibleCustomerID(0));
+  Environment->Customer.InvalidCheckValue = 1;  // only numbers up to the highest one noted
+  EXPECT_TRUE(IsPlausibleCustomerID(250));
+  EXPECT_FALSE(IsPlausibleCustomerID(251));
   Environment->Customer.InvalidCheckValue = 0;
   EXPECT_TRUE(IsPlausibleCustomerID(99999));
   Environment->Customer.InvalidCheckValue = 1000;

@@ -107,6 +107,7 @@ TEST_F(ValueTableTest, CellsAndTotals) {
   EXPECT_EQ(cell, table.GetCell(rows.GetItem(1), columns.GetItem(1)));
   EXPECT_EQ(table.GetCell(sameId.get(), nullptr), table.Cells()[1]->GetItem(2));  // row total
   EXPECT_EQ(table.GetCell(nullptr, colId.get()), table.TotalRow()->GetItem(1));   // column total
+  EXPECT_EQ(table.GetCell(rows.GetItem(0), columns.GetItem(0)), table.Cells()[0]->GetItem(0));  // the first of both
   EXPECT_EQ(table.GetCell(nullptr, nullptr), nullptr);
   EXPECT_EQ(table.GetCell(unknown.get(), colId.get()), nullptr);
   EXPECT_EQ(table.GetCell(sameId.get(), unknown.get()), nullptr);
@@ -123,6 +124,33 @@ TEST_F(ValueTableTest, CellsAndTotals) {
   EXPECT_EQ(cell->Value2, 0);
   EXPECT_EQ(table.GetCell(rows.GetItem(1), nullptr)->Value, 12);
   EXPECT_EQ(table.GetCell(nullptr, columns.GetItem(1))->Value, 30);
+}
+
+// A key that tells when it is freed.
+class ProbeKey : public TNumberedObject {
+ public:
+  explicit ProbeKey(bool* gone) : FGone(gone) {}
+  ~ProbeKey() override { *FGone = true; }
+
+ private:
+  bool* FGone;
+};
+
+TEST_F(ValueTableTest, AnOwnedKeyOfAnIDAlreadyHeldIsFreedTheHeldOneKept) {
+  TValueLine line(nullptr, false);
+  bool heldGone = false, twinGone = false;
+  auto* held = new ProbeKey(&heldGone);
+  held->CreateWithID(5, QString());
+  TValueTableElement* element = line.AddKey(held, true);
+  ASSERT_NE(element, nullptr);
+  EXPECT_EQ(line.AddKey(held, true), element);  // the same key again: kept
+  EXPECT_FALSE(heldGone);
+  auto* twin = new ProbeKey(&twinGone);
+  twin->CreateWithID(5, QString());
+  EXPECT_EQ(line.AddKey(twin, true), element);
+  EXPECT_TRUE(twinGone);
+  EXPECT_FALSE(heldGone);
+  EXPECT_EQ(element->Key, held);
 }
 
 TEST_F(ValueTableTest, EmptyAndMissingKeyLists) {

@@ -34,6 +34,8 @@ TEST(MenuItem, CreationValuesAndBarcode) {
       {123, 0, "2000000001234"},
       {2147483647, 1, "2121474836471"},
       {-5, 1, ""},
+      {0, 0, "2000000000008"},  // number 0 has a code too
+      {6, 0, "2000000000060"},  // a check digit 0
   };
   for (const auto& r : rows) {
     auto m = TVesmarMenuItem::NewWithKind(r.itemType);
@@ -100,14 +102,27 @@ TEST(MenuList, SortByCategoryBarcodeAndPrepaid) {
   TVesmarMenuItem* m11 = Menu(list, 11, 2);
   TVesmarMenuItem* m12 = Menu(list, 12, 1);
   Menu(list, 13, 0);  // no category
+  TVesmarMenuItem* m9 = Menu(list, 9, 2);
   m10->SetCategory(c2.get());
   m11->SetCategory(c1.get());
   m12->SetCategory(c1.get());  // m13 has none
+  m9->SetCategory(c1.get());   // the sort index of m11: the ID decides
   list.SortByCategory(false);
-  EXPECT_EQ(list.GetIDCommaText(), QStringLiteral("12,11,10,13"));
+  EXPECT_EQ(list.GetIDCommaText(), QStringLiteral("12,9,11,10,13"));
   list.SortByCategory(true);
-  EXPECT_EQ(list.GetIDCommaText(), QStringLiteral("13,10,11,12"));
+  EXPECT_EQ(list.GetIDCommaText(), QStringLiteral("13,10,11,9,12"));
 
+  {
+    // A copy takes the category reference only; a menu listed in another category leaves it.
+    auto copy = TVesmarMenuItem::NewWithKind(0);
+    copy->SetCategory(c2.get());
+    copy->Assign(m11);
+    EXPECT_EQ(copy->Category(), c1.get());
+    EXPECT_EQ(c2->Menus()->IndexOf(copy.get()), -1);
+    EXPECT_EQ(c1->Menus()->IndexOf(copy.get()), -1);
+    copy->Assign(m12);  // the same category: m11's and m12's lists are left alone
+    EXPECT_EQ(c1->Menus()->Count(), 3);
+  }
   m11->Barcode = QStringLiteral("21000000000ab");
   EXPECT_EQ(list.FindByBarcode(QStringLiteral("21000000000AB")), m11);
   EXPECT_EQ(list.FindByBarcode(QStringLiteral("x")), nullptr);
@@ -297,10 +312,10 @@ TEST(Stock, ListByItemSortsAndTotals) {
   a->InCount = 2;
   a->OutCount = 1;
   a->Memo = QStringLiteral("b");
-  a->Date = EncodeDate(2024, 1, 3) + 0.9;
+  a->Date = EncodeDate(2024, 1, 3) + 0.1;
   b->InCount = 5;
   b->Memo = QStringLiteral("A");
-  b->Date = EncodeDate(2024, 1, 2);
+  b->Date = EncodeDate(2024, 1, 2) + 0.6;  // by the day: an afternoon stays before the next day
   c->InCount = 1;
   c->OutCount = 4;
   c->Memo = QStringLiteral("c");
@@ -313,6 +328,13 @@ TEST(Stock, ListByItemSortsAndTotals) {
     list.SortBy(r.key);
     EXPECT_EQ(list.GetIDCommaText(), QString::fromLatin1(r.order)) << r.key;
   }
+  EXPECT_EQ(GetStockInKindName(0, false), QStringLiteral("仕入れ"));
+  EXPECT_EQ(GetStockInKindName(3, true), QStringLiteral("その他"));
+  EXPECT_EQ(GetStockInKindName(4, false), QString());
+  EXPECT_EQ(GetStockOutKindName(0, false), QStringLiteral("店で使用"));
+  EXPECT_EQ(GetStockOutKindName(5, true), QStringLiteral("その他"));
+  EXPECT_EQ(GetStockOutKindName(6, false), QString());
+  EXPECT_EQ(GetStockOutKindName(-1, false), QString());
   EXPECT_EQ(list.GetTotalInCount(), 8);
   EXPECT_EQ(list.GetTotalOutCount(), 5);
   EXPECT_EQ(list.GetTotalInMoney(), Currency(1600));
@@ -371,6 +393,9 @@ TEST(CustomerMasters, GenerationsTypesAndRanks) {
   EXPECT_EQ(caption, QStringLiteral("単価"));
   EXPECT_EQ(GetTransitionAttributeCaption(8), QStringLiteral("新規来店動機"));
   EXPECT_EQ(GetCustomerFieldCaption(6), QStringLiteral("メールアドレス"));
+  EXPECT_EQ(GetTransitionAttributeCaption(0), QStringLiteral("地区"));
+  EXPECT_EQ(GetCustomerFieldCaption(0), QStringLiteral("名前"));
+  EXPECT_EQ(GetTransitionAttributeCaption(-1), QString());
   GetCustomerFieldCaption(7, caption);
   EXPECT_EQ(caption, QStringLiteral("単価"));
   for (TNumberedList* list :

@@ -228,6 +228,41 @@ TEST_F(ListEvents, AHandedOverRecordIsOwnedOrFreedAtOnce) {
 
 // Large lists find by an index; whatever changes the list or an ID, the answer is the walk's:
 // the record of that ID with the lowest index, nil when there is none.
+// Every position from the first to the last is taken; one past the last is refused.
+TEST(NumberedList, PositionsAtBothEnds) {
+  QStringList destroyed;
+  gLog = &destroyed;
+  {
+    TNumberedList list;  // owns
+    for (int id = 1; id <= 3; ++id) list.AddItem(Rec(id), false);
+    EXPECT_ANY_THROW(list.GetItem(3));
+    EXPECT_ANY_THROW(list.Delete(3));
+    EXPECT_ANY_THROW(list.Exchange(3, 0));
+    EXPECT_ANY_THROW(list.Exchange(0, 3));
+    EXPECT_ANY_THROW(list.Move(3, 0));
+    EXPECT_ANY_THROW(list.Move(0, 3));
+    {
+      std::unique_ptr<TNumberedObject> spare(Rec(9));
+      EXPECT_ANY_THROW(list.SetItem(3, spare.get()));
+    }
+    list.Insert(0, Rec(4));  // before the first
+    EXPECT_EQ(Ids(list), QStringLiteral("4,1,2,3"));
+    list.Insert(4, Rec(5));  // after the last
+    EXPECT_EQ(Ids(list), QStringLiteral("4,1,2,3,5"));
+    list.Exchange(1, 0);
+    EXPECT_EQ(Ids(list), QStringLiteral("1,4,2,3,5"));
+    list.Move(0, 2);
+    EXPECT_EQ(Ids(list), QStringLiteral("4,2,1,3,5"));
+    list.Move(1, 0);
+    EXPECT_EQ(Ids(list), QStringLiteral("2,4,1,3,5"));
+    destroyed.clear();
+  }
+  // The owning list frees every record, the first too.
+  EXPECT_EQ(destroyed.size(), 5);
+  EXPECT_TRUE(destroyed.contains(QStringLiteral("destroy 2")));
+  gLog = nullptr;
+}
+
 TEST(NumberedList, FindByIDKeepsTheWalksAnswerInALargeList) {
   TNumberedList list;
   std::vector<TNumberedObject*> r;

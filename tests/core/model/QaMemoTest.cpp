@@ -92,6 +92,37 @@ TEST(NextMemo, ListEventsSeeTheLiveItemOnDelete) {
                               "delete NOTEL", "delete INTRO_1-25"}));
 }
 
+// An object that tells when it is freed.
+class ProbeObject : public TQaBaseObject {
+ public:
+  explicit ProbeObject(bool* gone) : FGone(gone) {}
+  ~ProbeObject() override { *FGone = true; }
+
+ private:
+  bool* FGone;
+};
+
+TEST(NextMemo, ListBoundsAndItsFirstItem) {
+  bool gone[4] = {};
+  {
+    TQaBaseObjectList list;  // owning
+    for (bool& g : gone) list.Add(new ProbeObject(&g));
+    EXPECT_ANY_THROW(list.GetItem(list.Count()));
+    EXPECT_ANY_THROW(list.Delete(list.Count()));
+    TQaBaseObject* first = list.GetItem(0);
+    std::unique_ptr<TQaBaseObject> out(list.Extract(first));
+    EXPECT_EQ(out.get(), first);
+    EXPECT_EQ(list.Count(), 3);
+    EXPECT_EQ(list.Remove(list.GetItem(0)), 0);  // freed: the list owns it
+    EXPECT_TRUE(gone[1]);
+    EXPECT_EQ(list.Count(), 2);
+    EXPECT_FALSE(gone[2]);
+  }
+  EXPECT_TRUE(gone[2]);  // the first of what was left, freed with the list
+  EXPECT_TRUE(gone[3]);
+  EXPECT_TRUE(gone[0]);  // the extracted one, by its own owner
+}
+
 TEST(NextMemo, KeysAndNames) {
   TQaBaseObjectList list;
   auto memo = TCustomerNextMemo::New();

@@ -91,6 +91,8 @@ TEST(ABCVisit, SalesPerVisitClearAndTermNames) {
   EXPECT_EQ(p.GetTechSalesPerVisit(), Currency());
   p.TechSales = Currency(10000);
   EXPECT_EQ(p.GetTechSalesPerVisit(), Currency());  // no visits
+  p.VisitCount = 1;
+  EXPECT_EQ(p.GetTechSalesPerVisit(), Currency(10000));
   p.VisitCount = 3;
   EXPECT_EQ(p.GetTechSalesPerVisit(), Currency::FromRaw(33333333));
   p.TermKind = 1;

@@ -54,6 +54,10 @@ TEST(CustomerFollowUp, DateStateAndCounts) {
        EncodeDate(2024, 3, 1), 2},
       {"a later time on the same day is no new visit", EncodeDateTime(2024, 3, 1, 10, 0, 0, 0), today - 1,
        EncodeDateTime(2024, 3, 1, 18, 0, 0, 0), 2},
+      {"an afternoon visit the day before the latest", EncodeDateTime(2024, 2, 29, 15, 0, 0, 0), today + 10,
+       EncodeDate(2024, 3, 1), 1},
+      {"next date yesterday afternoon is overdue", EncodeDate(2024, 3, 1), today - 1 + 0.6, EncodeDate(2024, 3, 1),
+       2},
       {"next date today is not overdue", EncodeDate(2024, 3, 1), today + 0.9, EncodeDate(2024, 3, 1), 0},
       {"next date to come", EncodeDate(2024, 3, 1), today + 10, EncodeDate(2024, 3, 1), 0},
   };
@@ -68,8 +72,8 @@ TEST(CustomerFollowUp, DateStateAndCounts) {
     list.Add(row.release());
   }
   EXPECT_EQ(list.CountByDateState(0), 2);
-  EXPECT_EQ(list.CountByDateState(1), 2);
-  EXPECT_EQ(list.CountByDateState(2), 2);
+  EXPECT_EQ(list.CountByDateState(1), 3);
+  EXPECT_EQ(list.CountByDateState(2), 3);
   EXPECT_EQ(list.CountByDateState(3), 0);
   ASSERT_NE(list.FindByID(3), nullptr);
   EXPECT_EQ(FOUND(list.FindByID(3))->GetDateState(), 2);

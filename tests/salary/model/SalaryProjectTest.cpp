@@ -411,6 +411,10 @@ TEST(SalaryProjectTest, SlipGridInBothViews) {
   EXPECT_GT(shown.ColWidths(2), 200);
   EXPECT_EQ(shown.ColWidths(4), 180);
   EXPECT_EQ(shown.RowHeights(3), 18);
+  // A long remark of one line wraps in its column, which keeps its width.
+  commission->Memo = QString(30, u'備');
+  SalaryGrid::FillSlipGrid(&slip, &shown, false, true);
+  EXPECT_EQ(shown.ColWidths(4), 180);
   // A remark of several lines widens its column to the longest line.
   commission->Memo = QString(30, u'備') + u"\r\n短い"_qs;
   SalaryGrid::FillSlipGrid(&slip, &shown, false, true);
