@@ -319,6 +319,24 @@ void PageCheckMakeSmall(const QString& file, int pageSize = 4096, int reserved =
 
 // Files of shapes the engine seldom writes, at the edges of what it allows, pass the walk as
 // they pass the engine's own check; a step past each edge is damage to both.
+namespace {
+// The record of the first row on a leaf of Rows: the page, the page's bytes and where the
+// record's header begins (its size, NULL for the row number, the text's type).
+struct RowsRecord {
+  uint32_t Page;
+  QByteArray Leaf;
+  int Header;
+};
+RowsRecord FirstRowsRecord(const QString& f) {
+  RowsRecord r{PageCheckLeaves(f, "Rows").at(5), {}, 0};
+  r.Leaf = PageCheckReadPage(f, r.Page);
+  const int rowid = PageCheckRowidAt(r.Leaf, 0);
+  uint64_t n = 0;
+  r.Header = rowid + PageCheckVarintAt(r.Leaf, rowid, n);
+  return r;
+}
+}  // namespace
+
 TEST(DbPageCheck, FilesAtTheEdgesOfWhatTheEngineAllows) {
   struct Case {
     const char* Name;
@@ -340,14 +358,10 @@ TEST(DbPageCheck, FilesAtTheEdgesOfWhatTheEngineAllows) {
        [](const QString& f) {
          // A row of Rows: a header of three bytes (its size, NULL for the row number, a text
          // of 30 bytes), the text's type made that of 29 bytes.
-         const uint32_t pgno = PageCheckLeaves(f, "Rows").at(5);
-         QByteArray leaf = PageCheckReadPage(f, pgno);
-         const int rowid = PageCheckRowidAt(leaf, 0);
-         uint64_t n = 0;
-         const int record = rowid + PageCheckVarintAt(leaf, rowid, n);
-         ASSERT_EQ(leaf.mid(record, 3), PageCheckBytes({3, 0, 13 + 2 * 30}));
-         leaf[record + 2] = static_cast<char>(13 + 2 * 29);
-         PageCheckWritePage(f, pgno, leaf);
+         RowsRecord r = FirstRowsRecord(f);
+         ASSERT_EQ(r.Leaf.mid(r.Header, 3), PageCheckBytes({3, 0, 13 + 2 * 30}));
+         r.Leaf[r.Header + 2] = static_cast<char>(13 + 2 * 29);
+         PageCheckWritePage(f, r.Page, r.Leaf);
        },
        "the record's fields take 29 bytes of 30"},
       {"a free block of four bytes at the very end of a page", 4096, 0,
@@ -363,13 +377,9 @@ TEST(DbPageCheck, FilesAtTheEdgesOfWhatTheEngineAllows) {
       {"a field's type cut at the end of the record's header", 4096, 0,
        [](const QString& f) {
          // The text's type of a row of Rows (its header's last byte) made to go on past it.
-         const uint32_t pgno = PageCheckLeaves(f, "Rows").at(5);
-         QByteArray leaf = PageCheckReadPage(f, pgno);
-         const int rowid = PageCheckRowidAt(leaf, 0);
-         uint64_t n = 0;
-         const int record = rowid + PageCheckVarintAt(leaf, rowid, n);
-         leaf[record + 2] = static_cast<char>(0x80 | (13 + 2 * 30));
-         PageCheckWritePage(f, pgno, leaf);
+         RowsRecord r = FirstRowsRecord(f);
+         r.Leaf[r.Header + 2] = static_cast<char>(0x80 | (13 + 2 * 30));
+         PageCheckWritePage(f, r.Page, r.Leaf);
        },
        "the record's header is cut"},
       {"two rows of one number in a leaf", 4096, 0,
