@@ -12,6 +12,7 @@
 #include <termios.h>
 
 #include <atomic>
+#include <mutex>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -111,6 +112,23 @@ TEST_F(CommXPort, AWriterWaitsWhileThirtyTwoBlocksAreQueued) {
   EXPECT_EQ(most, 32);
 }
 
+TEST_F(CommXPort, ABlockTheDeviceTakesNoneOfWithinTheTimeOutIsGivenUp) {
+  Comm.SetTimeOutTrans(100);
+  Comm.Open();
+  // The far end reads nothing: what the device holds goes, the rest waits 100 ms a block.
+  ASSERT_TRUE(Comm.Write(QByteArray(2048 * 24, 't')));
+  EXPECT_TRUE(WaitUntil([&] { return Comm.QueuedBlocks() == 0; }, 8000)) << Comm.QueuedBlocks();
+}
+
+TEST_F(CommXPort, AfterTheFarEndHungUpTheBlocksAreDropped) {
+  Comm.Open();
+  Pty.reset();
+  ASSERT_TRUE(Comm.Write(QByteArray(2048 * 3, 'h')));
+  EXPECT_TRUE(WaitUntil([&] { return Comm.QueuedBlocks() == 0; }, 3000)) << Comm.QueuedBlocks();
+  Comm.Close();
+  EXPECT_FALSE(Comm.Active());
+}
+
 TEST_F(CommXPort, ManyBlocksWaitForRoomAndCloseLeavesNoWriter) {
   Comm.SetBufLenTrans(64);
   Comm.Open();
@@ -157,6 +175,7 @@ TEST_F(CommXPort, SettingErrorsLeaveThePortClosed) {
        "ポートをオープンできませんでした"},
       {"1.5 stop bits", [](TCommX& c) { c.SetStopBit(csb1p5); }, "通信ストップビット数の設定でエラーが発生しました"},
       {"no buffer", [](TCommX& c) { c.SetBufLenTrans(0); }, "通信用ポートのバッファを準備できませんでした"},
+      {"no receive buffer", [](TCommX& c) { c.SetBufLenReceive(0); }, "通信用ポートのバッファを準備できませんでした"},
   };
   for (const Row& row : rows) {
     TCommX comm;
@@ -224,6 +243,52 @@ TEST_F(CommXPort, FlowControlAndXonXoffCharactersReachTheDevice) {
     EXPECT_EQ(tio.c_cc[VSTART], 'A');
     EXPECT_EQ(tio.c_cc[VSTOP], 'B');
     comm.Close();
+  }
+}
+
+TEST_F(CommXPort, ModemLinesByFlowControl) {
+  // What the port asks of DTR and RTS on opening, then around one write (the half-duplex
+  // modes switch RTS for the batch), then on closing.
+  const struct {
+    TCommFlowCtrls flow;
+    const char* open;
+    const char* write;
+  } rows[] = {
+      {cfcRtsCts, "D1", ""},       {cfcDtrDsr, "R1", ""},          {cfcXonXoff, "D1 R1", ""},
+      {cfcHalfHigh, "D1 R0", "R1 R0"}, {cfcHalfLow, "D1 R1", "R0 R1"}, {cfcNone, "D1 R1", ""},
+  };
+  for (const auto& row : rows) {
+    std::mutex lock;
+    QStringList lines;
+    auto seen = [&] {
+      std::lock_guard<std::mutex> hold(lock);
+      return lines.join(u' ');
+    };
+    TCommX comm;
+    comm.SetDevicePath(Pty->Device);
+    comm.SetFlowCtrl(row.flow);
+    comm.OnModemLine = [&](char line, bool on) {
+      std::lock_guard<std::mutex> hold(lock);
+      lines.append(QLatin1Char(line) + QString::number(on));
+    };
+    comm.Open();
+    EXPECT_EQ(seen(), QString::fromLatin1(row.open)) << int(row.flow);
+    {
+      std::lock_guard<std::mutex> hold(lock);
+      lines.clear();
+    }
+    ASSERT_TRUE(comm.SendByte('w'));
+    EXPECT_EQ(Pty->Receive(1), QByteArrayLiteral("w"));
+    const QString write = QString::fromLatin1(row.write);
+    WaitUntil([&] { return seen().size() >= write.size() && comm.QueuedBlocks() == 0; }, 3000);
+    WaitUntil([] { return false; }, 150);  // nothing more after the batch
+    EXPECT_EQ(seen(), write) << int(row.flow);
+    {
+      std::lock_guard<std::mutex> hold(lock);
+      lines.clear();
+    }
+    comm.Close();
+    EXPECT_EQ(seen(), QStringLiteral("D0 R0")) << int(row.flow);
   }
 }
 
