@@ -422,6 +422,14 @@ TEST(MonitorTray, ClickStateMachineAsATable) {
   tray.SetText(U("ナンバーディスプレイ") + QString(40, u'あ'));
   EXPECT_TRUE(tray.Added()) << "a change before the icon was added adds it";
   EXPECT_LE(ToCp932(tray.ShownText()).size(), 63);
+  // switching off an icon not yet added leaves it not added, and on adds it
+  TXvTaskTray off;
+  off.SetEnabled(false);
+  EXPECT_FALSE(off.Added());
+  off.SetEnabled(true);
+  EXPECT_TRUE(off.Added());
+  off.SetEnabled(false);
+  EXPECT_FALSE(off.Added());
 }
 
 }  // namespace
