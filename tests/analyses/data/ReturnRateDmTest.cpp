@@ -220,6 +220,11 @@ TEST_F(ReturnRateDmTest, CustomerTypeReasonAndGenerationResults) {
   EXPECT_EQ(Rows(dm->GetReturnRateByGeneration(0, 0, 5)), (TRows{{3, {1, 1}}, {4, {1, 1}}}));
   EXPECT_EQ(Rows(dm->GetReturnRateByGeneration(0, 2, 5)), TRows{});
   EXPECT_EQ(Rows(dm->GetReturnRateByGeneration(0, 0, 0)), (TRows{{3, {1, 1}}}));
+  // The span limit: a return on its last day counts, one a day later does not (generation
+  // 3 came back after 1 day, 4 after 46).
+  EXPECT_EQ(Rows(dm->GetReturnRateByGeneration(46, 0, 5)), (TRows{{3, {1, 1}}, {4, {1, 1}}}));
+  EXPECT_EQ(Rows(dm->GetReturnRateByGeneration(45, 0, 5)), (TRows{{3, {1, 1}}, {4, {1, 0}}}));
+  EXPECT_EQ(Rows(dm->GetReturnRateByGeneration(1, 1, 5)), (TRows{{3, {1, 1}}, {4, {1, 0}}}));
 }
 
 // The return rates of one visit type read that type's visits alone, of the month alone, and
