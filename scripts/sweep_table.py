@@ -24,19 +24,16 @@ def main():
             if line.strip() and not line.startswith('#'):
                 key, _, why = line.partition(' # ')
                 judged[key.strip()] = why.strip()
-    latest = {}
-    for d in a.dirs:
-        for f in Path(d).glob('*.json'):
-            if f.name.endswith(('.pass1.json', '.pass2.json', '.pick.json')):
-                continue
-            if f.name not in latest or f.stat().st_mtime > latest[f.name].stat().st_mtime:
-                latest[f.name] = f
+    # A unit's latest result, with the survivors its rechecks (.recheck*.json) killed counted
+    # as killed, as sweep_merge.py counts them.
+    sys.path.insert(0, str(Path(__file__).resolve().parent))
+    from sweep_merge import results
     rows = []
-    for name in sorted(latest):
-        r = json.loads(latest[name].read_text())
+    for r in results(a.dirs):
         surv = [m for m in r['mutants'] if m['verdict'] == 'survived']
         eq = [m for m in surv if f"{r['unit']}:{m['line']}: {m['mutated']}" in judged]
-        rows.append((r['unit'], len(r['mutants']), r['counts']['killed'], len(eq),
+        killed = sum(m['verdict'] == 'killed' for m in r['mutants'])
+        rows.append((r['unit'], len(r['mutants']), killed, len(eq),
                      len(surv) - len(eq), r['counts']['no build'], r['date'], r['commit'][:8]))
         if a.survivors:
             for m in surv:
