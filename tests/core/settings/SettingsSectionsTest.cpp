@@ -346,6 +346,28 @@ TEST_F(SettingsSections, RankingRewritesKeepThePasswordAndFollowTheCompany) {
   EXPECT_EQ(ReadStoredVendorPass(IniFile()), QStringLiteral("vp-1"));
 }
 
+// A ranking password the key store cannot take stays in the file and in use, and the start
+// says so; a file without a ranking password gains no key for one.
+TEST_F(SettingsSections, ARankingPasswordTheKeyStoreRefusesStaysInTheFile) {
+  WriteIniText(QStringLiteral("[General]\nCompanyID=18\n"));
+  Start();
+  EXPECT_FALSE(TIniFile(IniFile()).ValueExists(QStringLiteral("GVXRanking"), QStringLiteral("VendorPass")));
+  EXPECT_TRUE(Environment->GVXRanking.VendorPass.isEmpty());
+
+  WriteBytes(Folder.File(QStringLiteral("blocked")), "a file where the key store's folder would be");
+  SetUserKeyStoreFile(Folder.File(QStringLiteral("blocked/UserKeys.ini")));
+  struct TStoreBack {
+    ~TStoreBack() { SetUserKeyStoreFile(QString()); }
+  } back;
+  WriteIniText(QStringLiteral("[General]\nCompanyID=18\n[GVXRanking]\nConfigured=1\nVendorPass=vp-7\n"));
+  Start();
+  EXPECT_EQ(TIniFile(IniFile()).ReadString(QStringLiteral("GVXRanking"), QStringLiteral("VendorPass"), QString()),
+            QStringLiteral("vp-7"));
+  EXPECT_EQ(Environment->GVXRanking.VendorPass, QStringLiteral("vp-7"));
+  EXPECT_TRUE(Environment->LoadReport.Messages().join(u'\n').contains(QStringLiteral("ランキング送信のパスワードを保管できません")))
+      << Environment->LoadReport.Messages().join(u'\n').toStdString();
+}
+
 // The access passwords of older files are rewritten once at the start: an unsalted MD5 digest
 // becomes its salted form (which still checks the password), the customer data's digest the
 // same string where the settings dialog had given it the restriction's, a plain password its
