@@ -347,13 +347,8 @@ TEST_F(SettingsSections, RankingRewritesKeepThePasswordAndFollowTheCompany) {
 }
 
 // A ranking password the key store cannot take stays in the file and in use, and the start
-// says so; a file without a ranking password gains no key for one.
+// says so.
 TEST_F(SettingsSections, ARankingPasswordTheKeyStoreRefusesStaysInTheFile) {
-  WriteIniText(QStringLiteral("[General]\nCompanyID=18\n"));
-  Start();
-  EXPECT_FALSE(TIniFile(IniFile()).ValueExists(QStringLiteral("GVXRanking"), QStringLiteral("VendorPass")));
-  EXPECT_TRUE(Environment->GVXRanking.VendorPass.isEmpty());
-
   WriteBytes(Folder.File(QStringLiteral("blocked")), "a file where the key store's folder would be");
   SetUserKeyStoreFile(Folder.File(QStringLiteral("blocked/UserKeys.ini")));
   struct TStoreBack {

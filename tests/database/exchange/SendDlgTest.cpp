@@ -93,9 +93,7 @@ TEST(ExchangeSendDlg, AFailedUploadOffersRetryAndTheRetryMakesANewArchive) {
     const QString told = dlg.LabelUploadResult->toolTip();
     EXPECT_TRUE(told.contains(QStringLiteral("に失敗しました。（サーバーの応答 550）"))) << told.toStdString();
     EXPECT_FALSE(told.contains(QStringLiteral("curl"))) << told.toStdString();
-    // The send log holds the refusal on one line, its line breaks as blanks.
-    EXPECT_TRUE(told.contains(u'\n'));
-    EXPECT_TRUE(dlg.LogLines.contains(u'\t' + QString(told).replace(u'\n', u' '))) << dlg.LogLines.join(u'\n').toStdString();
+    EXPECT_TRUE(dlg.LogLines.contains(u'\t' + told)) << dlg.LogLines.join(u'\n').toStdString();
     EXPECT_EQ(dlg.LabelMakeUpdateResult->text(), QStringLiteral("完了")) << "the one update file was made";
     const QString errors =
         FromCp932(ReadBytes(IncludeTrailingPathDelimiter(Environment->LogDir) + QStringLiteral("VESMAR_Error.log")));
@@ -135,6 +133,29 @@ TEST(ExchangeSendDlg, AFailedUploadOffersRetryAndTheRetryMakesANewArchive) {
             QStringLiteral("0 1 VESMAR_DATA_1_20240105_120007_V2.Lzh"));
   EXPECT_DOUBLE_EQ(f.Value(QStringLiteral("SELECT \"StartDate\" FROM \"Log_Send\"")).toDouble(), day);
   delete dlg;
+}
+
+// A failure of several lines (a server that takes no connection) is one line of the send
+// log, its line breaks as blanks.
+TEST(ExchangeSendDlg, AFailureOfSeveralLinesIsOneLineOfTheSendLog) {
+  vesmar::test::ClosedPort closed;
+  ExchangeFolder f(QStringLiteral("[FTP]\nServerName=127.0.0.1\nPortNo=%1\nUserName=shop1\nPassword=pw-1234\nPassive=1\n"
+                                  "[Backup]\nSendPhoto=0\n")
+                       .arg(closed.Port()));
+  Environment->Backup.BackupDir = f.File(QStringLiteral("Backup"));
+  FixedClock clock(EncodeDateTime(2024, 1, 5, 9, 5, 0, 0));
+  TScriptedDialogs dialogs;
+  dialogs.Push(TDialogAnswer::FormDriven([&](QDialog& form) {
+    auto& dlg = static_cast<TSendDlg&>(form);
+    dlg.CBoxSend->setChecked(true);
+    dlg.ButtonOKClick();
+    const QString told = dlg.LabelUploadResult->toolTip();
+    EXPECT_TRUE(told.contains(QStringLiteral("\nFTP サーバー 127.0.0.1 に接続できませんでした。"))) << told.toStdString();
+    EXPECT_TRUE(dlg.LogLines.contains(u'\t' + QString(told).replace(u'\n', u' '))) << dlg.LogLines.join(u'\n').toStdString();
+    return int(mrCancel);
+  }));
+  std::unique_ptr<TSendDlg> dlg(TCustomSmallDlg::Create<TSendDlg>());
+  EXPECT_FALSE(dlg->ExecuteBackup());
 }
 
 // Each mode opens on its own captions and with the start state, whatever the last run left.
