@@ -158,6 +158,34 @@ TEST(ExchangeSendDlg, AFailureOfSeveralLinesIsOneLineOfTheSendLog) {
   EXPECT_FALSE(dlg->ExecuteBackup());
 }
 
+// The list of changed days goes with the update data from beside the program, where the
+// program keeps it while it can write there (the installation's own files go in by their masks).
+TEST(ExchangeSendDlg, TheChangedDaysBesideTheProgramGoWithTheUpdateData) {
+  ExchangeFolder f(QString(), QStringLiteral("[UpdateFiles]\nSlip.db=Date\n[AllSendFiles]\nSlip.db=1\n"));
+  const TDateTime day = EncodeDate(2024, 1, 5);
+  f.AddSlip(1, day, day);
+  QDir().mkpath(f.File(QStringLiteral("bin")));
+  Environment->ProgramDir = f.File(QStringLiteral("bin/"));
+  WriteBytes(f.File(QStringLiteral("bin/Modified_Date.txt")), "2024/01/05\r\n");
+  FixedClock clock(EncodeDateTime(2024, 1, 5, 12, 0, 0, 0));
+  TScriptedDialogs dialogs;
+  QString archive;
+  dialogs.Push(TDialogAnswer::FormDriven([&](QDialog& form) {
+    auto& dlg = static_cast<TSendDlg&>(form);
+    dlg.CBoxSend->setChecked(false);
+    dlg.ButtonOKClick();
+    archive = dlg.SendFileName;
+    dlg.ButtonOKClick();
+    return dlg.ModalResult();
+  }));
+  std::unique_ptr<TSendDlg> dlg(TCustomSmallDlg::Create<TSendDlg>());
+  EXPECT_TRUE(dlg->ExecuteSendDataRange(day, day));
+  ASSERT_TRUE(QFile::exists(archive)) << archive.toStdString();
+  QStringList names;
+  for (const TLhaEntry& e : TLhaReader(archive).Entries()) names << QFileInfo(e.Name).fileName();
+  EXPECT_EQ(names.count(QStringLiteral("Modified_Date.txt")), 1) << names.join(u' ').toStdString();
+}
+
 // Each mode opens on its own captions and with the start state, whatever the last run left.
 TEST(ExchangeSendDlg, EachModeOpensWithItsCaptionsAndTheStartState) {
   struct Row {
