@@ -2461,17 +2461,8 @@ QString AnalysesBenchRankingStaffSql(int visitType, TDateTime start, TDateTime e
 
 // ---- the partner organisation's team data ----------------------------------------------------
 
-// The team pages show every sale without tax by each slip's own tax type: a slip entered with
-// tax included (TaxType 2) holds its technique and goods sales with the tax (its rate's share
-// is taken off) and its total less its own tax; a line holds its total with tax and its tax
-// (a row of an older program its net only). The approach sales are as the slips hold them.
-QString AnalysesBenchNetPart(const char* column) {
-  return QStringLiteral("(CASE WHEN TaxType=2 THEN %1/(1+TaxRate) ELSE %1 END)").arg(QLatin1String(column));
-}
-QString AnalysesBenchNetTotal() {
-  return QStringLiteral("(CASE WHEN TaxType=2 THEN TotalSalesWithTax-Tax ELSE TotalSalesWithoutTax END)");
-}
-QString AnalysesBenchNetLine() { return QStringLiteral("COALESCE(SalesWithTax-Tax, SalesWithoutTax)"); }
+// The team pages show every sale without tax by each slip's own tax type (BenchNetPart and its
+// siblings); the approach sales are as the slips hold them.
 
 // The monthly team report's loads of a month (its score, target, visit-reason and
 // customer-type counts into copies of the master lists, and its totals of introducers, goods,
@@ -2555,8 +2546,8 @@ QString AnalysesBenchTeamSql(int firstShop, int lastShop, TDateTime monthStart) 
                         .arg(AnalysesBenchDate(monthStart), AnalysesBenchDate(EndOfTheDay(EndOfTheMonth(monthStart))));
   const QString reasons = AnalysesBenchIDs(ReasonList), types = AnalysesBenchIDs(CustomerTypeList);
   QStringList parts;
-  const QString tech = AnalysesBenchNetPart("TechSalesWithoutTax"), item = AnalysesBenchNetPart("ItemSalesWithoutTax"),
-                total = AnalysesBenchNetTotal(), line = AnalysesBenchNetLine();
+  const QString tech = BenchNetPart(QStringLiteral("TechSalesWithoutTax")), item = BenchNetPart(QStringLiteral("ItemSalesWithoutTax")),
+                total = BenchNetTotal(), line = BenchNetLine();
   parts << QStringLiteral("SELECT 'S|' || COUNT(*) || '|' || ROUND(TOTAL(%1)) || '|' || ROUND(TOTAL(%2)) || '|' || "
                           "ROUND(TOTAL(%3)) || '|' || printf('%.2f', CASE WHEN COUNT(*)>0 THEN TOTAL(%1)/COUNT(*) ELSE 0 END) "
                           "AS t FROM Slip_R WHERE ")
@@ -2641,7 +2632,7 @@ QString AnalysesBenchTechTypeSql(int firstShop, int lastShop, TDateTime monthSta
       .arg(lastShop)
       .arg(AnalysesBenchDate(monthStart), AnalysesBenchDate(EndOfTheDay(EndOfTheMonth(monthStart))),
            sums.join(QStringLiteral(" UNION ALL ")))
-      .arg(AnalysesBenchNetPart("TechSalesWithoutTax"), AnalysesBenchNetPart("ItemSalesWithoutTax"), AnalysesBenchNetTotal());
+      .arg(BenchNetPart(QStringLiteral("TechSalesWithoutTax")), BenchNetPart(QStringLiteral("ItemSalesWithoutTax")), BenchNetTotal());
 }
 
 // The national average page's own rates of a month as one row: per staff member technique
@@ -2673,8 +2664,8 @@ QString AnalysesBenchShopRateSql(int firstShop, int lastShop, TDateTime monthSta
              "CASE WHEN c>0 THEN t/c ELSE 0 END, CASE WHEN a>0 THEN i*100/a ELSE 0 END, "
              "CASE WHEN c>0 THEN k2/c*100 ELSE 0 END, CASE WHEN c>0 THEN k3/c*100 ELSE 0 END, "
              "CASE WHEN c>0 THEN k4/c*100 ELSE 0 END, CASE WHEN c>0 THEN k5/c*100 ELSE 0 END FROM v, r")
-      .arg(w, color, perm, treatment, AnalysesBenchNetPart("TechSalesWithoutTax"), AnalysesBenchNetPart("ItemSalesWithoutTax"),
-           AnalysesBenchNetTotal());
+      .arg(w, color, perm, treatment, BenchNetPart(QStringLiteral("TechSalesWithoutTax")), BenchNetPart(QStringLiteral("ItemSalesWithoutTax")),
+           BenchNetTotal());
 }
 
 // The daily upload files of a shop and month, read back: "kind|yyyymmdd|line" per line of
