@@ -220,6 +220,60 @@ TEST_F(ReturnRateDmTest, CustomerTypeReasonAndGenerationResults) {
   EXPECT_EQ(Rows(dm->GetReturnRateByGeneration(0, 0, 5)), (TRows{{3, {1, 1}}, {4, {1, 1}}}));
   EXPECT_EQ(Rows(dm->GetReturnRateByGeneration(0, 2, 5)), TRows{});
   EXPECT_EQ(Rows(dm->GetReturnRateByGeneration(0, 0, 0)), (TRows{{3, {1, 1}}}));
+  // The span limit: a return on its last day counts, one a day later does not (generation
+  // 3 came back after 1 day, 4 after 46).
+  EXPECT_EQ(Rows(dm->GetReturnRateByGeneration(46, 0, 5)), (TRows{{3, {1, 1}}, {4, {1, 1}}}));
+  EXPECT_EQ(Rows(dm->GetReturnRateByGeneration(45, 0, 5)), (TRows{{3, {1, 1}}, {4, {1, 0}}}));
+  EXPECT_EQ(Rows(dm->GetReturnRateByGeneration(1, 1, 5)), (TRows{{3, {1, 1}}, {4, {1, 0}}}));
+}
+
+// The return rates of one visit type read that type's visits alone, of the month alone, and
+// their next visits of that type: c5's visit of type 2 on 3/12 comes back on 4/10 (type 2
+// only), which is no visit of March. The same within a span of months.
+TEST_F(ReturnRateDmTest, ReturnRatesOfOneVisitTypeCountThatTypesVisitsOfTheMonth) {
+  AddSlip({2, 24, D(4, 10), 5, 2, 1, QVariant(), {2}});
+  using TRows = std::map<int, std::pair<int, int>>;
+  TDModuleReturnRate* dm = GetDModuleReturnRate();
+  const auto results = [&] {
+    std::map<int, TRows> out;
+    dm->ReadReturnRatesByStaff(2024, 3, {0, 3}, 0, 2, 0, 0, [&](int type, TQuery& q) {
+      TRows& rows = out[type];
+      for (; !q.Eof(); q.Next())
+        rows[q.FieldByName(QStringLiteral("StaffID")).AsInteger()] = {
+            q.FieldByName(QStringLiteral("CustomerCount")).AsInteger(),
+            q.FieldByName(QStringLiteral("ReturnCount")).AsInteger()};
+    });
+    return out;
+  };
+  const std::map<int, TRows> expected{{0, {{1, {1, 1}}}}, {3, {}}};
+  EXPECT_EQ(results(), expected);
+  TDModuleReturnRate::TMonthSpan span(dm, D(3, 1), D(4, 30));
+  EXPECT_EQ(results(), expected);
+}
+
+// A visit whose customer is not its slip's: its next visit is its own customer's, whatever
+// customer the slips name. Slip 30 (4/05, staff 2) is c2's slip with a visit of c4: c4 comes
+// back on 4/15 (10 days), c2 only on 4/20 (15). Slip 31 (4/02, staff 1) is c4's slip with a
+// visit of customer 6, who never comes again, where c4 does on 4/15 (13 days). Within 13 days:
+// staff 1's 4/01 (back on 4/05) returns, his 4/15 and slip 31 do not; staff 2's slip 30
+// does, his 4/20 does not.
+TEST_F(ReturnRateDmTest, TheNextVisitIsThatOfTheVisitsOwnCustomer) {
+  const auto add = [&](int slip, TDateTime date, int slipCustomer, int visitCustomer, int staff) {
+    Exec(QStringLiteral("INSERT INTO Slip_R (ShopID, SlipID, \"Date\", CustomerShopID, CustomerID, CustomerTypeID, "
+                        "StaffID, IsClaim, IsShopCustomer, TechCount) VALUES (1, ?, ?, 1, ?, 2, ?, 0, 0, 1)"),
+         {slip, date, slipCustomer, staff});
+    Exec(QStringLiteral("INSERT INTO Slip_V (ShopID, SlipID, VisitTypeID, \"Date\", CustomerShopID, CustomerID, "
+                        "CustomerTypeID, StaffID, IsClaim, IsShopCustomer, TechCount) VALUES (1, ?, 1, ?, 1, ?, 2, ?, 0, 0, 1)"),
+         {slip, date, visitCustomer, staff});
+  };
+  add(30, D(4, 5), 2, 4, 2);
+  add(31, D(4, 2), 4, 6, 1);
+  using TRows = std::map<int, std::pair<int, int>>;
+  TDModuleReturnRate* dm = GetDModuleReturnRate();
+  EXPECT_EQ(Rows(dm->GetReturnRateByStaff(2024, 4, 0, 13, 0, 0, 0)), (TRows{{1, {3, 1}}, {2, {2, 1}}}));
+  // The same through a span of months.
+  TDModuleReturnRate::TMonthSpan span(dm, D(3, 1), D(5, 31));
+  EXPECT_EQ(Rows(dm->GetReturnRateByStaff(2024, 4, 0, 13, 0, 0, 0)), (TRows{{1, {3, 1}}, {2, {2, 1}}}));
 }
 
 // Rows written before the claim flag existed have it empty: no claim, as a flag of 0, in the

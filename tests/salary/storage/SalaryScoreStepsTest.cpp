@@ -5,7 +5,9 @@
 
 #include "core/model/VesmarValueItems.h"
 #include "platform/rtl/Cp932.h"
+#include "reports/VesmarReturnRateDm.h"
 
+#include <QCursor>
 #include <QGuiApplication>
 
 #include <gtest/gtest.h>
@@ -142,6 +144,31 @@ TEST(SalaryScoreStepsTest, ThePreviousVisitsAreThoseOfTheLatestEarlierDayOfTheTy
     EXPECT_DOUBLE_EQ(ItemOf(project, 3, "前担当技術売上"), 0) << "the other visit type's";
     EXPECT_DOUBLE_EQ(ItemOf(project, 3, "紹介客数"), 1) << "March's introduction is not April's";
   }
+}
+
+// The previous visit is the visit's own customer's, whatever customer its slip names: slip 41
+// (20 March, staff 1) is customer 701's slip with a visit of customer 700. Customer 700's
+// visit of 10 April (staff 2) follows it; customer 701's of 12 April follows none of his.
+TEST(SalaryScoreStepsTest, ThePreviousVisitIsThatOfTheVisitsOwnCustomer) {
+  TSalaryDataFolder folder;
+  const auto add = [&](int id, TDateTime date, int staff, int customer, double tech) {
+    TSalaryDataFolder::TSlip s;
+    s.Slip = id;
+    s.Date = date;
+    s.Staff = staff;
+    s.Customer = customer;
+    s.Tech = tech;
+    folder.AddSlip(s);
+  };
+  add(41, EncodeDate(2024, 3, 20), 1, 701, 1000);
+  folder.Exec(QStringLiteral("UPDATE Slip_V SET CustomerID = 700 WHERE SlipID = 41"));
+  add(42, A(10), 2, 700, 3000);
+  add(43, A(12), 2, 701, 2000);
+  TVesmarSalaryProject project;
+  TSalaryDataFolder::SetMonth(project, 2024, 4);
+  folder.Module()->CollectStaffScores(&project, true);
+  EXPECT_DOUBLE_EQ(ItemOf(project, 1, "前担当技術売上"), 3000);
+  EXPECT_DOUBLE_EQ(ItemOf(project, 1, "前担当再来客数"), 1);
 }
 
 // Another member's technique approach on a visit comes off the visit's technique sales once.
@@ -394,7 +421,17 @@ TEST(SalaryScoreStepsTest, DailyValuesAreSummedByTheKindOfTheirItem) {
                 {r.Staff, r.Item, A(r.Day), r.Integer, r.Real});
   TVesmarSalaryProject project;
   TSalaryDataFolder::SetMonth(project, 2024, 4);
+  // The return rates' build reports its steps from within the collection.
+  int steps = 0, busy = 0;
+  GetDModuleReturnRate()->OnBuildStep = [&](const QString&, int, int) {
+    ++steps;
+    const QCursor* cursor = QGuiApplication::overrideCursor();
+    busy += cursor && cursor->shape() == Qt::WaitCursor;
+  };
   folder.Module()->CollectStaffScores(&project, true);
+  GetDModuleReturnRate()->OnBuildStep = nullptr;
+  EXPECT_GT(steps, 0);
+  EXPECT_EQ(busy, steps) << "the busy cursor is shown while the scores are collected";
   EXPECT_DOUBLE_EQ(ItemOf(project, 1, "紹介カード"), 7);
   EXPECT_DOUBLE_EQ(ItemOf(project, 1, "練習時間"), 3.75);
   EXPECT_DOUBLE_EQ(ItemOf(project, 1, "清掃当番"), 0) << "an item of another kind sums nothing";
