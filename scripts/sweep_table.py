@@ -3,13 +3,16 @@
 
   sweep_table.py DIR... [--judged FILE] [--survivors]
 
-Of a unit swept in several DIRs, the latest sweep counts.
+Of a unit swept in several DIRs, the latest sweep counts; a survivor that a later
+<unit>.recheck*.json tried again and killed counts as killed.
 
 --judged: a text file of judged survivors, one per line: `unit:line: mutated text # why`
 (equivalent) — a survivor listed there counts as equivalent.
 """
-import argparse, json, sys
+import argparse, sys
 from pathlib import Path
+
+import sweep_merge
 
 
 def main():
@@ -24,16 +27,11 @@ def main():
             if line.strip() and not line.startswith('#'):
                 key, _, why = line.partition(' # ')
                 judged[key.strip()] = why.strip()
-    # A unit's latest result, with the survivors its rechecks (.recheck*.json) killed counted
-    # as killed, as sweep_merge.py counts them.
-    sys.path.insert(0, str(Path(__file__).resolve().parent))
-    from sweep_merge import results
     rows = []
-    for r in results(a.dirs):
+    for r in sweep_merge.results(a.dirs):  # rechecks count their kills
         surv = [m for m in r['mutants'] if m['verdict'] == 'survived']
         eq = [m for m in surv if f"{r['unit']}:{m['line']}: {m['mutated']}" in judged]
-        killed = sum(m['verdict'] == 'killed' for m in r['mutants'])
-        rows.append((r['unit'], len(r['mutants']), killed, len(eq),
+        rows.append((r['unit'], len(r['mutants']), sum(m['verdict'] == 'killed' for m in r['mutants']), len(eq),
                      len(surv) - len(eq), r['counts']['no build'], r['date'], r['commit'][:8]))
         if a.survivors:
             for m in surv:
