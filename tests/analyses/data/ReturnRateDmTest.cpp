@@ -227,6 +227,30 @@ TEST_F(ReturnRateDmTest, CustomerTypeReasonAndGenerationResults) {
   EXPECT_EQ(Rows(dm->GetReturnRateByGeneration(1, 1, 5)), (TRows{{3, {1, 1}}, {4, {1, 0}}}));
 }
 
+// The return rates of one visit type read that type's visits alone, of the month alone, and
+// their next visits of that type: c5's visit of type 2 on 3/12 comes back on 4/10 (type 2
+// only), which is no visit of March. The same within a span of months.
+TEST_F(ReturnRateDmTest, ReturnRatesOfOneVisitTypeCountThatTypesVisitsOfTheMonth) {
+  AddSlip({2, 24, D(4, 10), 5, 2, 1, QVariant(), {2}});
+  using TRows = std::map<int, std::pair<int, int>>;
+  TDModuleReturnRate* dm = GetDModuleReturnRate();
+  const auto results = [&] {
+    std::map<int, TRows> out;
+    dm->ReadReturnRatesByStaff(2024, 3, {0, 3}, 0, 2, 0, 0, [&](int type, TQuery& q) {
+      TRows& rows = out[type];
+      for (; !q.Eof(); q.Next())
+        rows[q.FieldByName(QStringLiteral("StaffID")).AsInteger()] = {
+            q.FieldByName(QStringLiteral("CustomerCount")).AsInteger(),
+            q.FieldByName(QStringLiteral("ReturnCount")).AsInteger()};
+    });
+    return out;
+  };
+  const std::map<int, TRows> expected{{0, {{1, {1, 1}}}}, {3, {}}};
+  EXPECT_EQ(results(), expected);
+  TDModuleReturnRate::TMonthSpan span(dm, D(3, 1), D(4, 30));
+  EXPECT_EQ(results(), expected);
+}
+
 // A visit whose customer is not its slip's: its next visit is its own customer's, whatever
 // customer the slips name. Slip 30 (4/05, staff 2) is c2's slip with a visit of c4: c4 comes
 // back on 4/15 (10 days), c2 only on 4/20 (15). Slip 31 (4/02, staff 1) is c4's slip with a
