@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QFile>
+#include <QTemporaryDir>
+
 #include <functional>
 #include <random>
 
@@ -102,6 +105,78 @@ TEST(vCardRead, CasesOfTheMapping) {
     TvCard card;
     ASSERT_TRUE(card.LoadFromBytes(r.Bytes));
     r.Check(card);
+  }
+}
+
+// The edges of the decoding, each seen in the note it gives: the character-set names, the
+// hex digits of quoted-printable, escapes at the end of a value, blank lines and the last line
+// without a line end, a byte-order mark, BASE64 over indented lines.
+TEST(vCardRead, DecodingEdgesInTheNote) {
+  // Every Japanese name reads the code page, with its own marks (①).
+  const QByteArray sjis = ToCp932(vCardTestU("山田①"));
+  const std::pair<const char*, QByteArray> names[] = {
+      {"SHIFT_JIS", "SHIFT_JIS"}, {"SHIFT-JIS", "SHIFT-JIS"}, {"SJIS", "SJIS"},     {"CP932", "CP932"},
+      {"WINDOWS-31J", "WINDOWS-31J"}, {"MS_KANJI", "MS_KANJI"}, {"lower case", "shift_jis"},
+  };
+  for (const auto& [name, charset] : names) {
+    TvCard card;
+    ASSERT_TRUE(card.LoadFromBytes(vCardTestCard("NOTE;CHARSET=" + charset + ":" + sjis + "\r\n")));
+    EXPECT_EQ(card.Note, vCardTestU("山田①")) << name;
+  }
+  const std::tuple<const char*, QByteArray, QString> rows[] = {
+      // a set outside the Japanese names is decoded as named
+      {"Latin-1", vCardTestCard("NOTE;CHARSET=ISO-8859-1:caf\xE9\r\n"), vCardTestU("café")},
+      {"an empty charset probes UTF-8", vCardTestCard("NOTE;CHARSET=:" + vCardTestU("メモ").toUtf8() + "\r\n"),
+       vCardTestU("メモ")},
+      {"lower-case hex digits a to f, a leading 0",
+       vCardTestCard("NOTE;CHARSET=ISO-8859-1;ENCODING=QUOTED-PRINTABLE:=e9=af=fa=09=41\r\n"),
+       vCardTestU("é¯ú\tA")},
+      {"an escape cut short stays", vCardTestCard("NOTE;QUOTED-PRINTABLE:A=4\r\n"), QStringLiteral("A=4")},
+      {"no quoted-printable without its parameter", vCardTestCard("NOTE;CHARSET=UTF-8:=41\r\n"),
+       QStringLiteral("=41")},
+      {"escapes at the end of values", vCardTestCard("NOTE:A\\;B\\n;C\\N;D\\;\r\n"), QStringLiteral("A;B\n\nC\n\nD;")},
+      {"an escaped colon, an unknown escape, a lone backslash", vCardTestCard("NOTE:a\\:b\\xc\\\r\n"),
+       QStringLiteral("a:b\\xc\\")},
+      {"a blank line inside the card", vCardTestCard("TEL:1\r\n\r\nNOTE:after\r\n"), QStringLiteral("after")},
+      {"the last line without a line end", QByteArray("BEGIN:VCARD\r\nNOTE:x\r\nEND:VCARD"), QStringLiteral("x")},
+      {"a byte-order mark", "\xEF\xBB\xBF" + vCardTestCard("NOTE:bom\r\n", "3.0"), QStringLiteral("bom")},
+      {"BASE64 on indented lines",
+       vCardTestCard("NOTE;ENCODING=BASE64;CHARSET=UTF-8:\r\n  " + vCardTestU("メモ").toUtf8().toBase64() + "\r\n"),
+       vCardTestU("メモ")},
+  };
+  for (const auto& [name, bytes, note] : rows) {
+    TvCard card;
+    ASSERT_TRUE(card.LoadFromBytes(bytes)) << name;
+    EXPECT_EQ(card.Note, note) << name;
+  }
+  // A line with a colon is an item of its own, even of no name; text after the card's end
+  // joins nothing.
+  TvCard card;
+  ASSERT_TRUE(card.LoadFromBytes(vCardTestCard("TEL:090\r\n:1234\r\n") + "trailing\r\n"));
+  ASSERT_EQ(card.Tels.size(), 1u);
+  EXPECT_EQ(card.Tels[0].Item->Values, QStringList{QStringLiteral("090")});
+  ASSERT_FALSE(card.Items.empty());
+  EXPECT_EQ(card.Items.back()->Values, QStringList{QStringLiteral("1234")});
+}
+
+// A file of the largest size is read; one byte more is refused.
+TEST(vCardRead, TheLargestFileIsReadOneByteMoreRefused) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  const QByteArray head = "BEGIN:VCARD\r\nNOTE:", tail = "\r\nEND:VCARD\r\n";
+  for (const qint64 size : {TvCard::MaxFileSize, TvCard::MaxFileSize + 1}) {
+    const QString path = dir.filePath(QStringLiteral("card%1.vcf").arg(size));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(head + QByteArray(size - head.size() - tail.size(), 'x') + tail);
+    file.close();
+    TvCard card;
+    if (size == TvCard::MaxFileSize) {
+      EXPECT_TRUE(card.LoadFromFile(path));
+      EXPECT_EQ(card.Note.size(), size - head.size() - tail.size());
+    } else {
+      EXPECT_THROW(card.LoadFromFile(path), EvCardError);
+    }
   }
 }
 

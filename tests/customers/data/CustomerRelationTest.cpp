@@ -22,7 +22,9 @@ TEST(CustomerRelationCaption, ByKindSexAndAge) {
       {2, 0, 1, kNone, kNone, "母親"},      {2, 1, 0, kNone, kNone, "父親"},    {3, 0, 1, kNone, kNone, "娘"},
       {3, 1, 0, kNone, kNone, "息子"},      {4, 0, 1, kNone, 1990, "姉/妹"},    {4, 0, 0, 1990, kNone, "兄/弟"},
       {4, 0, 1, 1990, 1985, "姉"},          {4, 1, 0, 1990, 1985, "兄"},        {4, 0, 1, 1985, 1990, "妹"},
-      {4, 1, 0, 1985, 1990, "弟"},          {4, 0, 1, 1990, 1990, "妹"},        {5, 0, 1, kNone, kNone, "祖母"},
+      {4, 1, 0, 1985, 1990, "弟"},          {4, 0, 1, 1990, 1990, "妹"},        {4, 0, 1, 2026, 2020, "姉"},
+      {4, 0, 1, 2020, 2026, "妹"},  // an age of 0 is known: born this year
+      {5, 0, 1, kNone, kNone, "祖母"},
       {5, 0, 0, kNone, kNone, "祖父"},      {6, 0, 1, kNone, kNone, "孫"},      {7, 0, 1, kNone, kNone, "家族"},
       {8, 0, 1, kNone, kNone, "親戚"},      {9, 0, 1, kNone, kNone, "友人"},    {10, 0, 1, kNone, kNone, "知人"},
       {11, 0, 1, kNone, kNone, "彼女"},     {11, 1, 0, kNone, kNone, "彼氏"},   {12, 0, 1, kNone, kNone, "その他"},
@@ -64,6 +66,7 @@ TEST(CustomerRelationCaption, ReverseAndTypedCaption) {
   TStringList names;
   EXPECT_EQ(GetRelationTypeList(&names), 13);
   EXPECT_EQ(names.Strings(2), QStringLiteral("親"));
+  EXPECT_EQ(GetRelationTypeName(0), QStringLiteral("(未入力)"));
   QString unchanged = QStringLiteral("x");
   GetRelationTypeName(13, unchanged);
   EXPECT_EQ(unchanged, QStringLiteral("x"));
