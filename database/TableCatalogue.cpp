@@ -2017,6 +2017,9 @@ const TCatalogueIndex CatalogueIndexes[] = {
     {"Slip_V.db", "ByDate", "Date;ShopID", 0},
     {"Slip_V.db", "ByCustomer", "CustomerShopID;CustomerID", 0},
     {"Slip_V.db", "ByStaff", "StaffID;Date", 0},
+    // A visit's next visit of the same customer and visit type, read from the index alone
+    // (the return rates of every page that counts them).
+    {"Slip_V.db", "ByCustomerTypeDate", "CustomerShopID;CustomerID;VisitTypeID;Date", 0},
 
     {"Slip_T.db", "ByDate", "Date;ShopID", 0},
     {"Slip_T.db", "ByStaff", "StaffID;Date", 0},

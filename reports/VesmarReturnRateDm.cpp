@@ -201,8 +201,7 @@ void TDModuleReturnRate::MonthRange(uint16_t year, uint16_t month, int monthsBac
 }
 
 TDModuleReturnRate::TChainTables TDModuleReturnRate::ChainTables(const QString& family) {
-  return {QStringLiteral("~Ret_01") + family, QStringLiteral("~Ret_00") + family,
-          QStringLiteral("~Ret_02") + family, QStringLiteral("~Ret_03") + family};
+  return {QStringLiteral("~Ret_03") + family};
 }
 
 void TDModuleReturnRate::MakeChain(const QString& family, TChain kind, TDateTime start, TDateTime end,
@@ -237,53 +236,30 @@ void TDModuleReturnRate::BuildChain(const TChainTables& t, TChain kind, TDateTim
       "V.CustomerID");
   if (kind == TChain::Extended)
     visits += QStringLiteral(", R.ReasonID, R.GenerationID, R.Sexuality, R.JobID, R.AreaID, ") +
-              LargeTechColumnList(QStringLiteral("R"), 0) +
-              QStringLiteral(
-                  "\r\nFROM \"Slip_V.db\" V, \"Slip_R.db\" R\r\n"
-                  "WHERE V.ShopID=R.ShopID AND V.SlipID=R.SlipID AND ");
+              LargeTechColumnList(QStringLiteral("R"), 0);
+  // The next visit may lie in any shop, on any slip, with no end date: the earliest later
+  // day of the visit's own customer and visit type, found in the visits' index by customer,
+  // visit type and day (read from the index alone).
+  visits += QStringLiteral(
+      ", MIN(N.\"Date\") AS NextDate, CAST(MIN(N.\"Date\")-V.\"Date\" AS INTEGER) AS Span\r\n"
+      "FROM \"Slip_V.db\" V LEFT OUTER JOIN \"Slip_V.db\" N ON (N.CustomerShopID=V.CustomerShopID AND "
+      "N.CustomerID=V.CustomerID AND N.VisitTypeID=V.VisitTypeID AND N.\"Date\">V.\"Date\")");
+  if (kind == TChain::Extended)
+    visits += QStringLiteral(", \"Slip_R.db\" R\r\nWHERE V.ShopID=R.ShopID AND V.SlipID=R.SlipID AND ");
   else
-    visits += QStringLiteral("\r\nFROM \"Slip_V.db\" V\r\nWHERE ");
+    visits += QStringLiteral("\r\nWHERE ");
   visits +=
       QStringLiteral("V.\"Date\" BETWEEN :START AND :END AND (V.IsClaim IS NULL OR V.IsClaim=false) AND V.IsShopCustomer=false");
   if (kind == TChain::OneStaff) visits += QStringLiteral(" AND V.StaffID=%1").arg(staffID);
-  visits += ofType;
-  // The next visit may lie in any shop, on any slip, with no end date: only the later
-  // visits of the customers found are copied, indexed for the search. +V.CustomerID keeps
-  // SQLite on the date index (as in MakePeriodTables): through the customer index it would
-  // read every listed customer's whole history.
-  const QString later =
-      QStringLiteral(
-          "SELECT V.CustomerShopID, V.CustomerID, V.VisitTypeID, V.\"Date\"\r\nFROM \"Slip_V.db\" V\r\n"
-          "WHERE V.\"Date\">:START AND +V.CustomerID IN (SELECT R.CustomerID FROM %1 R)%2")
-          .arg(Quoted(t.Visits), ofType);
-  const QString next =
-      QStringLiteral(
-          "SELECT R.ShopID, R.SlipID, R.VisitTypeID, R.CustomerShopID, R.CustomerID, MIN(V.\"Date\") AS D\r\n"
-          "FROM %1 R, %2 V\r\n"
-          "WHERE V.CustomerShopID=R.CustomerShopID AND V.CustomerID=R.CustomerID AND "
-          "V.VisitTypeID=R.VisitTypeID AND V.\"Date\">R.\"Date\"\r\n"
-          "GROUP BY R.ShopID, R.SlipID, R.VisitTypeID, R.CustomerShopID, R.CustomerID")
-          .arg(Quoted(t.Visits), Quoted(t.Later));
-  const QString spans =
-      QStringLiteral(
-          "SELECT R1.*, R2.D AS NextDate, CAST(R2.D-R1.\"Date\" AS INTEGER) AS Span\r\n"
-          "FROM %1 R1 LEFT OUTER JOIN %2 R2 ON (R1.ShopID=R2.ShopID AND R1.SlipID=R2.SlipID AND "
-          "R1.CustomerID=R2.CustomerID AND R1.VisitTypeID=R2.VisitTypeID)")
-          .arg(Quoted(t.Visits), Quoted(t.Next));
-  const auto caption = [captions](const char16_t* text) {
-    return captions ? QString::fromUtf16(text) : QString();
-  };
-  CopyFunc(t.Visits, visits, start, end, {}, caption(u"来店データを集めています"));
-  CopyFunc(t.Later, later, start, end, QStringLiteral("CustomerShopID;CustomerID;VisitTypeID;Date"),
-           caption(u"次回来店を探しています"));
-  CopyFunc(t.Next, next, start, end, QStringLiteral("ShopID;SlipID;VisitTypeID"));
-  // The spans of a month span are read a month at a time.
-  CopyFunc(t.Spans, spans, start, end, captions ? QString() : QStringLiteral("Date"),
-           caption(u"来店間隔を計算しています"));
-  if (trace) {
-    *trace << QStringLiteral("--- SQL_PRE1 ---") << visits << QStringLiteral("--- SQL_PRE2 ---") << later
-           << next << QStringLiteral("--- SQL_PRE3 ---") << spans;
+  visits += ofType + QStringLiteral("\r\nGROUP BY V.ShopID, V.SlipID, V.VisitTypeID");
+  if (captions) {
+    Step(QStringLiteral("来店データを集めています"));
+    Step(QStringLiteral("次回来店を探しています"));
   }
+  // The spans of a month span are read a month at a time.
+  CopyFunc(t.Spans, visits, start, end, captions ? QString() : QStringLiteral("Date"),
+           captions ? QStringLiteral("来店間隔を計算しています") : QString());
+  if (trace) *trace << QStringLiteral("--- SQL_PRE1 ---") << visits;
 }
 
 // ---- counting ----------------------------------------------------------------------------
@@ -346,16 +322,13 @@ void TDModuleReturnRate::EndMonthSpan() {
   const bool built = FSpan.Built;
   FSpan = {};
   if (!built) return;
-  // The span's tables are large (every later visit of its customers): they go at once. A
-  // table that cannot go stays as a work table of the connection, which is all it is.
-  const TChainTables t = ChainTables(QStringLiteral("FS"));
-  for (const QString& table : {t.Visits, t.Later, t.Next, t.Spans}) {
-    try {
-      TableFunc.Close();
-      TableFunc.SetTableName(table + QStringLiteral(".db"));
-      if (TableFunc.Exists()) TableFunc.DeleteTable();
-    } catch (const std::exception&) {
-    }
+  // The span's table is large (every visit of its months): it goes at once. A table that
+  // cannot go stays as a work table of the connection, which is all it is.
+  try {
+    TableFunc.Close();
+    TableFunc.SetTableName(ChainTables(QStringLiteral("FS")).Spans + QStringLiteral(".db"));
+    if (TableFunc.Exists()) TableFunc.DeleteTable();
+  } catch (const std::exception&) {
   }
 }
 

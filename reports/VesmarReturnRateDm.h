@@ -4,12 +4,11 @@
 // ranking builder, the partner reports, salary and the shop reports; and the period work
 // tables of the return-rate page.
 //
-// The "F" chain (one month, or MonthsBack months ending with it):
-//   "~Ret_01F"  one row per visit type of a settled slip (no claim, no shop customer)
-//   "~Ret_00F"  the later visits a next visit may be (indexed by customer, type and date)
-//   "~Ret_02F"  per visit the date D of its next visit: the earliest later day (strictly
-//               after the visit) of the same customer and visit type, any shop, no end
-//   "~Ret_03F"  every visit with NextDate and Span (days to it), both null without one
+// The "F" chain (one month, or MonthsBack months ending with it), one statement:
+//   "~Ret_03F"  one row per visit type of a settled slip (no claim, no shop customer) with
+//               NextDate, the earliest later day (strictly after the visit) of the visit's
+//               customer and visit type, any shop, any slip, no end, and Span (the days to
+//               it), both null without one
 // then the count tables "~Ret_04F*" (visits per key) and "~Ret_05F*" (visits with a next
 // visit, within MaxSpanDays when it is above 0). The staff-of-one-customer-type chain writes
 // the "CS" family in place of "F". A returned query is QueryFunc with its statement set and
@@ -183,7 +182,7 @@ class TDModuleReturnRate : public TDModuleCustom {
  private:
   enum class TChain { Plain, Extended, OneStaff };
   struct TChainTables {
-    QString Visits, Later, Next, Spans;  // 01, 00, 02, 03
+    QString Spans;  // 03
   };
   static TChainTables ChainTables(const QString& family);
   // Start and end of a month (MonthsBack months ending with it when above 1).
@@ -191,8 +190,8 @@ class TDModuleReturnRate : public TDModuleCustom {
   // The chain into the family's tables; each statement is added to trace when given.
   void MakeChain(const QString& family, TChain kind, TDateTime start, TDateTime end, int staffID,
                  QStringList* trace = nullptr, int visitTypeID = 0);
-  // The four statements of a chain into the tables: the steps counted with captions, else
-  // (the chain of a month span) the spans indexed by date.
+  // The statement of a chain into its table: the steps counted with captions, else (the
+  // chain of a month span) the spans indexed by date.
   // visitTypeID above 0: the visits of that visit type alone.
   void BuildChain(const TChainTables& t, TChain kind, TDateTime start, TDateTime end, int staffID,
                   QStringList* trace, bool captions, int visitTypeID = 0);

@@ -165,13 +165,10 @@ TBenchComparison BenchCompareWithShell(const QString& file, const QString& sql, 
 QString BenchReturnSpansSql(double start, double end, int visitType) {
   const QString type = visitType > 0 ? QStringLiteral(" AND VisitTypeID=%1").arg(visitType) : QString();
   return QStringLiteral(
-             "rm AS MATERIALIZED (SELECT ShopID, SlipID, \"Date\" AS D, VisitTypeID AS VT, CustomerTypeID AS T, StaffID, "
-             "CustomerShopID AS CS, CustomerID AS CI FROM Slip_V WHERE \"Date\" BETWEEN %1 AND %2 AND (IsClaim IS NULL OR "
-             "IsClaim=0) AND IsShopCustomer=0%3), "
-             "rl AS MATERIALIZED (SELECT CustomerShopID AS CS, CustomerID AS CI, VisitTypeID AS VT, \"Date\" AS D FROM Slip_V "
-             "WHERE \"Date\">%1%3 AND +CustomerID IN (SELECT CI FROM rm)), "
-             "rs AS (SELECT rm.ShopID, rm.StaffID, rm.T, MIN(rl.D)-rm.D AS Span FROM rm LEFT JOIN rl ON rl.CS=rm.CS AND "
-             "rl.CI=rm.CI AND rl.VT=rm.VT AND rl.D>rm.D GROUP BY rm.ShopID, rm.SlipID, rm.VT)")
+             "rs AS MATERIALIZED (SELECT ShopID, StaffID, CustomerTypeID AS T, (SELECT MIN(N.\"Date\") FROM Slip_V N WHERE "
+             "N.CustomerShopID=V.CustomerShopID AND N.CustomerID=V.CustomerID AND N.VisitTypeID=V.VisitTypeID AND "
+             "N.\"Date\">V.\"Date\")-\"Date\" AS Span FROM Slip_V V WHERE \"Date\" BETWEEN %1 AND %2 AND (IsClaim IS NULL OR "
+             "IsClaim=0) AND IsShopCustomer=0%3)")
       .arg(QString::number(start, 'f', 10), QString::number(end, 'f', 10), type);
 }
 

@@ -71,7 +71,7 @@ TBenchComparison BenchCompareWithShell(const QString& file, const QString& sql, 
 // return-rate module counts them: the next visit is the earliest later day of the same customer
 // and visit type on any slip of any shop, with no end. A list of CTEs for a WITH clause ending in
 // "rs" (ShopID, StaffID, T the customer type, Span: null without a next visit). The span's
-// customers' later visits are read once on the date index, and each visit's earliest later one
-// found through a transient index on them.
+// visits are read on the date index, each one's earliest later visit in one seek of the
+// visits' index by customer, visit type and day.
 QString BenchReturnSpansSql(double start, double end, int visitType);
 

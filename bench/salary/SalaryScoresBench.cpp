@@ -28,6 +28,8 @@
 #include <cstdio>
 #include <ctime>
 #include <functional>
+#include <iterator>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -126,9 +128,9 @@ QString SalaryBenchReturnSalesSql(const TVesmarSalaryProject& project) {
 // type before her last of the month (no claim; the visits of real customers on that day), the
 // sales of her visits of the month of that type (within the days of the setting, when it sets
 // any), all of them and by the customer type of the previous visit, with their counts. The
-// month's customers first, their earlier slips read backwards through the index by customer and
-// day to the first with an unclaimed visit of the type, the visits of the previous day through
-// the customer's slips of the day.
+// month's customers first, their earlier visits of the type read backwards through the visits'
+// index by customer, visit type and day to the first that is no claim, the visits of the
+// previous day through the same index.
 QString SalaryBenchPreviousStaffSql(const TVesmarSalaryProject& project) {
   const int limit = Environment->Salary.LastStaffLimitDays;
   QString kinds;
@@ -143,13 +145,11 @@ QString SalaryBenchPreviousStaffSql(const TVesmarSalaryProject& project) {
              "WITH P1 AS MATERIALIZED (SELECT CustomerShopID AS CS, CustomerID AS CI, VisitTypeID AS VT, \"Date\" AS D, "
              "TechSalesWithoutTax AS TS, ItemSalesWithoutTax AS ITS, MAX(\"Date\") OVER (PARTITION BY CustomerShopID, CustomerID, "
              "VisitTypeID) AS PeriodLast FROM Slip_V WHERE \"Date\" BETWEEN %1 AND %2 AND IsClaim=0 AND IsShopCustomer=0), "
-             "P2 AS MATERIALIZED (SELECT P1.*, (SELECT S.\"Date\" FROM Slip_R S JOIN Slip_V V ON V.ShopID=S.ShopID AND "
-             "V.SlipID=S.SlipID AND V.VisitTypeID=P1.VT WHERE S.CustomerShopID=P1.CS AND S.CustomerID=P1.CI AND "
-             "S.\"Date\"<P1.PeriodLast AND V.IsClaim=0 ORDER BY S.\"Date\" DESC LIMIT 1) AS LastDate FROM P1) "
+             "P2 AS MATERIALIZED (SELECT P1.*, (SELECT MAX(L.\"Date\") FROM Slip_V L WHERE L.CustomerShopID=P1.CS AND "
+             "L.CustomerID=P1.CI AND L.VisitTypeID=P1.VT AND L.\"Date\"<P1.PeriodLast AND L.IsClaim=0) AS LastDate FROM P1) "
              "SELECT V.StaffID, printf('%.4f', IFNULL(SUM(P2.TS), 0)), printf('%.4f', IFNULL(SUM(P2.ITS), 0)), "
-             "printf('%.4f', IFNULL(SUM(P2.TS+P2.ITS), 0))%3 FROM P2 JOIN Slip_R R ON R.CustomerShopID=P2.CS AND "
-             "R.CustomerID=P2.CI AND R.\"Date\"=P2.LastDate JOIN Slip_V V ON V.ShopID=R.ShopID AND V.SlipID=R.SlipID AND "
-             "V.VisitTypeID=P2.VT WHERE V.CustomerShopID=P2.CS AND V.CustomerID=P2.CI AND V.\"Date\"=P2.LastDate AND V.IsClaim=0 "
+             "printf('%.4f', IFNULL(SUM(P2.TS+P2.ITS), 0))%3 FROM P2 JOIN Slip_V V ON V.CustomerShopID=P2.CS AND "
+             "V.CustomerID=P2.CI AND V.VisitTypeID=P2.VT AND V.\"Date\"=P2.LastDate WHERE V.IsClaim=0 "
              "AND V.IsShopCustomer=0%4 AND V.StaffID IN (%5) GROUP BY V.StaffID HAVING %6 ORDER BY V.StaffID")
       .arg(SalaryBenchDate(project.ScoreStartDate), SalaryBenchDate(project.ScoreEndDate), kinds,
            limit >= 1 ? QStringLiteral(" AND P2.D-V.\"Date\"<=%1").arg(limit) : QString(), SalaryBenchIDList(),
@@ -199,6 +199,49 @@ int main(int argc, char** argv) {
   std::printf("salary score collection %04d/%02d, every shop (%d active members): median %.0f ms of %d, CPU %.0f ms (%s)\n",
               y, m, static_cast<int>(SalaryBenchStaffIDs().size()), BenchMedian(whole), rounds, BenchMedian(cpu),
               BenchLoadAverage().toUtf8().constData());
+
+  // Each step of the collection on its own, in the collection's order (the tax type of the
+  // month as the whole collection left it): where the time of a collection goes.
+  {
+    using TCall = void (TDModuleSalary::*)(TVesmarSalaryProject*);
+    const std::pair<const char*, TCall> parts[] = {
+        {"customer counts", &TDModuleSalary::CollectCustomerCounts},
+        {"customer type sales", &TDModuleSalary::CollectCustomerTypeSales},
+        {"introductions", &TDModuleSalary::CollectIntroductions},
+        {"approach values", &TDModuleSalary::CollectApproachValues},
+        {"work values", &TDModuleSalary::CollectWorkValues},
+        {"return rates", &TDModuleSalary::CollectReturnRates},
+        {"return customers' sales", &TDModuleSalary::CollectReturnSales},
+        {"daily values", &TDModuleSalary::CollectDailyValues},
+        {"previous staff sales", &TDModuleSalary::CollectPreviousStaffSales},
+        {"shop sales", &TDModuleSalary::CollectShopSales},
+        {"distributed sales", &TDModuleSalary::CollectDistributedSales},
+        {"working time", &TDModuleSalary::CollectWorkTime},
+        {"sales without approach", &TDModuleSalary::CollectSalesWithoutApproach},
+        {"targets", &TDModuleSalary::CollectTargets},
+        {"shop productivity", &TDModuleSalary::CollectShopProductivity},
+        {"ranks", &TDModuleSalary::CollectRankValues},
+        {"menu ratios", &TDModuleSalary::CollectMenuRatios},
+        {"chain add-ons", &TDModuleSalary::CollectChainAddOnScores},
+        {"visit type values", &TDModuleSalary::CollectVisitTypeValues},
+    };
+    std::vector<std::vector<double>> times(std::size(parts));
+    for (int r = 0; r < rounds; ++r) {
+      project.Scores()->Clear();
+      for (size_t i = 0; i < std::size(parts); ++i) {
+        QElapsedTimer t;
+        t.start();
+        (salary->*parts[i].second)(&project);
+        times[i].push_back(t.nsecsElapsed() / 1e6);
+      }
+    }
+    double sum = 0;
+    for (size_t i = 0; i < std::size(parts); ++i) {
+      std::printf("  %-26s %8.1f ms\n", parts[i].first, BenchMedian(times[i]));
+      sum += BenchMedian(times[i]);
+    }
+    std::printf("  %-26s %8.1f ms (%s)\n", "the steps' medians", sum, BenchLoadAverage().toUtf8().constData());
+  }
 
   struct TStep {
     const char* Name;

@@ -525,13 +525,12 @@ void TDModuleSalary::CollectDailyValues(TVesmarSalaryProject* Project) {
 
 // The period's visits (no claim, not the shop customer's), per customer and visit type the
 // latest visit (no claim) before the last of them and the visits of real customers on that day,
-// in one statement (the period's customers first, each one's earlier slips read backwards
-// through the index of the slips by customer and day until one has an unclaimed visit of the
-// type, where the index of the visits by customer read each customer's whole history; the
-// visits of that day through the slips of the customer's day). Per staff member of the
-// previous visit and its customer type, the sales and the count of the period visits after it
-// (within LastStaffLimitDays when it is 1 or more); the member's totals are those of all
-// customer types.
+// in one statement over the visits alone, the customer being the visit's own: the period's
+// customers first, each one's earlier visits of the type read backwards through the index of
+// the visits by customer, visit type and day until one is no claim, the visits of that day by
+// the same index. Per staff member of the previous visit and its customer type, the sales and
+// the count of the period visits after it (within LastStaffLimitDays when it is 1 or more);
+// the member's totals are those of all customer types.
 void TDModuleSalary::CollectPreviousStaffSales(TVesmarSalaryProject* Project) {
   const int limit = Settings().LastStaffLimitDays;
   const auto rows = Session()->SelectRows(
@@ -539,14 +538,13 @@ void TDModuleSalary::CollectPreviousStaffSales(TVesmarSalaryProject* Project) {
           "V.TechSalesWithoutTax AS TS, V.ItemSalesWithoutTax AS ITS, MAX(V.\"Date\") OVER (PARTITION BY V.CustomerShopID, "
           "V.CustomerID, V.VisitTypeID) AS PeriodLast FROM Slip_V V WHERE V.\"Date\" BETWEEN ?1 AND ?2 AND V.IsClaim = 0 AND "
           "V.IsShopCustomer = 0), "
-          "P2 AS MATERIALIZED (SELECT P1.*, (SELECT S.\"Date\" FROM Slip_R S JOIN Slip_V V ON V.ShopID = S.ShopID AND "
-          "V.SlipID = S.SlipID AND V.VisitTypeID = P1.VT WHERE S.CustomerShopID = P1.CS AND S.CustomerID = P1.CI AND "
-          "S.\"Date\" < P1.PeriodLast AND V.IsClaim = 0 ORDER BY S.\"Date\" DESC LIMIT 1) AS LastDate FROM P1) "
+          "P2 AS MATERIALIZED (SELECT P1.*, (SELECT MAX(L.\"Date\") FROM Slip_V L WHERE L.CustomerShopID = P1.CS AND "
+          "L.CustomerID = P1.CI AND L.VisitTypeID = P1.VT AND L.\"Date\" < P1.PeriodLast AND L.IsClaim = 0) AS LastDate "
+          "FROM P1) "
           "SELECT V.StaffID, V.CustomerTypeID, COUNT(*), SUM(P2.TS), SUM(P2.ITS), SUM(P2.TS + P2.ITS) FROM P2 "
-          "JOIN Slip_R R ON R.CustomerShopID = P2.CS AND R.CustomerID = P2.CI AND R.\"Date\" = P2.LastDate "
-          "JOIN Slip_V V ON V.ShopID = R.ShopID AND V.SlipID = R.SlipID AND V.VisitTypeID = P2.VT "
-          "WHERE V.CustomerShopID = P2.CS AND V.CustomerID = P2.CI AND V.\"Date\" = P2.LastDate AND V.IsClaim = 0 "
-          "AND V.IsShopCustomer = 0 AND (?3 < 1 OR P2.D - V.\"Date\" <= ?3) GROUP BY V.StaffID, V.CustomerTypeID"),
+          "JOIN Slip_V V ON V.CustomerShopID = P2.CS AND V.CustomerID = P2.CI AND V.VisitTypeID = P2.VT AND "
+          "V.\"Date\" = P2.LastDate WHERE V.IsClaim = 0 AND V.IsShopCustomer = 0 AND (?3 < 1 OR P2.D - V.\"Date\" <= ?3) "
+          "GROUP BY V.StaffID, V.CustomerTypeID"),
       {Project->ScoreStartDate, Project->ScoreEndDate, limit});
   struct TSums {
     Currency Tech, Item, Total;

@@ -222,6 +222,31 @@ TEST_F(ReturnRateDmTest, CustomerTypeReasonAndGenerationResults) {
   EXPECT_EQ(Rows(dm->GetReturnRateByGeneration(0, 0, 0)), (TRows{{3, {1, 1}}}));
 }
 
+// A visit whose customer is not its slip's: its next visit is its own customer's, whatever
+// customer the slips name. Slip 30 (4/05, staff 2) is c2's slip with a visit of c4: c4 comes
+// back on 4/15 (10 days), c2 only on 4/20 (15). Slip 31 (4/02, staff 1) is c4's slip with a
+// visit of customer 6, who never comes again, where c4 does on 4/15 (13 days). Within 13 days:
+// staff 1's 4/01 (back on 4/05) returns, his 4/15 and slip 31 do not; staff 2's slip 30
+// does, his 4/20 does not.
+TEST_F(ReturnRateDmTest, TheNextVisitIsThatOfTheVisitsOwnCustomer) {
+  const auto add = [&](int slip, TDateTime date, int slipCustomer, int visitCustomer, int staff) {
+    Exec(QStringLiteral("INSERT INTO Slip_R (ShopID, SlipID, \"Date\", CustomerShopID, CustomerID, CustomerTypeID, "
+                        "StaffID, IsClaim, IsShopCustomer, TechCount) VALUES (1, ?, ?, 1, ?, 2, ?, 0, 0, 1)"),
+         {slip, date, slipCustomer, staff});
+    Exec(QStringLiteral("INSERT INTO Slip_V (ShopID, SlipID, VisitTypeID, \"Date\", CustomerShopID, CustomerID, "
+                        "CustomerTypeID, StaffID, IsClaim, IsShopCustomer, TechCount) VALUES (1, ?, 1, ?, 1, ?, 2, ?, 0, 0, 1)"),
+         {slip, date, visitCustomer, staff});
+  };
+  add(30, D(4, 5), 2, 4, 2);
+  add(31, D(4, 2), 4, 6, 1);
+  using TRows = std::map<int, std::pair<int, int>>;
+  TDModuleReturnRate* dm = GetDModuleReturnRate();
+  EXPECT_EQ(Rows(dm->GetReturnRateByStaff(2024, 4, 0, 13, 0, 0, 0)), (TRows{{1, {3, 1}}, {2, {2, 1}}}));
+  // The same through a span of months.
+  TDModuleReturnRate::TMonthSpan span(dm, D(3, 1), D(5, 31));
+  EXPECT_EQ(Rows(dm->GetReturnRateByStaff(2024, 4, 0, 13, 0, 0, 0)), (TRows{{1, {3, 1}}, {2, {2, 1}}}));
+}
+
 // Rows written before the claim flag existed have it empty: no claim, as a flag of 0, in the
 // chains' visits and in the technique sheet's slips.
 TEST_F(ReturnRateDmTest, AnEmptyClaimFlagIsNoClaim) {

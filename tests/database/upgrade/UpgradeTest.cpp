@@ -220,15 +220,16 @@ TEST_F(UpgradeTest, SecondStartChangesNothing) {
   EXPECT_TRUE(FLog.contains(U("◎店顧客は登録されています")));
 }
 
-// Indexes that joined the catalogue while folders were in use: a customer's visits by day,
-// a staff member's shares by day, the point ledger by shop and slip. The start adds them,
-// takes the statistics of their tables again (so the planner weighs them at once) and the
-// statements they are for read through them; the next start adds and measures nothing.
+// Indexes that joined the catalogue while folders were in use: a customer's slips by day,
+// her visits by visit type and day, a staff member's shares by day, the point ledger by shop
+// and slip. The start adds them, takes the statistics of their tables again (so the planner
+// weighs them at once) and the statements they are for read through them; the next start
+// adds and measures nothing.
 TEST_F(UpgradeTest, IndexesAddedToAFolderInUseAreMeasuredAndUsed) {
   for (const char* t : {"Slip_Ms.db", "Cust_Pt.db"})
     TDModuleNew::CreateCatalogueTable(*FSession, *TTableCatalogue::FindTable(U(t)), TTableShape::Current);
   Upgrade().RunAllUpgradeSteps();
-  for (const char* index : {"Slip_R$ByCustomerDate", "Slip_Ms$ByStaff", "Cust_Pt$ByShopSlip"})
+  for (const char* index : {"Slip_R$ByCustomerDate", "Slip_V$ByCustomerTypeDate", "Slip_Ms$ByStaff", "Cust_Pt$ByShopSlip"})
     FSession->ExecNative(QStringLiteral("DROP INDEX IF EXISTS \"%1\"").arg(QLatin1String(index)));
   FSession->SchemaChanged();
   // Enough rows of each to be measured (a table below 1,000 rows is left to the planner's
@@ -240,6 +241,9 @@ TEST_F(UpgradeTest, IndexesAddedToAFolderInUseAreMeasuredAndUsed) {
       const double date = EncodeDate(2012, 1, 1) + i;
       FSession->ExecNative("INSERT INTO Slip_R (ShopID, SlipID, \"Date\", CustomerShopID, CustomerID, TechCount) "
                            "VALUES (3, ?, ?, 1, ?, 1)",
+                           {1000 + i, date, i % 40});
+      FSession->ExecNative("INSERT INTO Slip_V (ShopID, SlipID, VisitTypeID, \"Date\", CustomerShopID, CustomerID) "
+                           "VALUES (3, ?, 1, ?, 1, ?)",
                            {1000 + i, date, i % 40});
       FSession->ExecNative("INSERT INTO Slip_Ms (ShopID, SlipID, ItemType, No, StaffNo, StaffID, StaffSales, \"Date\") "
                            "VALUES (3, ?, 0, 1, 1, ?, 1000, ?)",
@@ -253,8 +257,8 @@ TEST_F(UpgradeTest, IndexesAddedToAFolderInUseAreMeasuredAndUsed) {
   FLog.clear();
   auto upgrade = Upgrade();
   upgrade.RunStartChecks();
-  for (const auto& [table, index] : {std::pair{"Slip_R", "ByCustomerDate"}, std::pair{"Slip_Ms", "ByStaff"},
-                                     std::pair{"Cust_Pt", "ByShopSlip"}}) {
+  for (const auto& [table, index] : {std::pair{"Slip_R", "ByCustomerDate"}, std::pair{"Slip_V", "ByCustomerTypeDate"},
+                                     std::pair{"Slip_Ms", "ByStaff"}, std::pair{"Cust_Pt", "ByShopSlip"}}) {
     EXPECT_TRUE(FLog.contains(U("○") + U(table) + U(".dbの索引") + U(index) + U("を追加しました"))) << table;
     EXPECT_TRUE(FLog.contains(U("○") + U(table) + U(".dbの統計情報を更新しました"))) << table;
     EXPECT_EQ(One(FDir.Path(), QStringLiteral("SELECT COUNT(*) FROM sqlite_stat1 WHERE idx = '%1$%2'").arg(U(table), U(index))),
@@ -270,6 +274,12 @@ TEST_F(UpgradeTest, IndexesAddedToAFolderInUseAreMeasuredAndUsed) {
                    "R2.CustomerShopID AND R1.CustomerID = R2.CustomerID AND R2.\"Date\" < R1.\"Date\" GROUP BY "
                    "R1.ShopID, R1.SlipID")
                   .contains("COVERING INDEX Slip_R$ByCustomerDate"));
+  // The next visit of each visit of a month: one seek in the visits' index entries alone.
+  EXPECT_TRUE(plan("SELECT V.ShopID, V.SlipID, (SELECT MIN(N.\"Date\") FROM Slip_V N WHERE N.CustomerShopID = "
+                   "V.CustomerShopID AND N.CustomerID = V.CustomerID AND N.VisitTypeID = V.VisitTypeID AND N.\"Date\" > "
+                   "V.\"Date\") FROM Slip_V V WHERE V.\"Date\" BETWEEN 41000 AND 41030")
+                  .contains("COVERING INDEX Slip_V$ByCustomerTypeDate (CustomerShopID=? AND CustomerID=? AND VisitTypeID=? "
+                            "AND Date>?)"));
   // One staff member's shares of a month.
   EXPECT_TRUE(plan("SELECT \"Date\", SUM(StaffSales) FROM Slip_Ms WHERE StaffID = 5 AND ShopID BETWEEN 0 AND 9999 AND "
                    "\"Date\" BETWEEN 41000 AND 41030 GROUP BY \"Date\"")

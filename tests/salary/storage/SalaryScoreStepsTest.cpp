@@ -144,6 +144,31 @@ TEST(SalaryScoreStepsTest, ThePreviousVisitsAreThoseOfTheLatestEarlierDayOfTheTy
   }
 }
 
+// The previous visit is the visit's own customer's, whatever customer its slip names: slip 41
+// (20 March, staff 1) is customer 701's slip with a visit of customer 700. Customer 700's
+// visit of 10 April (staff 2) follows it; customer 701's of 12 April follows none of his.
+TEST(SalaryScoreStepsTest, ThePreviousVisitIsThatOfTheVisitsOwnCustomer) {
+  TSalaryDataFolder folder;
+  const auto add = [&](int id, TDateTime date, int staff, int customer, double tech) {
+    TSalaryDataFolder::TSlip s;
+    s.Slip = id;
+    s.Date = date;
+    s.Staff = staff;
+    s.Customer = customer;
+    s.Tech = tech;
+    folder.AddSlip(s);
+  };
+  add(41, EncodeDate(2024, 3, 20), 1, 701, 1000);
+  folder.Exec(QStringLiteral("UPDATE Slip_V SET CustomerID = 700 WHERE SlipID = 41"));
+  add(42, A(10), 2, 700, 3000);
+  add(43, A(12), 2, 701, 2000);
+  TVesmarSalaryProject project;
+  TSalaryDataFolder::SetMonth(project, 2024, 4);
+  folder.Module()->CollectStaffScores(&project, true);
+  EXPECT_DOUBLE_EQ(ItemOf(project, 1, "前担当技術売上"), 3000);
+  EXPECT_DOUBLE_EQ(ItemOf(project, 1, "前担当再来客数"), 1);
+}
+
 // Another member's technique approach on a visit comes off the visit's technique sales once.
 TEST(SalaryScoreStepsTest, AnotherMembersTechniqueApproachComesOffOnce) {
   TSalaryDataFolder folder;
