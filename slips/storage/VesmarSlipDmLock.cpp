@@ -24,7 +24,8 @@
 // every few milliseconds and at once when the lock file is closed on this machine (inotify),
 // and the others look again when the queue file is closed (a waiter before them leaving) or
 // after a short while (closes on other PCs are not seen). The last attempt before a refusal
-// is made whatever the place.
+// is made whatever the place, and so is the attempt after a pause through which the lock
+// stayed free: the places before this one belong to a process that has stopped.
 #include "slips/storage/VesmarSlipDm.h"
 
 #include "core/settings/VesmarEnvironments.h"
@@ -268,6 +269,7 @@ bool TDModuleSlip::AcquireSaveLock(bool& waited) {
 #ifdef Q_OS_WIN
   auto attempt = [&] { return TryOpenSaveLock(fileName); };
   auto giveUp = [] {};
+  auto lockFree = [] { return false; };
   struct TNoLine {
     bool First() const { return true; }
   };
@@ -288,6 +290,14 @@ bool TDModuleSlip::AcquireSaveLock(bool& waited) {
   auto giveUp = [&] {
     if (fd >= 0) ::close(fd);
     fd = -1;
+  };
+  // Whether nobody holds the lock now (false when that cannot be told).
+  auto lockFree = [&] {
+    if (fd < 0 && !fileName.isEmpty()) fd = ::open(QFile::encodeName(fileName).constData(), O_RDWR | O_CLOEXEC);
+    struct flock lock {};
+    lock.l_type = F_WRLCK;
+    lock.l_whence = SEEK_SET;
+    return fd >= 0 && ::fcntl(fd, F_OFD_GETLK, &lock) == 0 && lock.l_type == F_UNLCK;
   };
   const auto joinLine = [&] { return std::make_unique<TSaveLockQueue>(SaveLockQueueFileName(fileName)); };
 #endif
@@ -332,6 +342,9 @@ bool TDModuleSlip::AcquireSaveLock(bool& waited) {
   for (int pause = 1; pause <= maxTryCount; ++pause) {
     if (OnSaveLockWait) OnSaveLockWait(interval);
     waited = true;
+    // A lock left free for a whole pause by the places before this one: the first of the
+    // line has stopped (a PC that hangs keeps its place), so this one tries as well.
+    const bool freeAtStart = !myTurn() && lockFree();
     QElapsedTimer slot;
     slot.start();
     for (;;) {
@@ -345,7 +358,7 @@ bool TDModuleSlip::AcquireSaveLock(bool& waited) {
       if (slot.elapsed() >= interval) break;
       if (myTurn() && settled(attempt())) return *outcome;
     }
-    if ((myTurn() || pause == maxTryCount) && settled(attempt())) return *outcome;
+    if ((myTurn() || pause == maxTryCount || (freeAtStart && lockFree())) && settled(attempt())) return *outcome;
   }
   giveUp();
   return false;

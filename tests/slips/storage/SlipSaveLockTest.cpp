@@ -233,36 +233,44 @@ TEST(SlipSaveLock, TheLockGoesToTheWaitersInTheOrderTheyCame) {
   EXPECT_LE(t.MostTurnsOfOne, 2);
 }
 
-// A holder and a waiter killed (SIGKILL) while the others wait: the others take every turn,
+// A holder and a waiter killed (SIGKILL) while the others wait, and a waiter that stops
+// (SIGSTOP: a PC that hangs keeps its place) first in the line: the others take every turn,
 // none is refused, and the lock is free at once afterwards.
-TEST(SlipSaveLock, AKilledHolderOrWaiterBlocksNobody) {
+TEST(SlipSaveLock, AKilledHolderOrAKilledOrStoppedWaiterBlocksNobody) {
   TSlipStorageFolder f(SlipTurnsIni);
   auto holder = SlipLockStartHolder(f.Path());
   ASSERT_TRUE(holder->waitForStarted(30000));
   ASSERT_TRUE(SlipLockWaitForFile(f.File(QStringLiteral("held")), 60000)) << holder->readAll().toStdString();
   WriteBytes(f.File(QStringLiteral("go")), "1");
-  // The waiter to be killed comes first, so the others wait behind its place.
-  auto waiter = SlipLockStartTurns(f.Path(), "w", 1000, false);
-  ASSERT_TRUE(waiter->waitForStarted(30000));
-  QThread::msleep(400);
+  // The waiters to be killed and stopped come first, so the others wait behind their places.
+  std::unique_ptr<QProcess> killed, stopped;
+  using TVictim = std::pair<std::unique_ptr<QProcess>*, const char*>;
+  for (const auto& [p, name] : {TVictim{&killed, "w"}, TVictim{&stopped, "s"}}) {
+    *p = SlipLockStartTurns(f.Path(), name, 1000, false);
+    ASSERT_TRUE((*p)->waitForStarted(30000));
+    QThread::msleep(400);
+  }
   constexpr int kTurns = 15;
   std::vector<std::unique_ptr<QProcess>> programs;
   for (const char* name : {"a", "b", "c", "d"})
     programs.push_back(SlipLockStartTurns(f.Path(), name, kTurns, name[0] >= 'c'));
   for (auto& p : programs) ASSERT_TRUE(p->waitForStarted(30000));
   QThread::msleep(400);
-  ::kill(static_cast<pid_t>(waiter->processId()), SIGKILL);
-  ASSERT_TRUE(waiter->waitForFinished(30000));
+  ::kill(static_cast<pid_t>(stopped->processId()), SIGSTOP);
+  ::kill(static_cast<pid_t>(killed->processId()), SIGKILL);
+  ASSERT_TRUE(killed->waitForFinished(30000));
   QThread::msleep(100);
   ::kill(static_cast<pid_t>(holder->processId()), SIGKILL);
   ASSERT_TRUE(holder->waitForFinished(30000));
   for (auto& p : programs) {
-    ASSERT_TRUE(p->waitForFinished(240000));
+    EXPECT_TRUE(p->waitForFinished(240000));
     EXPECT_EQ(p->exitCode(), 0) << p->readAll().toStdString();
   }
+  ::kill(static_cast<pid_t>(stopped->processId()), SIGKILL);
+  ASSERT_TRUE(stopped->waitForFinished(30000));
   const TSlipLockTurns t = SlipLockReadTurns(f.Path());
   EXPECT_EQ(t.Refused, 0);
-  EXPECT_EQ(t.PerProgram.count("w"), 0u);
+  EXPECT_EQ(t.PerProgram.count("w") + t.PerProgram.count("s"), 0u);
   EXPECT_EQ(ReadBytes(f.File(QStringLiteral("count"))).toInt(), 4 * kTurns);
   Environment->MaxTryCount = 0;
   bool waited = true;
