@@ -455,6 +455,10 @@ void TDModuleReturnRate::PrepareReturnBaseTables(uint16_t Year, uint16_t Month) 
 TQuery& TDModuleReturnRate::GetReturnRateByReason(uint16_t Year, uint16_t Month, int MaxSpanDays,
                                                   int VisitTypeID, int ShopID) {
   PrepareReturnBaseTables(Year, Month);
+  return GetReturnRateByReasonOfLastChain(MaxSpanDays, VisitTypeID, ShopID);
+}
+
+TQuery& TDModuleReturnRate::GetReturnRateByReasonOfLastChain(int MaxSpanDays, int VisitTypeID, int ShopID) {
   const QStringList parts = Filters(0, VisitTypeID, ShopID);
   return ResultQuery(CountTables(QStringLiteral("~Ret_03F"), QStringLiteral("ReasonID"),
                                  QStringLiteral("~Ret_04FR"), QStringLiteral("~Ret_05FR"), parts,

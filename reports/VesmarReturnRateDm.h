@@ -71,7 +71,8 @@ class TDModuleReturnRate : public TDModuleCustom {
   TQuery& GetReturnRateByCustomerType(uint16_t Year, uint16_t Month, int MaxSpanDays, int VisitTypeID,
                                       int ShopID);
   // The same for another shop (or visit type) over the visits the last
-  // GetReturnRateByCustomerType gathered (its month), without gathering them again.
+  // GetReturnRateByCustomerType or PrepareReturnBaseTables gathered (its month), without
+  // gathering them again (the extended chain holds the same visits, each with its slip).
   TQuery& GetReturnRateByCustomerTypeOfLastChain(int MaxSpanDays, int VisitTypeID, int ShopID);
   // How many times the visits of a month (or span) and their next visits were gathered.
   int ChainBuilds() const { return FChainBuilds; }
@@ -110,6 +111,8 @@ class TDModuleReturnRate : public TDModuleCustom {
   };
   // Builds the extended chain of the month itself.
   TQuery& GetReturnRateByReason(uint16_t Year, uint16_t Month, int MaxSpanDays, int VisitTypeID, int ShopID);
+  // The same over the tables of the last PrepareReturnBaseTables, without building them again.
+  TQuery& GetReturnRateByReasonOfLastChain(int MaxSpanDays, int VisitTypeID, int ShopID);
   // Over the tables of the last PrepareReturnBaseTables; visits with a technique line of
   // the large category.
   TQuery& GetReturnRateByGeneration(int MaxSpanDays, int VisitTypeID, int LargeCategoryID);

@@ -34,6 +34,7 @@
 #include <QString>
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -159,6 +160,19 @@ class TDModuleAnalyze : public TDModuleCustom {
   // Rows items, columns staff: first value the matching slips. Simple items come from the
   // period's distinct slips; the others from "~Slip_TechLargeCategory" as the page built it.
   void CountStaffByLargeCategory(TValueTable* table, int namedMode, TDateTime start, TDateTime end, int sex);
+  // A staff member's technique customers: his visit types with technique sales above 0 (rows
+  // of "~Slip_TechLargeCategory"), all of them and those whose customer named him.
+  struct TStaffTechCustomers {
+    int Tech = 0;
+    int Named = 0;
+  };
+  // What CountStaffByLargeCategory counts, for a page that keeps no work table of its own:
+  // the simple items as there, the other items and the technique customers of the sex asked
+  // (into customers, by staff ID; the named mode narrows the items only) in one statement over
+  // the lines of the shops and range, with the rows the work table would hold.
+  void CountStaffTechCustomers(TValueTable* table, int namedMode, int startShopID, int endShopID,
+                               TDateTime start, TDateTime end, int sex,
+                               std::map<int, TStaffTechCustomers>& customers);
   // Built by LoadStaffLargeCategoryTable, which CountStaffByLargeCategory runs when one of its
   // rows is a simple item (the other items count in the work table).
   TValueTable* StaffLargeCategoryTable() const { return FStaffLargeCategoryTable.get(); }
@@ -228,6 +242,9 @@ class TDModuleAnalyze : public TDModuleCustom {
   void SetPeriodParams(TQuery& query, TDateTime start, TDateTime end) const;
   TStaff* FindOrMakeStaff(int staffID);
   void DeleteItemRows(int itemID);  // raises when the statement fails
+  // The simple items' cells of the table from the period's distinct slips per staff member
+  // and category (the staff x category table built first when the table has such an item).
+  void CopySimpleItemCounts(TValueTable* table, int namedMode, TDateTime start, TDateTime end, int sex);
   // Copies QuerySrc into a new table of that name.
   void CopyInto(const QString& tableName, TDateTime start, TDateTime end);
   // The score table made anew, empty and closed.

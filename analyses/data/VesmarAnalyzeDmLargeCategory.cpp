@@ -180,28 +180,35 @@ void TDModuleAnalyze::LoadStaffLargeCategoryTable(int namedMode, int sex, TDateT
   }
 }
 
-void TDModuleAnalyze::CountStaffByLargeCategory(TValueTable* table, int namedMode, TDateTime start, TDateTime end,
-                                                int sex) {
-  if (!table->Rows || !table->Columns) return;
+void TDModuleAnalyze::CopySimpleItemCounts(TValueTable* table, int namedMode, TDateTime start, TDateTime end,
+                                           int sex) {
   // The large category x staff table serves the simple items alone: without one it is not
   // built (a year of lines grouped by staff and category is a good part of the wait).
   const bool anySimple = std::any_of(table->Rows->begin(), table->Rows->end(), [](const TNumberedObject* row) {
     const auto* item = dynamic_cast<const TLargeCategoryAnalyzeItem*>(row);
     return item && item->IsSingleCategory();
   });
-  if (anySimple) LoadStaffLargeCategoryTable(namedMode, sex, start, end);
+  if (!anySimple) return;
+  LoadStaffLargeCategoryTable(namedMode, sex, start, end);
   for (const TNumberedObject* row : *table->Rows) {
     const auto* item = dynamic_cast<const TLargeCategoryAnalyzeItem*>(row);
-    if (!item) continue;
-    if (item->IsSingleCategory()) {
-      const TVesmarLargeCategory* category = item->Categories()->GetItem(0);
-      for (const TNumberedObject* column : *table->Columns) {
-        const TValueTableElement* from = FStaffLargeCategoryTable->GetCell(category, column);
-        TValueTableElement* to = table->GetCell(item, column);
-        if (from && to) to->Value = from->Value;
-      }
-      continue;
+    if (!item || !item->IsSingleCategory()) continue;
+    const TVesmarLargeCategory* category = item->Categories()->GetItem(0);
+    for (const TNumberedObject* column : *table->Columns) {
+      const TValueTableElement* from = FStaffLargeCategoryTable->GetCell(category, column);
+      TValueTableElement* to = table->GetCell(item, column);
+      if (from && to) to->Value = from->Value;
     }
+  }
+}
+
+void TDModuleAnalyze::CountStaffByLargeCategory(TValueTable* table, int namedMode, TDateTime start,
+                                                TDateTime end, int sex) {
+  if (!table->Rows || !table->Columns) return;
+  CopySimpleItemCounts(table, namedMode, start, end, sex);
+  for (const TNumberedObject* row : *table->Rows) {
+    const auto* item = dynamic_cast<const TLargeCategoryAnalyzeItem*>(row);
+    if (!item || item->IsSingleCategory()) continue;
     const QString sql = BuildLargeCategoryCountSQL(item, namedMode, sex);
     if (sql.isEmpty()) continue;
     TDataSetCloser closer(QueryLargeCategory);
@@ -214,6 +221,63 @@ void TDModuleAnalyze::CountStaffByLargeCategory(TValueTable* table, int namedMod
       if (!staff) continue;
       if (TValueTableElement* cell = table->GetCell(item, staff))
         cell->Value = QueryLargeCategory.FieldByName(QStringLiteral("CNT1")).AsInteger();
+    }
+  }
+}
+
+void TDModuleAnalyze::CountStaffTechCustomers(TValueTable* table, int namedMode, int startShopID,
+                                              int endShopID, TDateTime start, TDateTime end, int sex,
+                                              std::map<int, TStaffTechCustomers>& customers) {
+  customers.clear();
+  const TNumberedList* rows = table ? table->Rows : nullptr;
+  if (table && rows && table->Columns) CopySimpleItemCounts(table, namedMode, start, end, sex);
+  // Each other item a sum of its visit types, in the named mode; the technique customers
+  // take every named mode.
+  std::vector<const TLargeCategoryAnalyzeItem*> counted;
+  QStringList figures{
+      QStringLiteral("SUM(CASE WHEN W.Sales>0 THEN 1 ELSE 0 END) AS Count_Tech"),
+      QStringLiteral(
+          "SUM(CASE WHEN W.Sales>0 AND W.NamedStaffID=W.StaffID THEN 1 ELSE 0 END) AS Count_Named")};
+  const QString named = namedMode == 1   ? QStringLiteral(" AND W.NamedStaffID IS NOT NULL")
+                        : namedMode == 2 ? QStringLiteral(" AND W.NamedStaffID IS NULL")
+                                         : QString();
+  if (rows && table->Columns)
+    for (const TNumberedObject* row : *rows) {
+      const auto* item = dynamic_cast<const TLargeCategoryAnalyzeItem*>(row);
+      if (!item || item->IsSingleCategory()) continue;
+      const QString condition = BuildLargeCategoryCondition(item);
+      if (condition.isEmpty()) continue;
+      figures << QStringLiteral("SUM(CASE WHEN (%1)%2 THEN 1 ELSE 0 END) AS Item_%3")
+                     .arg(condition, named)
+                     .arg(counted.size());
+      counted.push_back(item);
+    }
+  TDataSetCloser closer(QueryLargeCategory);
+  QueryLargeCategory.Close();
+  QueryLargeCategory.SetSQLText(
+      QStringLiteral("SELECT W.StaffID, %1 FROM (%2) W")
+          .arg(figures.join(u','), TechVisitTypesSQL(TestedLargeCategories(counted))) +
+      (sex > 0 ? QStringLiteral(" WHERE W.Sexuality=%1").arg(sex - 1) : QString()) +
+      QStringLiteral(" GROUP BY W.StaffID"));
+  QueryLargeCategory.ParamByName(QStringLiteral("STARTSHOPID")).SetAsInteger(startShopID);
+  QueryLargeCategory.ParamByName(QStringLiteral("ENDSHOPID")).SetAsInteger(endShopID);
+  QueryLargeCategory.ParamByName(QStringLiteral("START")).SetAsDateTime(start);
+  QueryLargeCategory.ParamByName(QStringLiteral("END")).SetAsDateTime(end);
+  QueryLargeCategory.Open();
+  for (; !QueryLargeCategory.Eof(); QueryLargeCategory.Next()) {
+    const TField& id = QueryLargeCategory.FieldByName(QStringLiteral("StaffID"));
+    if (id.IsNull()) continue;
+    TStaffTechCustomers& c = customers[id.AsInteger()];
+    c.Tech = QueryLargeCategory.FieldByName(QStringLiteral("Count_Tech")).AsInteger();
+    c.Named = QueryLargeCategory.FieldByName(QStringLiteral("Count_Named")).AsInteger();
+    // A staff member's item cell is written where a visit type meets the item, as a count of
+    // the rows that meet it would give.
+    const TStaff* staff = FindStaff(id.AsInteger());
+    if (!staff) continue;
+    for (size_t i = 0; i < counted.size(); ++i) {
+      const int count = QueryLargeCategory.FieldByName(QStringLiteral("Item_%1").arg(i)).AsInteger();
+      if (count <= 0) continue;
+      if (TValueTableElement* cell = table->GetCell(counted[i], staff)) cell->Value = count;
     }
   }
 }

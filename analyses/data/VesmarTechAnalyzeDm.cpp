@@ -2,6 +2,8 @@
 
 #include "platform/rtl/Formats.h"
 
+#include <set>
+
 namespace {
 
 constexpr int PivotColumns = 37;  // large categories 0 to 36
@@ -70,6 +72,63 @@ QString BuildLargeCategoryCondition(const TLargeCategoryAnalyzeItem* item) {
     if (inTable(c)) omitted << QStringLiteral("(%1 IS NULL)").arg(CateField(c->ID()));
   if (!omitted.isEmpty()) text += QStringLiteral(" AND (") + omitted.join(QStringLiteral(" AND ")) + u')';
   return text;
+}
+
+std::vector<int> TestedLargeCategories(const std::vector<const TLargeCategoryAnalyzeItem*>& items) {
+  std::set<int> tested;
+  for (const TLargeCategoryAnalyzeItem* item : items)
+    if (item) {
+      for (const TVesmarLargeCategory* c : *item->Categories()) tested.insert(c->ID());
+      for (const TVesmarLargeCategory* c : *item->OmitCategories()) tested.insert(c->ID());
+    }
+  std::vector<int> ids;
+  for (int id : tested)
+    if (id >= 0 && id < PivotColumns) ids.push_back(id);
+  return ids;
+}
+
+QString TechVisitTypesSQL(const std::vector<int>& categories, bool wholeRows) {
+  // A category's column counts the visit type's lines of that category (empty without one, as
+  // a sum over no line is); only the lines of the categories 0 to 36 take part, whichever
+  // columns are asked for. Many columns are tallied in one pass (one step a line); a few are
+  // summed each, which costs less than a tally of every category.
+  constexpr size_t FewColumns = 8;
+  const bool tally = categories.size() >= FewColumns;
+  QStringList picked, grouped, ids;
+  for (int n : categories) {
+    if (tally) {
+      picked << QStringLiteral(", vz_tally_at(L.Tally, %1) AS %2").arg(n).arg(CateField(n));
+    } else {
+      picked << QStringLiteral(", L.%1").arg(CateField(n));
+      grouped << QStringLiteral(", NULLIF(SUM(T.LargeCategoryID=%1), 0) AS %2").arg(n).arg(CateField(n));
+    }
+  }
+  if (tally) grouped << QStringLiteral(", vz_tally(T.LargeCategoryID, %1) AS Tally").arg(PivotColumns);
+  for (int n = 0; n < PivotColumns; ++n) ids << QString::number(n);
+  // A count needs neither the day nor the slip's other columns: they are left out, not
+  // computed for every line.
+  const QString rowColumns =
+      wholeRows ? QStringLiteral("L.D, R.IntroducedStaffID AS IntroStaffID, R.TechCount, L.Y, L.M, ")
+                : QString();
+  const QString dayColumns = wholeRows
+                                 ? QStringLiteral(
+                                       ", MIN(T.\"Date\") AS D, MIN(EXTRACT(YEAR FROM T.\"Date\")) AS Y, "
+                                       "MIN(EXTRACT(MONTH FROM T.\"Date\")) AS M")
+                                 : QString();
+  // The lines are grouped by visit type first and each group then finds its visit type and
+  // slip once (a visit type and a slip are one row each, so their columns are those of every
+  // line of the group). The lines are found by their date; the shop bound stays a filter (as
+  // a key it would walk every line of the shops, of every date).
+  return QStringLiteral(
+             "SELECT L.ShopID, L.SlipID, L.VisitTypeID, V.StaffID, V.NamedStaffID, L.Sales, %1R.Sexuality%2 "
+             "FROM (SELECT T.ShopID, T.SlipID, T.VisitTypeID, SUM(T.SalesWithoutTax) AS Sales%3%4 "
+             "FROM \"Slip_T.db\" T "
+             "WHERE +T.ShopID BETWEEN :STARTSHOPID AND :ENDSHOPID AND T.\"Date\" BETWEEN :START AND :END AND "
+             "T.LargeCategoryID IN (%5) "
+             "GROUP BY T.ShopID, T.SlipID, T.VisitTypeID) L, \"Slip_V.db\" V, \"Slip_R.db\" R "
+             "WHERE V.ShopID=L.ShopID AND V.SlipID=L.SlipID AND V.VisitTypeID=L.VisitTypeID AND "
+             "(V.IsClaim=false OR V.IsClaim IS NULL) AND R.ShopID=V.ShopID AND R.SlipID=V.SlipID")
+      .arg(rowColumns, picked.join(QString()), dayColumns, grouped.join(QString()), ids.join(u','));
 }
 
 // ---- the module --------------------------------------------------------------------------
@@ -148,38 +207,16 @@ int TDModuleTechAnalyze::MakeSlipLargeCategoryTable(int startShopID, int endShop
     TableSlip_LargeCategory.IndexDefs().Add(QString(), QStringLiteral("ShopID;SlipID;VisitTypeID"), ixPrimary);
     TableSlip_LargeCategory.CreateTable();
 
-    QStringList columns, picked, ids;
+    QStringList columns;
     for (int i = 0; i < defs.Count(); ++i) columns << defs[i].Name;
-    // A line's category column is the one the pivot table sets for its category: the lines of
-    // a visit type are tallied by their own category in one pass (no join with the pivot
-    // rows), each column taking its category's count (empty without a line, as a sum over no
-    // line is), and only the lines of the pivot's categories take part, as the join with it
-    // would keep.
-    for (int n = 0; n < PivotColumns; ++n) {
-      picked << QStringLiteral("vz_tally_at(L.Tally, %1) AS %2").arg(n).arg(categories[n]);
-      ids << QString::number(n);
-    }
+    std::vector<int> all;
+    for (int n = 0; n < PivotColumns; ++n) all.push_back(n);
     TDataSetCloser closer(QueryTool);
     QueryTool.Close();
-    // The lines are grouped by visit type first and each group then finds its visit type and
-    // slip once (a visit type and a slip are one row each, so their columns are those of every
-    // line of the group). The lines are found by their date; the shop bound stays a filter
-    // (as a key it would walk every line of the shops, of every date).
     QueryTool.SetSQLText(
         QStringLiteral(
-            "INSERT INTO \"~Slip_TechLargeCategory.db\" (%1) "
-            "SELECT L.ShopID, L.SlipID, L.VisitTypeID, V.StaffID, V.NamedStaffID, L.Sales, L.D, R.IntroducedStaffID, "
-            "R.TechCount, L.Y, L.M, R.Sexuality, %2, L.SlipID AS Flug "
-            "FROM (SELECT T.ShopID, T.SlipID, T.VisitTypeID, SUM(T.SalesWithoutTax) AS Sales, MIN(T.\"Date\") AS D, "
-            "MIN(EXTRACT(YEAR FROM T.\"Date\")) AS Y, MIN(EXTRACT(MONTH FROM T.\"Date\")) AS M, "
-            "vz_tally(T.LargeCategoryID, %3) AS Tally "
-            "FROM \"Slip_T.db\" T "
-            "WHERE +T.ShopID BETWEEN :STARTSHOPID AND :ENDSHOPID AND T.\"Date\" BETWEEN :START AND :END AND "
-            "T.LargeCategoryID IN (%4) "
-            "GROUP BY T.ShopID, T.SlipID, T.VisitTypeID) L, \"Slip_V.db\" V, \"Slip_R.db\" R "
-            "WHERE V.ShopID=L.ShopID AND V.SlipID=L.SlipID AND V.VisitTypeID=L.VisitTypeID AND "
-            "(V.IsClaim=false OR V.IsClaim IS NULL) AND R.ShopID=V.ShopID AND R.SlipID=V.SlipID")
-            .arg(columns.join(u','), picked.join(u','), QString::number(PivotColumns), ids.join(u',')));
+            "INSERT INTO \"~Slip_TechLargeCategory.db\" (%1) SELECT W.*, W.SlipID AS Flug FROM (%2) W")
+            .arg(columns.join(u','), TechVisitTypesSQL(all, true)));
     SetPeriod(QueryTool, startShopID, endShopID, startDate, endDate);
     QueryTool.ExecSQL();
     return 0;

@@ -48,6 +48,17 @@ class TStaffTotalList : public TNumberedList {
 // the excluded categories; empty without target categories.
 QString BuildLargeCategoryCondition(const TLargeCategoryAnalyzeItem* item);
 
+// The categories 0 to 36 that the items test, as targets or exclusions, ascending.
+std::vector<int> TestedLargeCategories(const std::vector<const TLargeCategoryAnalyzeItem*>& items);
+// The rows of "~Slip_TechLargeCategory" read straight from the lines (the table's own build,
+// and pages that count them without keeping them): ShopID, SlipID, VisitTypeID, StaffID,
+// NamedStaffID, Sales, with wholeRows D, IntroStaffID, TechCount, Y and M, then Sexuality and
+// a column Cate_nnn for each of the categories given (0 to 36; the rows are those of every
+// category whichever columns are asked for), over the parameters STARTSHOPID, ENDSHOPID,
+// START and END. An item's condition (BuildLargeCategoryCondition) reads these columns as it
+// reads the table's.
+QString TechVisitTypesSQL(const std::vector<int>& categories, bool wholeRows = false);
+
 class TDModuleTechAnalyze : public TDModuleCustom {
  public:
   TDModuleTechAnalyze();

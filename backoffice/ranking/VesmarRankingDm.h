@@ -84,8 +84,9 @@ class TDModuleRanking : public TDModuleCustom {
   void BuildShopData(int visitTypeID, uint8_t taxMode, TDateTime start, TDateTime end);
   // "~Ranking_Tech.db" for every shop of ShopList.
   void BuildShopTechRate(TDateTime start, TDateTime end);
-  // The count per shop of the visits that meet the item (four lines); empty for an item
-  // without target categories.
+  // The count per shop of the visits that meet the item (four lines) over a built
+  // "~Slip_TechLargeCategory"; empty for an item without target categories. The build counts
+  // every item in one pass over the lines instead, by the same condition.
   QString GetTechRateSQL(const TLargeCategoryAnalyzeItem* item) const;
   // "~Ranking_Staff.db" (or tableName) counted by the rules (RankingStaffFigures.h); the first
   // form with the settings' rules for the visit type (0 or less: all visit types).

@@ -1,6 +1,7 @@
 // The technique mix of a period ("~Ranking_Tech.db"): per shop and large-category analysis
-// item the percentage of the shop's technique visits (rows of "~Slip_TechLargeCategory", one
-// per slip and visit type) that meet the item.
+// item the percentage of the shop's technique visits (the rows of "~Slip_TechLargeCategory",
+// one per slip and visit type, counted straight from the period's lines without building the
+// table) that meet the item.
 //
 // An item without target categories gets its column, which stays empty, and the build goes
 // on. An item's excluded categories must all be absent from a counted visit, also when its
@@ -14,6 +15,9 @@
 #include "core/model/ShopClasses.h"
 
 #include <QSet>
+
+#include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -64,37 +68,44 @@ void TDModuleRanking::BuildShopTechRate(TDateTime start, TDateTime end) {
   }
   log.Add(QStringLiteral("CreateRanking_Tech.db:") + QString::number(Ticks() - began));
 
-  TDataSetCloser closeDenominators(QueryTool2);
+  TDataSetCloser closeCounts(QueryTool2);
   RunPeriodBuild(RankingTechTableName, [&] {
+    // The technique visits of every shop (the denominators) and those that meet each item, in
+    // one pass over the period's lines: the rows of the large-category work table, counted
+    // where they are read, each item by its own condition.
+    std::vector<const TLargeCategoryAnalyzeItem*> counted;
+    QStringList figures{QStringLiteral("COUNT(*) AS CNT")};
+    for (const TLargeCategoryAnalyzeItem* item : *LargeCategoryAnalyzeItemList) {
+      const QString condition = BuildLargeCategoryCondition(item);
+      if (condition.isEmpty()) continue;  // no target category: the column stays empty
+      figures << QStringLiteral("SUM(CASE WHEN %1 THEN 1 ELSE 0 END) AS Item_%2")
+                     .arg(condition)
+                     .arg(counted.size());
+      counted.push_back(item);
+    }
     TimeStep(log, QStringLiteral("BuildTechLargeCategoryPreData:"), [&] {
-      if (GetDModuleTechAnalyze()->MakeSlipLargeCategoryTable(0, 2147483647, start, end) != 0)
-        throw EDatabaseError(QStringLiteral("技術の大分類別の集計表を作成できませんでした。"));
+      QueryTool2.Close();
+      QueryTool2.SetSQLText(QStringLiteral("SELECT W.ShopID, %1 FROM (%2) W GROUP BY W.ShopID")
+                                .arg(figures.join(u','), TechVisitTypesSQL(TestedLargeCategories(counted))));
+      QueryTool2.ParamByName(QStringLiteral("STARTSHOPID")).SetAsInteger(0);
+      QueryTool2.ParamByName(QStringLiteral("ENDSHOPID")).SetAsInteger(2147483647);
+      QueryTool2.ParamByName(QStringLiteral("START")).SetAsDateTime(start);
+      QueryTool2.ParamByName(QStringLiteral("END")).SetAsDateTime(end);
+      QueryTool2.Open();
     });
-    QueryTool2.Close();
-    QueryTool2.SetSQLText(QStringLiteral(
-        "SELECT S.ShopID,COUNT(S.SlipID) AS CNT FROM \"~Slip_TechLargeCategory.db\" S GROUP BY S.ShopID"));
-    QueryTool2.Open();
-    QHash<int, int> denominators;
-    for (; !QueryTool2.Eof(); QueryTool2.Next())
-      denominators.insert(QueryTool2.FieldByName(QStringLiteral("ShopID")).AsInteger(),
-                          QueryTool2.FieldByName(QStringLiteral("CNT")).AsInteger());
-    for (TLargeCategoryAnalyzeItem* item : *LargeCategoryAnalyzeItemList) {
+    for (const TLargeCategoryAnalyzeItem* item : *LargeCategoryAnalyzeItemList) {
       TimeStep(log, QStringLiteral("AddLargeCategory_") + item->GetCaption() + u':', [&] {
-        const QString sql = GetTechRateSQL(item);
-        if (sql.isEmpty()) return;  // no target category: the column stays empty
+        const auto at = std::find(counted.begin(), counted.end(), item);
+        if (at == counted.end()) return;
+        const QString field = QStringLiteral("Item_%1").arg(at - counted.begin());
         const int column = rows.Columns[FTechColumns.value(item->ID())];
-        TDataSetCloser closer(QueryTool);
-        QueryTool.Close();
-        QueryTool.SetSQLText(sql);
-        QueryTool.Open();
-        for (; !QueryTool.Eof(); QueryTool.Next()) {
-          const int shopID = QueryTool.FieldByName(QStringLiteral("ShopID")).AsInteger();
-          TRankingValues* row = rows.Find(shopID);
-          const int denominator = denominators.value(shopID, 0);
-          if (!row || denominator <= 0) continue;
-          (*row)[static_cast<size_t>(column)] =
-              static_cast<double>(QueryTool.FieldByName(QStringLiteral("CNT")).AsInteger()) / denominator *
-              100;
+        for (QueryTool2.First(); !QueryTool2.Eof(); QueryTool2.Next()) {
+          TRankingValues* row = rows.Find(QueryTool2.FieldByName(QStringLiteral("ShopID")).AsInteger());
+          const int denominator = QueryTool2.FieldByName(QStringLiteral("CNT")).AsInteger();
+          const int count = QueryTool2.FieldByName(field).AsInteger();
+          // A shop none of whose visits meets the item keeps an empty value.
+          if (!row || denominator <= 0 || count <= 0) continue;
+          (*row)[static_cast<size_t>(column)] = static_cast<double>(count) / denominator * 100;
         }
       });
     }

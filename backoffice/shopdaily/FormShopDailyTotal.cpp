@@ -1,7 +1,6 @@
 #include "backoffice/shopdaily/FormShopDailyTotal.h"
 
 #include "analyses/data/VesmarAnalyzeDm.h"
-#include "analyses/data/VesmarTechAnalyzeDm.h"
 #include "backoffice/common/PeriodMonthSteps.h"
 #include "backoffice/shopdaily/DailyTotalPrint.h"
 #include "backoffice/shopdaily/MaterialCostRateDlg.h"
@@ -566,7 +565,6 @@ void TFormShopDailyTotal::RebuildTables() {
   ApproachBuilt = false;
   LargeCategoryBuilt = false;
   FScoreTableStale = true;
-  FTechTableBuild = -1;
   if (TDModuleSlip* slip = GetDModuleSlip())
     GetTaxTypeOfPeriod(*slip, StartShopID, EndShopID, StartDate, EndDate, 0, PeriodTaxType, PeriodTaxRate);
 }
@@ -575,14 +573,6 @@ void TFormShopDailyTotal::EnsureStaffScoreTable() {
   if (!FScoreTableStale) return;
   GetDModuleAnalyze()->MakeStaffScoreTable(StartDate, EndDate);
   FScoreTableStale = false;
-}
-
-void TFormShopDailyTotal::EnsureTechTable() {
-  // Another page's build of the shared table since ours makes it ours again.
-  TDModuleTechAnalyze* tech = GetDModuleTechAnalyze();
-  if (FTechTableBuild >= 0 && FTechTableBuild == tech->BuildNumber()) return;
-  tech->MakeSlipLargeCategoryTable(StartShopID, EndShopID, StartDate, EndDate);
-  FTechTableBuild = tech->BuildNumber();
 }
 
 void TFormShopDailyTotal::SetDate(TDateTime day) {

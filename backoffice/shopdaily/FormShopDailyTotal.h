@@ -2,8 +2,9 @@
 // TFormShopDailyTotal: the totals of one business day ("店舗日集計", TotalMode 0) or of a free
 // period ("期間集計", TotalMode 1) for one shop or all shops ("全店合計"). The page holds the
 // day or period, the shop, the staff filter of the technique and retail tabs and the tax
-// display mode; every change of range or shop rebuilds the analysis work tables (the staff
-// score table and the technique large-category tables) and refills the active tab only.
+// display mode; every change of range or shop rebuilds the analysis work table (the staff
+// score table; the large-category tab counts straight from the lines) and refills the active
+// tab only.
 //
 // Roles: FRONT opens on this PC's shop, else the first enabled shop; the shop selector shows
 // only with OFFICE; GOODSSTORE sees only 客数と売上 and 店販個数と売上; スタッフ作業量 is never
@@ -248,9 +249,7 @@ class TFormShopDailyTotal : public TFormCustomChild {
  private:
   void RebuildTables();
   void EnsureStaffScoreTable();
-  void EnsureTechTable();
   bool FScoreTableStale = true;
-  int FTechTableBuild = -1;  // the technique module's build of our table (-1: none)
   void ReEvaluate();
   void MoveStaffPanel(QWidget* sheet);
   TDateTime FirstShowMonthStart() const;

@@ -305,7 +305,6 @@ void TFormShopDailyTotal::FillLargeCategoryTable(TStringGrid* grid) {
   if (LargeCategoryBuilt) return;
 
   TAnalyzeWaitCursor wait;
-  EnsureTechTable();
   const TShopDailyRange range = Range();
   TDModuleAnalyze* analyze = GetDModuleAnalyze();
   LargeCategoryTable.reset();  // before the staff list it keys its columns by
@@ -323,7 +322,11 @@ void TFormShopDailyTotal::FillLargeCategoryTable(TStringGrid* grid) {
 
   TLargeCategoryAnalyzeItemList* items = LargeCategoryAnalyzeItemList;
   LargeCategoryTable = std::make_unique<TValueTable>(items, staff);
-  if (items) analyze->CountStaffByLargeCategory(LargeCategoryTable.get(), named, range.StartDate, range.EndDate, sex);
+  // The items' counts and the technique customers per staff member (the visit types with
+  // technique sales, of the sex chosen) straight from the range's lines.
+  std::map<int, TDModuleAnalyze::TStaffTechCustomers> techCustomers;
+  analyze->CountStaffTechCustomers(items ? LargeCategoryTable.get() : nullptr, named, range.StartShopID,
+                                   range.EndShopID, range.StartDate, range.EndDate, sex, techCustomers);
 
   const int itemCount = items ? items->Count() : 0;
   ClearShopDailyGrid(grid);
@@ -358,24 +361,15 @@ void TFormShopDailyTotal::FillLargeCategoryTable(TStringGrid* grid) {
   const int totalRow = grid->RowCount() - 1;
   grid->SetCells(0, totalRow, QStringLiteral("合計"));
 
-  // Technique customers per staff member: the rows with technique sales (of the sex chosen).
-  TQuery& q = GetDModuleTechAnalyze()->QueryCNT;
-  TDataSetCloser closer(q);
-  q.Close();
-  q.SetSQLText(QStringLiteral("SELECT S.StaffID, COUNT(*) AS Count_Tech, SUM(CASE WHEN S.NamedStaffID=S.StaffID THEN 1 "
-                              "ELSE 0 END) AS Count_Named FROM \"~Slip_TechLargeCategory.db\" S WHERE S.Sales>0") +
-               (sex > 0 ? QStringLiteral(" AND S.Sexuality=:SEX") : QString()) + QStringLiteral(" GROUP BY S.StaffID"));
-  if (sex > 0) q.ParamByName(QStringLiteral("SEX")).SetAsInteger(sex - 1);
-  q.Open();
   int allCustomers = 0;
   std::vector<double> itemTotals(static_cast<size_t>(itemCount), 0.0);
   for (int r = 1; r < totalRow; ++r) {
     const auto* s = static_cast<const TStaff*>(grid->Objects(0, r));
     if (!s) continue;
     int customers = 0;
-    if (q.Locate(QStringLiteral("StaffID"), QVariant(s->ID()))) {
-      const int tech = q.FieldByName(QStringLiteral("Count_Tech")).AsInteger();
-      const int namedCount = q.FieldByName(QStringLiteral("Count_Named")).AsInteger();
+    if (const auto found = techCustomers.find(s->ID()); found != techCustomers.end()) {
+      const int tech = found->second.Tech;
+      const int namedCount = found->second.Named;
       customers = named == 1 ? namedCount : named == 2 ? tech - namedCount : tech;
     }
     grid->SetCells(1, r, FormatFloat(QStringLiteral("0"), static_cast<double>(customers)));

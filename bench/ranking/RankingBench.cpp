@@ -164,20 +164,8 @@ std::vector<std::tuple<int, TDateTime, TDateTime>> ReferenceMonths(TDateTime sta
   return months;
 }
 
-// The visits of an item's technique categories per slip and visit type, and the item's
-// condition over them (excluded categories all absent).
-QString TechVisitsSql(TDateTime s, TDateTime e, const QStringList& categoryColumns) {
-  return QStringLiteral(
-             "SELECT T.ShopID, T.SlipID, T.VisitTypeID%1 FROM Slip_T T JOIN Slip_V V ON V.ShopID=T.ShopID "
-             "AND "
-             "V.SlipID=T.SlipID AND V.VisitTypeID=T.VisitTypeID JOIN Slip_R R ON R.ShopID=V.ShopID AND "
-             "R.SlipID=V.SlipID "
-             "WHERE T.\"Date\" BETWEEN %2 AND %3 AND T.LargeCategoryID BETWEEN 0 AND 36 AND %4 GROUP BY "
-             "1,2,3")
-      .arg(categoryColumns.isEmpty() ? QString() : u',' + categoryColumns.join(u','), N(s), N(e),
-           NotClaim("V"));
-}
-
+// An item's condition over the counts of its technique categories per slip and visit type
+// (excluded categories all absent).
 QString ItemCondition(const TLargeCategoryAnalyzeItem* item, QStringList& columns) {
   const int threshold = item->IsDouble ? 2 : 1;
   QStringList targets, omitted;
@@ -292,30 +280,9 @@ TRankingBenchBuild TechPeriod(const QString& period, TDateTime s, TDateTime e) {
   TRankingBenchBuild b;
   b.Name = QStringLiteral("技術分類 期間 %1").arg(period);
   b.Run = [=] { GetDModuleRanking()->BuildShopTechRate(s, e); };
-  b.Steps.push_back(
-      {"MakeSlipLargeCategoryTable", "BuildTechLargeCategoryPreData:",
-       QStringLiteral("SELECT ShopID, COUNT(*) FROM (%1) GROUP BY 1 ORDER BY 1").arg(TechVisitsSql(s, e, {})),
-       [] {
-         return Rows(QStringLiteral("SELECT ShopID, COUNT(*) FROM %1 GROUP BY 1 ORDER BY 1")
-                         .arg(Table(QStringLiteral("~Slip_TechLargeCategory.db"))));
-       }});
-  for (TLargeCategoryAnalyzeItem* item : *LargeCategoryAnalyzeItemList) {
-    QStringList columns;
-    const QString cond = ItemCondition(item, columns);
-    const QString column = Q(GetDModuleRanking()->TechRateColumnName(item).isEmpty()
-                                 ? item->GetCaption()
-                                 : GetDModuleRanking()->TechRateColumnName(item));
-    b.Steps.push_back(
-        {QStringLiteral("AddLargeCategory ") + item->GetCaption(),
-         QStringLiteral("AddLargeCategory_") + item->GetCaption() + u':',
-         QStringLiteral(
-             "SELECT ShopID, 100.0*SUM(%1)/COUNT(*) FROM (%2) GROUP BY 1 HAVING SUM(%1)>0 ORDER BY 1")
-             .arg(cond, TechVisitsSql(s, e, columns)),
-         [t, column] {
-           return Rows(
-               QStringLiteral("SELECT ID, %1 FROM %2 WHERE %1 IS NOT NULL ORDER BY ID").arg(column, t));
-         }});
-  }
+  // The build counts every item and the shops' technique visits in one pass over the lines
+  // (its log's steps after that pass only write the columns): it is timed whole, against the
+  // one statement below.
   // Every item's rate of every shop in one pass over the range's technique lines: the lines
   // counted per slip and visit type (no claims) by large category, then each item's condition.
   QStringList columns, rates, any, ourColumns;
@@ -331,11 +298,14 @@ TRankingBenchBuild TechPeriod(const QString& period, TDateTime s, TDateTime e) {
   if (!rates.isEmpty()) {
     b.WholeShell =
         QStringLiteral(
-            "SELECT ShopID, %1 FROM (SELECT T.ShopID AS ShopID%2 FROM Slip_T T JOIN Slip_V V ON V.ShopID=T.ShopID AND "
-            "V.SlipID=T.SlipID AND V.VisitTypeID=T.VisitTypeID WHERE T.\"Date\" BETWEEN %3 AND %4 AND T.LargeCategoryID "
-            "BETWEEN 0 AND 36 AND %5 GROUP BY T.ShopID, T.SlipID, T.VisitTypeID) GROUP BY ShopID HAVING %6 ORDER BY ShopID")
-            .arg(rates.join(QStringLiteral(", ")), columns.isEmpty() ? QString() : u',' + columns.join(u','), N(s), N(e),
-                 NotClaim("V"), any.join(QStringLiteral(" OR ")));
+            "SELECT ShopID, %1 FROM (SELECT T.ShopID AS ShopID%2 FROM Slip_T T JOIN Slip_V V ON "
+            "V.ShopID=T.ShopID AND "
+            "V.SlipID=T.SlipID AND V.VisitTypeID=T.VisitTypeID JOIN Slip_R R ON R.ShopID=V.ShopID AND "
+            "R.SlipID=V.SlipID WHERE T.\"Date\" BETWEEN %3 AND %4 AND T.LargeCategoryID "
+            "BETWEEN 0 AND 36 AND %5 GROUP BY T.ShopID, T.SlipID, T.VisitTypeID) GROUP BY ShopID HAVING %6 "
+            "ORDER BY ShopID")
+            .arg(rates.join(QStringLiteral(", ")), columns.isEmpty() ? QString() : u',' + columns.join(u','),
+                 N(s), N(e), NotClaim("V"), any.join(QStringLiteral(" OR ")));
     QStringList notNull;
     for (const QString& c : ourColumns) notNull << c + QStringLiteral(" IS NOT NULL");
     b.WholeOurs = [t, ourColumns, notNull] {
@@ -769,8 +739,9 @@ int main(int argc, char** argv) {
                   qPrintable(figures));
       std::fflush(stdout);
     }
-    std::printf("  %-40s %10.2f %10.2f %7.2f  (whole build %.2f ms)\n", "steps together", sumModule, sumShell,
-                sumShell > 0 ? sumModule / sumShell : 0.0, BenchMedian(totals));
+    if (!b.Steps.empty())
+      std::printf("  %-40s %10.2f %10.2f %7.2f  (whole build %.2f ms)\n", "steps together", sumModule,
+                  sumShell, sumShell > 0 ? sumModule / sumShell : 0.0, BenchMedian(totals));
     if (!b.WholeShell.isEmpty()) {
       const bool same = wholeFirst.Error.isEmpty() && BenchSameRows(wholeOurs, wholeFirst.Rows, 1e-9);
       if (!same) ++differ;

@@ -191,6 +191,14 @@ TDateTime TFormGVXGatheringAnalyze::ReturnRateMonth() const {
   return IncMonth(StartOfTheMonth(EndDate), -Environment->GVX.ReturnMonths);
 }
 
+void TFormGVXGatheringAnalyze::EnsureReturnBaseTables() {
+  const TDateTime month = ReturnRateMonth();
+  if (FReturnBaseMonth == month) return;
+  GetDModuleReturnRate()->PrepareReturnBaseTables(static_cast<uint16_t>(YearOf(month)),
+                                                  static_cast<uint16_t>(MonthOf(month)));
+  FReturnBaseMonth = month;
+}
+
 void TFormGVXGatheringAnalyze::LoadData() {
   TFormCustomTermAnalyze::LoadData();
   TAnalyzeWaitCursor cursor;
@@ -218,10 +226,9 @@ void TFormGVXGatheringAnalyze::ShowRates() {
   for (int r = 0; r < 5; ++r) g->SetCells(0, r + 1, QString::fromUtf16(captions[r]));
 
   const TGVXEnv& env = Environment->GVX;
-  const TDateTime month = ReturnRateMonth();
   {
-    TQuery& q = GetDModuleReturnRate()->GetReturnRateByCustomerType(
-        static_cast<uint16_t>(YearOf(month)), static_cast<uint16_t>(MonthOf(month)), env.ReturnRateSpan, 0, 0);
+    EnsureReturnBaseTables();
+    TQuery& q = GetDModuleReturnRate()->GetReturnRateByCustomerTypeOfLastChain(env.ReturnRateSpan, 0, 0);
     TDataSetCloser closer(q);
     q.Open();
     long long customers = 0, returns = 0;
@@ -304,12 +311,9 @@ void TFormGVXGatheringAnalyze::ShowReasons() {
   }
   g->SetCells(1, unknownRow, GaCount(unknown));
 
-  const TDateTime month = ReturnRateMonth();
-  TQuery& q = GetDModuleReturnRate()->GetReturnRateByReason(static_cast<uint16_t>(YearOf(month)),
-                                                            static_cast<uint16_t>(MonthOf(month)),
-                                                            Environment->GVX.ReturnRateSpan, 0, 0);
+  EnsureReturnBaseTables();
+  TQuery& q = GetDModuleReturnRate()->GetReturnRateByReasonOfLastChain(Environment->GVX.ReturnRateSpan, 0, 0);
   TDataSetCloser closer(q);
-  FReturnBaseMonth = month;  // the query built the month's extended tables
   q.Open();
   for (; !q.Eof(); q.Next()) {
     const TField& id = q.FieldByName(QStringLiteral("ReasonID"));
@@ -347,11 +351,8 @@ void TFormGVXGatheringAnalyze::ShowTechGeneration() {
     g->SetObjects(c + 1, 0, generation);
   }
 
-  const TDateTime month = ReturnRateMonth();
   TDModuleReturnRate* rr = GetDModuleReturnRate();
-  // The reasons' query has built the same month's tables: they are not built twice.
-  if (FReturnBaseMonth != month)
-    rr->PrepareReturnBaseTables(static_cast<uint16_t>(YearOf(month)), static_cast<uint16_t>(MonthOf(month)));
+  EnsureReturnBaseTables();
   long long customers[13] = {}, returns[13] = {};  // by large category ID (0 to 12)
   for (int r = 1; r < g->RowCount(); ++r) {
     const auto* category = static_cast<const TNumberedObject*>(g->Objects(0, r));

@@ -91,7 +91,10 @@ class TFormGVXGatheringAnalyze : public TFormCustomTermAnalyze {
 
  private:
   void UpdateHookButtons();
-  // The month whose extended return-rate tables the reasons' query left (0: none this load).
+  // The return-rate month's extended tables, built once a load: the rates, the reasons and
+  // the technique and generation table all count over them.
+  void EnsureReturnBaseTables();
+  // The month whose extended return-rate tables this load built (0: none yet).
   TDateTime FReturnBaseMonth = 0;
 };
 

@@ -709,6 +709,86 @@ TEST_F(AnalyzeDmTest, StaffCountsByItemAndTheNamedAndSexConditions) {
   EXPECT_FALSE(TDModuleAnalyze::BuildStaffLargeCategorySQL(0, 0).contains("Slip_R"));
 }
 
+// The shop daily total's large-category tab counts straight from the lines, in one statement:
+// it must count what the work table's road counts, for every named and sex mode and shop
+// range (claims, categories above 36, a visit type without technique sales, a slip naming
+// another member).
+TEST_F(AnalyzeDmTest, StaffTechCustomersCountWhatTheWorkTableCounts) {
+  TDModuleAnalyze* dm = GetDModuleAnalyze();
+  dm->SetShop(ShopList->FindByID(1));
+  AddVisit({2, 3, 6, 3, QVariant(), 1, 0, 0, 0});
+  AddTech(2, 3, 1, 6, 3, 2, 0);  // a technique line without sales: no technique customer
+  TLargeCategoryAnalyzeItemList items(true);
+  std::vector<std::unique_ptr<TLargeCategoryAnalyzeItem>> made;
+  made.push_back(Item({2}));
+  made.push_back(Item({2, 3}, {}, true));
+  made.push_back(Item({2}, {3}));
+  made.push_back(Item({2}, {}, false, true));
+  made.push_back(Item({3, 37}, {}, true));
+  made.push_back(Item({37}));
+  made.push_back(Item({}));
+  for (auto& item : made) {
+    item->SetID(items.Count() + 1);
+    items.Add(std::move(item));
+  }
+  const auto cells = [&](const TValueTable& table) {
+    QStringList got;
+    for (const TLargeCategoryAnalyzeItem* item : items)
+      for (const TStaff* staff : *AllStaffList) got << QString::number(table.GetCell(item, staff)->Value);
+    return got.join(u' ').toStdString();
+  };
+  // Then with an item testing many categories: the statement tallies them instead of
+  // summing each.
+  for (const bool wide : {false, true}) {
+    if (wide) {
+      for (int id : {10, 11, 12})
+        TechLargeCategoryList->Add(TVesmarLargeCategory::NewWithID(id, QStringLiteral("大%1").arg(id)));
+      auto many = Item({0, 1, 3, 4, 5, 9, 10, 11}, {2}, true);
+      many->SetID(items.Count() + 1);
+      items.Add(std::move(many));
+    }
+    for (const auto& [first, last] : {std::pair{1, 1}, std::pair{0, 9999}})
+      for (int named = 0; named <= 2; ++named)
+        for (int sex = 0; sex <= 2; ++sex) {
+          const std::string mode = std::string(wide ? "many categories, " : "") + "shops " +
+                                   std::to_string(first) + "-" + std::to_string(last) + ", named " +
+                                   std::to_string(named) + ", sex " + std::to_string(sex);
+          ASSERT_EQ(GetDModuleTechAnalyze()->MakeSlipLargeCategoryTable(first, last, March1, March31), 0);
+          TValueTable expected(&items, AllStaffList);
+          dm->CountStaffByLargeCategory(&expected, named, March1, March31, sex);
+          std::map<int, std::pair<int, int>> customers;
+          for (const auto& row : Db().SelectRows(
+                   QStringLiteral(
+                       "SELECT StaffID, COUNT(*), SUM(CASE WHEN NamedStaffID=StaffID THEN 1 ELSE 0 END) FROM "
+                       "temp.\"~Slip_TechLargeCategory\" WHERE Sales>0 AND (?=0 OR Sexuality=?-1) GROUP BY "
+                       "StaffID"),
+                   {sex, sex}))
+            customers[row[0].toInt()] = {row[1].toInt(), row[2].toInt()};
+
+          TValueTable table(&items, AllStaffList);
+          std::map<int, TDModuleAnalyze::TStaffTechCustomers> got;
+          dm->CountStaffTechCustomers(&table, named, first, last, March1, March31, sex, got);
+          EXPECT_EQ(cells(table), cells(expected)) << mode;
+          std::map<int, std::pair<int, int>> gotCustomers;
+          for (const auto& [staff, c] : got)
+            if (c.Tech > 0 || c.Named > 0) gotCustomers[staff] = {c.Tech, c.Named};
+          EXPECT_EQ(gotCustomers, customers) << mode;
+          if (!wide && named == 0 && sex == 0 && last == 9999) {
+            // Staff 1: slips 1, 2 and 4 (3 has only category 37, 11 is a claim), 1 and 2 naming
+            // him; staff 2 slip 12, naming him; staff 3 one slip with sales and one without.
+            EXPECT_EQ(customers, (std::map<int, std::pair<int, int>>{{1, {3, 2}}, {2, {1, 1}}, {3, {1, 0}}}));
+            // Per item, staff 1, 2, 3: the simple items from shop 1's lines (the claim's too).
+            EXPECT_EQ(cells(table), "3 0 0 3 1 2 1 0 2 1 0 0 2 1 0 1 0 0 0 0 0");
+          }
+        }
+  }
+  // Without items the technique customers are still counted.
+  std::map<int, TDModuleAnalyze::TStaffTechCustomers> alone;
+  dm->CountStaffTechCustomers(nullptr, 0, 1, 1, March1, March31, 0, alone);
+  EXPECT_EQ(alone[1].Tech, 3);
+  EXPECT_EQ(alone[1].Named, 2);
+}
+
 TEST_F(AnalyzeDmTest, AStaffMemberNoLongerActiveWithLinesIsAColumn) {
   TDModuleAnalyze* dm = GetDModuleAnalyze();
   dm->SetShop(ShopList->FindByID(1));

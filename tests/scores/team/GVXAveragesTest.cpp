@@ -12,6 +12,7 @@
 
 #include "core/model/MenuClasses.h"
 #include "platform/rtl/Cp932.h"
+#include "reports/VesmarReturnRateDm.h"
 #include "scores/model/QaScoreClasses.h"
 #include "scores/model/VesmarGVXClasses.h"
 #include "scores/team/VesmarGVXGatheringAnalyzeFm.h"
@@ -438,7 +439,10 @@ TEST_F(GVXAverages, GatheringRatesReasonsTechniquesAndAdvice) {
     Gathering->Init();
     Gathering->SetShop(Shop3);
     Gathering->AdvicePick = [pageRandom](int n) { return static_cast<int>(pageRandom->bounded(n)); };
+    const int builds = GetDModuleReturnRate()->ChainBuilds();
     Gathering->SetMonth(2024, 5);
+    EXPECT_EQ(GetDModuleReturnRate()->ChainBuilds(), builds + 1)
+        << "the rates, the reasons and the techniques count over one gathering of the return month";
     p = Gathering.get();
     const int reason = static_cast<int>(seeded.bounded(3)), tech = static_cast<int>(seeded.bounded(2));
     const QString reasonText = QStringList{u"広告その一。"_qs, u"広告その二。"_qs, u"広告その三。"_qs}[reason];
