@@ -17,7 +17,9 @@
 #include <thread>
 #include <vector>
 
+#include <fcntl.h>
 #include <signal.h>
+#include <unistd.h>
 
 namespace vesmar::test {
 namespace {
@@ -277,6 +279,66 @@ TEST(SlipSaveLock, AKilledHolderOrAKilledOrStoppedWaiterBlocksNobody) {
   EXPECT_TRUE(GetDModuleSlip()->AcquireSaveLock(waited));
   EXPECT_FALSE(waited);
   GetDModuleSlip()->ReleaseSaveLock();
+}
+
+// A one-byte or whole-file OFD write lock on a file of its own open: what another program
+// (another open of the file) holds.
+struct TSlipLockHeld {
+  TSlipLockHeld(const QString& fileName, off_t start, off_t length)
+      : Fd(::open(QFile::encodeName(fileName).constData(), O_RDWR | O_CLOEXEC)) {
+    struct flock lock {};
+    lock.l_type = F_WRLCK;
+    lock.l_whence = SEEK_SET;
+    lock.l_start = start;
+    lock.l_len = length;
+    Taken = Fd >= 0 && ::fcntl(Fd, F_OFD_SETLK, &lock) == 0;
+  }
+  ~TSlipLockHeld() { Release(); }
+  void Release() {
+    if (Fd >= 0) ::close(Fd);
+    Fd = -1;
+  }
+  int Fd;
+  bool Taken = false;
+};
+
+// A waiter before this one that has stopped (its place held, never trying): this one takes
+// the lock after a pause through which the lock stayed free, and at its last attempt when
+// the lock was given back within the last pause; held to the end, it is refused.
+TEST(SlipSaveLock, AStoppedWaiterBeforeThisOneIsPassedWhenTheLockStaysFree) {
+  TSlipStorageFolder f(SlipLockIni);
+  TDModuleSlip* m = GetDModuleSlip();
+  Environment->Interval = 400;
+  struct Row {
+    const char* What;
+    int MaxTryCount;
+    int ReleasedAfterMs;  // -1: never held; 0: held to the end
+    bool Held;
+    int Pauses;
+  };
+  for (const Row row : {Row{"free throughout", 5, -1, true, 1}, Row{"given back in the last pause", 2, 600, true, 2},
+                        Row{"held to the end", 2, 0, false, 2}}) {
+    SCOPED_TRACE(row.What);
+    Environment->MaxTryCount = row.MaxTryCount;
+    TSlipLockHeld place(TDModuleSlip::SaveLockQueueFileName(Environment->SaveLockFileName), 0, 1);
+    ASSERT_TRUE(place.Taken);
+    auto holder = std::make_unique<TSlipLockHeld>(Environment->SaveLockFileName, 0, 0);
+    ASSERT_TRUE(holder->Taken);
+    if (row.ReleasedAfterMs < 0) holder->Release();
+    std::thread release([&] {
+      if (row.ReleasedAfterMs <= 0) return;
+      std::this_thread::sleep_for(std::chrono::milliseconds(row.ReleasedAfterMs));
+      holder->Release();
+    });
+    int pauses = 0;
+    m->OnSaveLockWait = [&](int) { ++pauses; };
+    bool waited = false;
+    EXPECT_EQ(m->AcquireSaveLock(waited), row.Held);
+    release.join();
+    EXPECT_EQ(pauses, row.Pauses);
+    EXPECT_EQ(m->SaveLockHeld(), row.Held);
+    m->ReleaseSaveLock();
+  }
 }
 
 TEST(SlipSaveLock, TwoOpensInOneProcessExcludeEachOther) {
