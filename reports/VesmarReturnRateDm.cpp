@@ -470,11 +470,15 @@ TQuery& TDModuleReturnRate::GetReturnRateByGeneration(int MaxSpanDays, int Visit
   QStringList visitParts;
   if (VisitTypeID > 0) visitParts << QStringLiteral("R3.VisitTypeID=%1").arg(VisitTypeID);
   visitParts << category;
-  QStringList returnParts = WithSpanLimit(Filters(0, VisitTypeID, 0), MaxSpanDays);
-  returnParts << category;
-  return ResultQuery(CountTables(QStringLiteral("~Ret_03F"), QStringLiteral("GenerationID"),
-                                 QStringLiteral("~Ret_04FTG"), QStringLiteral("~Ret_05FTG"), visitParts,
-                                 returnParts));
+  // Straight from the spans table (a page asks once per category): the visits per
+  // generation, and of them those with a next visit within the limit (null for a generation
+  // without any), as the count tables' join would give.
+  Step(QStringLiteral("集計しています"));
+  QString returned = QStringLiteral("R3.Span IS NOT NULL");
+  if (MaxSpanDays > 0) returned += QStringLiteral(" AND R3.Span<=%1").arg(MaxSpanDays);
+  return ResultQuery(QStringLiteral("SELECT R3.GenerationID, COUNT(R3.SlipID) AS CustomerCount, "
+                                    "SUM(CASE WHEN %1 THEN 1 END) AS ReturnCount FROM %2 R3%3 GROUP BY R3.GenerationID")
+                         .arg(returned, Quoted(QStringLiteral("~Ret_03F")), Where(visitParts)));
 }
 
 // ---- the period tables of the page ---------------------------------------------------------

@@ -220,6 +220,35 @@ TEST_F(ReturnRateDmTest, CustomerTypeReasonAndGenerationResults) {
   EXPECT_EQ(Rows(dm->GetReturnRateByGeneration(0, 0, 5)), (TRows{{3, {1, 1}}, {4, {1, 1}}}));
   EXPECT_EQ(Rows(dm->GetReturnRateByGeneration(0, 2, 5)), TRows{});
   EXPECT_EQ(Rows(dm->GetReturnRateByGeneration(0, 0, 0)), (TRows{{3, {1, 1}}}));
+  // The span limit: a return on its last day counts, one a day later does not (generation
+  // 3 came back after 1 day, 4 after 46).
+  EXPECT_EQ(Rows(dm->GetReturnRateByGeneration(46, 0, 5)), (TRows{{3, {1, 1}}, {4, {1, 1}}}));
+  EXPECT_EQ(Rows(dm->GetReturnRateByGeneration(45, 0, 5)), (TRows{{3, {1, 1}}, {4, {1, 0}}}));
+  EXPECT_EQ(Rows(dm->GetReturnRateByGeneration(1, 1, 5)), (TRows{{3, {1, 1}}, {4, {1, 0}}}));
+}
+
+// The return rates of one visit type read that type's visits alone, of the month alone, and
+// their next visits of that type: c5's visit of type 2 on 3/12 comes back on 4/10 (type 2
+// only), which is no visit of March. The same within a span of months.
+TEST_F(ReturnRateDmTest, ReturnRatesOfOneVisitTypeCountThatTypesVisitsOfTheMonth) {
+  AddSlip({2, 24, D(4, 10), 5, 2, 1, QVariant(), {2}});
+  using TRows = std::map<int, std::pair<int, int>>;
+  TDModuleReturnRate* dm = GetDModuleReturnRate();
+  const auto results = [&] {
+    std::map<int, TRows> out;
+    dm->ReadReturnRatesByStaff(2024, 3, {0, 3}, 0, 2, 0, 0, [&](int type, TQuery& q) {
+      TRows& rows = out[type];
+      for (; !q.Eof(); q.Next())
+        rows[q.FieldByName(QStringLiteral("StaffID")).AsInteger()] = {
+            q.FieldByName(QStringLiteral("CustomerCount")).AsInteger(),
+            q.FieldByName(QStringLiteral("ReturnCount")).AsInteger()};
+    });
+    return out;
+  };
+  const std::map<int, TRows> expected{{0, {{1, {1, 1}}}}, {3, {}}};
+  EXPECT_EQ(results(), expected);
+  TDModuleReturnRate::TMonthSpan span(dm, D(3, 1), D(4, 30));
+  EXPECT_EQ(results(), expected);
 }
 
 // A visit whose customer is not its slip's: its next visit is its own customer's, whatever

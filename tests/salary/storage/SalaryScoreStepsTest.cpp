@@ -5,7 +5,9 @@
 
 #include "core/model/VesmarValueItems.h"
 #include "platform/rtl/Cp932.h"
+#include "reports/VesmarReturnRateDm.h"
 
+#include <QCursor>
 #include <QGuiApplication>
 
 #include <gtest/gtest.h>
@@ -419,7 +421,17 @@ TEST(SalaryScoreStepsTest, DailyValuesAreSummedByTheKindOfTheirItem) {
                 {r.Staff, r.Item, A(r.Day), r.Integer, r.Real});
   TVesmarSalaryProject project;
   TSalaryDataFolder::SetMonth(project, 2024, 4);
+  // The return rates' build reports its steps from within the collection.
+  int steps = 0, busy = 0;
+  GetDModuleReturnRate()->OnBuildStep = [&](const QString&, int, int) {
+    ++steps;
+    const QCursor* cursor = QGuiApplication::overrideCursor();
+    busy += cursor && cursor->shape() == Qt::WaitCursor;
+  };
   folder.Module()->CollectStaffScores(&project, true);
+  GetDModuleReturnRate()->OnBuildStep = nullptr;
+  EXPECT_GT(steps, 0);
+  EXPECT_EQ(busy, steps) << "the busy cursor is shown while the scores are collected";
   EXPECT_DOUBLE_EQ(ItemOf(project, 1, "紹介カード"), 7);
   EXPECT_DOUBLE_EQ(ItemOf(project, 1, "練習時間"), 3.75);
   EXPECT_DOUBLE_EQ(ItemOf(project, 1, "清掃当番"), 0) << "an item of another kind sums nothing";
