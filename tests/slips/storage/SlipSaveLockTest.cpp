@@ -341,6 +341,47 @@ TEST(SlipSaveLock, AStoppedWaiterBeforeThisOneIsPassedWhenTheLockStaysFree) {
   }
 }
 
+// The line's file removed while the program runs: the next save that waits makes it again
+// (the lock folder's group and rights) and takes its place in it.
+// The first of the line with a waiter behind it takes the lock within the pause in which it
+// is given back.
+TEST(SlipSaveLock, TheFirstOfTheLineTakesTheLockInThePauseItIsGivenBackIn) {
+  TSlipStorageFolder f(SlipLockIni);
+  TDModuleSlip* m = GetDModuleSlip();
+  Environment->Interval = 400;
+  Environment->MaxTryCount = 3;
+  auto holder = std::make_unique<TSlipLockHeld>(Environment->SaveLockFileName, 0, 0);
+  ASSERT_TRUE(holder->Taken);
+  std::unique_ptr<TSlipLockHeld> behind;
+  std::thread others([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    behind = std::make_unique<TSlipLockHeld>(TDModuleSlip::SaveLockQueueFileName(Environment->SaveLockFileName), 1, 1);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    holder->Release();
+  });
+  int pauses = 0;
+  m->OnSaveLockWait = [&](int) { ++pauses; };
+  bool waited = false;
+  EXPECT_TRUE(m->AcquireSaveLock(waited));
+  others.join();
+  ASSERT_TRUE(behind && behind->Taken);
+  EXPECT_EQ(pauses, 1);
+  m->ReleaseSaveLock();
+}
+
+TEST(SlipSaveLock, ALineFileRemovedIsMadeAgainByTheNextWait) {
+  TSlipStorageFolder f(SlipLockIni);
+  const QString queue = TDModuleSlip::SaveLockQueueFileName(Environment->SaveLockFileName);
+  ASSERT_TRUE(QFile::remove(queue));
+  TSlipLockHeld holder(Environment->SaveLockFileName, 0, 0);
+  ASSERT_TRUE(holder.Taken);
+  Environment->MaxTryCount = 1;
+  bool waited = false;
+  EXPECT_FALSE(GetDModuleSlip()->AcquireSaveLock(waited));
+  EXPECT_TRUE(waited);
+  EXPECT_TRUE(QFile::exists(queue));
+}
+
 TEST(SlipSaveLock, TwoOpensInOneProcessExcludeEachOther) {
   TSlipStorageFolder f(SlipLockIni);
   Environment->MaxTryCount = 0;
