@@ -31,8 +31,8 @@ void CommXSleepMs(int ms) { std::this_thread::sleep_for(std::chrono::millisecond
 // guards the queue and its counters.
 class TCommTransThread {
  public:
-  TCommTransThread(qintptr fd, TCommFlowCtrls flow, int charTime, int timeOut)
-      : FFd(fd), FFlow(flow), FCharTime(charTime), FTimeOut(timeOut) {
+  TCommTransThread(qintptr fd, TCommFlowCtrls flow, int charTime, int timeOut, std::function<void(bool)> onRts)
+      : FFd(fd), FFlow(flow), FCharTime(charTime), FTimeOut(timeOut), FOnRts(std::move(onRts)) {
     FThread = std::thread([this] { Execute(); });
   }
   ~TCommTransThread() { Stop(); }
@@ -122,6 +122,7 @@ class TCommTransThread {
   }
 
   void SetRts(bool on) {
+    if (FOnRts) FOnRts(on);
 #if defined(Q_OS_UNIX)
     int bit = TIOCM_RTS;
     ::ioctl(static_cast<int>(FFd), on ? TIOCMBIS : TIOCMBIC, &bit);
@@ -148,6 +149,7 @@ class TCommTransThread {
   TCommFlowCtrls FFlow;
   std::atomic<int> FCharTime;
   int FTimeOut;
+  std::function<void(bool)> FOnRts;
   std::thread FThread;
   mutable std::mutex FCounterLock;
   std::mutex FPortLock;
@@ -233,7 +235,9 @@ void TCustomCommX::Close() {
 }
 
 void TCustomCommX::StartThreads() {
-  FTrans = std::make_unique<TCommTransThread>(FPort->handle(), FFlowCtrl, CharTime(), FTimeOutTrans);
+  FTrans = std::make_unique<TCommTransThread>(FPort->handle(), FFlowCtrl, CharTime(), FTimeOutTrans, [this](bool on) {
+    if (OnModemLine) OnModemLine('R', on);
+  });
 }
 
 void TCustomCommX::StopThreads() {
@@ -368,11 +372,13 @@ int TCustomCommX::GetInQueueCount() const { return FPort ? static_cast<int>(FPor
 
 void TCustomCommX::SetRTS(bool on) {
   if (!FPort) return;
+  if (OnModemLine) OnModemLine('R', on);
   if (!FPort->setRequestToSend(on)) FPort->clearError();
 }
 
 void TCustomCommX::SetDTR(bool on) {
   if (!FPort) return;
+  if (OnModemLine) OnModemLine('D', on);
   if (!FPort->setDataTerminalReady(on)) FPort->clearError();
 }
 

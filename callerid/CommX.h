@@ -109,6 +109,9 @@ class TCustomCommX : public QObject {
   TCommErrEvent OnError;
   // Each block as it is handed to the send thread (its size); for diagnostics and tests.
   std::function<void(int size)> OnBlockQueued;
+  // Each change of a modem line asked of the device ('R' RTS, 'D' DTR), also those the send
+  // thread makes around a half-duplex batch (then on that thread); for diagnostics and tests.
+  std::function<void(char line, bool on)> OnModemLine;
 
  protected:
   void DoReceive();

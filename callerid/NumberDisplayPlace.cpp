@@ -9,14 +9,15 @@ QPoint TaskbarCornerPosition(QSize screen, QRect taskbar, QSize window) {
   return QPoint(right - window.width(), bottom - window.height());
 }
 
-QRect TaskbarRect() {
-  const QScreen* screen = QGuiApplication::primaryScreen();
-  if (!screen) return QRect();
-  const QRect all = screen->geometry();
-  const QRect avail = screen->availableGeometry();
+QRect TaskbarRect(QRect all, QRect avail) {
   if (avail.right() < all.right()) return QRect(QPoint(avail.right() + 1, all.top()), all.bottomRight());
   if (avail.bottom() < all.bottom()) return QRect(QPoint(all.left(), avail.bottom() + 1), all.bottomRight());
   return QRect();
+}
+
+QRect TaskbarRect() {
+  const QScreen* screen = QGuiApplication::primaryScreen();
+  return screen ? TaskbarRect(screen->geometry(), screen->availableGeometry()) : QRect();
 }
 
 QSize PrimaryScreenSize() {

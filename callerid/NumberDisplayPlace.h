@@ -10,6 +10,7 @@
 QPoint TaskbarCornerPosition(QSize screen, QRect taskbar, QSize window);
 // The taskbar's rectangle as the desktop leaves it (the part of the primary screen outside
 // its available area, on the right or at the bottom); empty when there is none there.
+QRect TaskbarRect(QRect screen, QRect available);
 QRect TaskbarRect();
 QSize PrimaryScreenSize();
 QPoint TaskbarCornerPosition(QSize window);

@@ -126,6 +126,13 @@ TEST(MonitorSettings, StartPositionByStoreLastState) {
   EXPECT_EQ(TaskbarCornerPosition(QSize(1920, 1080), QRect(1860, 0, 60, 1080), size), QPoint(1680, 951));
   EXPECT_EQ(TaskbarCornerPosition(QSize(1920, 1080), QRect(0, 0, 1920, 40), size), QPoint(1740, 951));
   EXPECT_EQ(TaskbarCornerPosition(QSize(1920, 1080), QRect(0, 0, 60, 1080), size), QPoint(1740, 951));
+  // the taskbar as the screen's available area leaves it: on the right, at the bottom, none
+  const QRect screen(0, 0, 1920, 1080);
+  EXPECT_EQ(TaskbarRect(screen, QRect(0, 0, 1860, 1080)), QRect(1860, 0, 60, 1080));
+  EXPECT_EQ(TaskbarRect(screen, QRect(0, 0, 1920, 1040)), QRect(0, 1040, 1920, 40));
+  EXPECT_EQ(TaskbarRect(screen, QRect(0, 0, 1919, 1079)), QRect(1919, 0, 1, 1080));
+  EXPECT_EQ(TaskbarRect(screen, screen), QRect());
+  EXPECT_EQ(TaskbarRect(screen, QRect(0, 40, 1920, 1040)), QRect()) << "a taskbar at the top leaves the corner free";
 }
 
 // The window shown in the corner of a 1366×768 screen with a 40-pixel panel: its title bar,
@@ -422,6 +429,14 @@ TEST(MonitorTray, ClickStateMachineAsATable) {
   tray.SetText(U("ナンバーディスプレイ") + QString(40, u'あ'));
   EXPECT_TRUE(tray.Added()) << "a change before the icon was added adds it";
   EXPECT_LE(ToCp932(tray.ShownText()).size(), 63);
+  // switching off an icon not yet added leaves it not added, and on adds it
+  TXvTaskTray off;
+  off.SetEnabled(false);
+  EXPECT_FALSE(off.Added());
+  off.SetEnabled(true);
+  EXPECT_TRUE(off.Added());
+  off.SetEnabled(false);
+  EXPECT_FALSE(off.Added());
 }
 
 }  // namespace
