@@ -181,6 +181,10 @@ TEST_F(PointLedgerFixture, StampRowsPerCustomerAndDay) {
 
   // A new card closes the customer's rows and starts with the new one.
   ASSERT_EQ(dm->SaveStamp(stamp(1, 25, d2 + 7, 1).get(), true), 0);
+  EXPECT_EQ(Session().SelectValue(F("SELECT COUNT(*) FROM Card_Wq WHERE ShopID = 1 AND CustomerID = 25 AND Status = 1"))
+                .toInt(),
+            2)
+      << "the closed rows are marked invalid";
   dm->LoadStamps(1, 25, &list);
   ASSERT_EQ(list.Count(), 1);
   EXPECT_DOUBLE_EQ(list.Items(0)->Date, d2 + 7);
@@ -342,11 +346,12 @@ TEST_F(PointLedgerFixture, LastStaffPerVisitTypeAndTheStampTextOfASlip) {
         F("INSERT INTO Slip_V (ShopID, SlipID, VisitTypeID, StaffID, \"Date\", CustomerShopID, "
           "CustomerID) VALUES (1, ?, ?, ?, ?, 1, 25)"),
         {visits[i + 1], visits[i + 2], visits[i + 3], visits[i]});
-  // Later cuts of another customer of the shop and of customer 25 of another shop count not.
+  // Later cuts of another customer of the shop and of customer 25 of another shop count not,
+  // nor another customer's colour on the day of 25's.
   Session().ExecNative(
       F("INSERT INTO Slip_V (ShopID, SlipID, VisitTypeID, StaffID, \"Date\", CustomerShopID, CustomerID) "
-        "VALUES (1, 30, 1, 3, ?, 1, 26), (2, 31, 1, 3, ?, 2, 25)"),
-      {EncodeDate(2024, 7, 1), EncodeDate(2024, 7, 2)});
+        "VALUES (1, 30, 1, 3, ?, 1, 26), (2, 31, 1, 3, ?, 2, 25), (1, 40, 2, 4, ?, 1, 26)"),
+      {EncodeDate(2024, 7, 1), EncodeDate(2024, 7, 2), EncodeDate(2024, 3, 10)});
   TDModuleCard* dm = GetDModuleCard();
   auto card = TVesmarCardData::New();
   ASSERT_TRUE(dm->LoadCustomer(1, 25, card.get()));
