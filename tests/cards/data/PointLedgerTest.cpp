@@ -284,6 +284,7 @@ TEST_F(PointLedgerFixture, CourseCardRowsPerShopAndCustomer) {
   ASSERT_TRUE(dm->LoadCustomer(1, 25, &last));
   ASSERT_TRUE(dm->LoadLastCourseCard(&last));
   EXPECT_EQ(last.CurrentPoint, 45);  // row 5, the customer's highest number
+  EXPECT_EQ(last.PairCustomer()->ID(), 26) << "a card of type 0 keeps its pair";
 }
 
 TEST_F(PointLedgerFixture, AFailedWriteReportsFalseAndKeepsTheRecord) {
@@ -355,6 +356,13 @@ TEST_F(PointLedgerFixture, LastStaffPerVisitTypeAndTheStampTextOfASlip) {
   TDModuleCard* dm = GetDModuleCard();
   auto card = TVesmarCardData::New();
   ASSERT_TRUE(dm->LoadCustomer(1, 25, card.get()));
+  {
+    TVisitTypeList none(false);
+    TVisitTypeList* all = VisitTypeList;
+    VisitTypeList = &none;
+    EXPECT_FALSE(dm->BuildLastStaffLines(card.get())) << "no visit types: no lines";
+    VisitTypeList = all;
+  }
   ASSERT_TRUE(dm->BuildLastStaffLines(card.get()));
   EXPECT_EQ(card->ExtraLines()->ToQStringList(),
             QStringList({U("カット担当者"), U("　佐藤 次郎（24/06/01）"), U("カラー担当者"),
@@ -414,6 +422,14 @@ TEST_F(PointLedgerFixture, VisitHistoryNamesEachVisitByItsFirstCategory) {
   GetDModuleCard()->BuildVisitHistory(card.get(), &lines, 4);
   EXPECT_EQ(lines.ToQStringList(), QStringList({U("07/14 カラー 2,000"), U("07/14 パーマ 1,000"), U("07/12 カット 3,000"),
                                                U("07/05 パーマ12,000")}));
+  // techniques of no large category: no name
+  Session().ExecNative(
+      F("INSERT INTO Slip_R (ShopID, SlipID, CustomerShopID, CustomerID, \"Date\", TechCount, IsClaim, "
+        "TechSalesWithoutTax, LargeTechCategory_01, LargeTechCategory_02, LargeTechCategory_03, LargeTechCategory_04, "
+        "LargeTechCategory_05) VALUES (1, 30, 1, 25, ?, 1, 0, 500, 0, 0, 0, 0, 0)"),
+      {EncodeDate(2024, 7, 15)});
+  GetDModuleCard()->BuildVisitHistory(card.get(), &lines, 1);
+  EXPECT_EQ(lines.ToQStringList(), QStringList({QStringLiteral("07/15          500")}));
 }
 
 }  // namespace
