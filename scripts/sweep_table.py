@@ -3,13 +3,16 @@
 
   sweep_table.py DIR... [--judged FILE] [--survivors]
 
-Of a unit swept in several DIRs, the latest sweep counts.
+Of a unit swept in several DIRs, the latest sweep counts; a survivor that a later
+<unit>.recheck*.json tried again and killed counts as killed.
 
 --judged: a text file of judged survivors, one per line: `unit:line: mutated text # why`
 (equivalent) — a survivor listed there counts as equivalent.
 """
-import argparse, json, sys
+import argparse, sys
 from pathlib import Path
+
+import sweep_merge
 
 
 def main():
@@ -24,19 +27,11 @@ def main():
             if line.strip() and not line.startswith('#'):
                 key, _, why = line.partition(' # ')
                 judged[key.strip()] = why.strip()
-    latest = {}
-    for d in a.dirs:
-        for f in Path(d).glob('*.json'):
-            if f.name.endswith(('.pass1.json', '.pass2.json', '.pick.json')):
-                continue
-            if f.name not in latest or f.stat().st_mtime > latest[f.name].stat().st_mtime:
-                latest[f.name] = f
     rows = []
-    for name in sorted(latest):
-        r = json.loads(latest[name].read_text())
+    for r in sweep_merge.results(a.dirs):  # rechecks count their kills
         surv = [m for m in r['mutants'] if m['verdict'] == 'survived']
         eq = [m for m in surv if f"{r['unit']}:{m['line']}: {m['mutated']}" in judged]
-        rows.append((r['unit'], len(r['mutants']), r['counts']['killed'], len(eq),
+        rows.append((r['unit'], len(r['mutants']), sum(m['verdict'] == 'killed' for m in r['mutants']), len(eq),
                      len(surv) - len(eq), r['counts']['no build'], r['date'], r['commit'][:8]))
         if a.survivors:
             for m in surv:

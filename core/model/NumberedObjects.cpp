@@ -1,5 +1,6 @@
 #include "core/model/NumberedObjects.h"
 
+#include <QMutex>
 #include <QStringList>
 
 #include <algorithm>
@@ -12,6 +13,13 @@ namespace {
 std::atomic<uint64_t> NumberedIndexEpoch{1};
 // Below this many records a walk is as fast as the index.
 constexpr qsizetype NumberedIndexFrom = 16;
+// Lookups by ID come from more than one thread at a time (the past-campaign loader reads the
+// shop, staff and type lists the main thread reads too), and a lookup may build the index:
+// an index is built, read and extended under this lock, so no lookup sees one half built.
+QMutex& NumberedIndexMutex() {
+  static QMutex mutex;
+  return mutex;
+}
 }  // namespace
 
 // ---- TNumberedObject -----------------------------------------------------------------
@@ -142,6 +150,7 @@ int TNumberedList::AppendItem(TNumberedObject* item) {
   const int index = Count();
   FItems.append(item);
   if (FIndexBuilt && item) {
+    QMutexLocker lock(&NumberedIndexMutex());
     item->FIndexed = true;
     if (!FIndex.contains(item->ID())) FIndex.insert(item->ID(), item);
   }
@@ -244,6 +253,7 @@ TNumberedObject* TNumberedList::FindByID(int id) const {
       if (item && item->ID() == id) return item;
     return nullptr;
   }
+  QMutexLocker lock(&NumberedIndexMutex());
   if (!FIndexBuilt || FIndexEpoch != NumberedIndexEpoch.load(std::memory_order_relaxed)) BuildIndex();
   return FIndex.value(id, nullptr);
 }

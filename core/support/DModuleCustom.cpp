@@ -1,8 +1,10 @@
 #include "core/support/DModuleCustom.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QMutex>
+#include <QThread>
 
 namespace {
 
@@ -76,6 +78,12 @@ QString GetSessionTempFolder() {
 }
 
 void RegisterDataModuleReset(std::function<void()> reset) { Resets().push_back(std::move(reset)); }
+
+void RequireDataModuleThread() {
+  const QCoreApplication* app = QCoreApplication::instance();
+  if (app && QThread::currentThread() != app->thread())
+    throw Exception(QStringLiteral("データモジュールはメインスレッドでしか作成できません"));
+}
 
 void ResetDataModules() {
   auto resets = std::move(Resets());

@@ -9,6 +9,10 @@
 // leaves the accessor empty so the next call tries again; ResetDataModules frees them all
 // (tests). The datasets of all modules of one thread use that thread's connection to the
 // data folder, so the main thread's modules share one connection and one transaction.
+// A module is made on the main thread only: its creation registers it with the others and
+// reads the settings and the program-wide lists, which belong to that thread. A worker is
+// handed a module made before it starts; an accessor asked on a worker for a module not
+// made yet raises instead of making it there.
 //
 // The data folder and the sharing flag come from the settings ([Database] DatabaseDir and
 // DataShared): the settings unit installs SetDataFolderSettingsProvider at start. Until it
@@ -92,6 +96,8 @@ QString GetSessionDirsText();
 QString GetSessionTempFolder();
 
 void RegisterDataModuleReset(std::function<void()> reset);
+// Raises unless called on the main thread (or before the application object exists).
+void RequireDataModuleThread();
 // Frees every data module made by GetDataModuleInstance (tests) and clears the session
 // folders.
 void ResetDataModules();
@@ -100,6 +106,7 @@ template <class T>
 T* GetDataModuleInstance() {
   static T* instance = nullptr;
   if (!instance) {
+    RequireDataModuleThread();
     auto made = std::make_unique<T>();
     made->Init();
     instance = made.release();

@@ -115,16 +115,16 @@ bool HasValidMail(const TCustomer* c) {
 
 // ---------------------------------------------------------------- the loader
 
-TPastDMLoadThread::TPastDMLoadThread(TDMActionList* list, TShop* shop, TDateTime today)
-    : FList(list), FShop(shop), FToday(today) {
+TPastDMLoadThread::TPastDMLoadThread(TDModuleAction* module, TDMActionList* list, TShop* shop, TDateTime today)
+    : FModule(module), FList(list), FShop(shop), FToday(today) {
   QObject::connect(this, &QThread::finished, this, &QObject::deleteLater);
 }
 
 void TPastDMLoadThread::run() {
   try {
     const TDateTime from = IncYear(std::floor(FToday), -1);
-    GetDModuleAction()->LoadDMActionHeaderList(FList, FShop, from, std::floor(FToday),
-                                               [this] { return FAborted.load() || isInterruptionRequested(); });
+    FModule->LoadDMActionHeaderList(FList, FShop, from, std::floor(FToday),
+                                    [this] { return FAborted.load() || isInterruptionRequested(); });
     auto lock = FList->Lock();
     for (TDMAction* a : *FList) a->Marked = false;
   } catch (const std::exception& e) {
@@ -158,7 +158,8 @@ void TDMActionEditor::StartPastLoader() {
   TPastDMLoadThread* loader = RunningPastLoader;
   const bool running = loader && loader->isRunning();
   if (!running) {
-    loader = new TPastDMLoadThread(DMActionCache, CurrentShop, Now());
+    // The module is made here, on the main thread, before the loader reads through it.
+    loader = new TPastDMLoadThread(GetDModuleAction(), DMActionCache, CurrentShop, Now());
     RunningPastLoader = loader;
     if (auto* app = QCoreApplication::instance())
       QObject::connect(app, &QCoreApplication::aboutToQuit, loader, [] { WaitForPastDMLoader(); });

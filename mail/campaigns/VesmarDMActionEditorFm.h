@@ -63,6 +63,7 @@ class TCustomerSearchOption;
 class TDMAction;
 class TDMActionList;
 class TDMActionResultList;
+class TDModuleAction;
 class TDateTimePicker;
 class TFormXvDrawEditor;
 class TJrelStringGrid;
@@ -80,11 +81,13 @@ struct TDMActionEditorHooks {
 TDMActionEditorHooks& DMActionEditorHooks();
 
 // Loads the shop's campaigns of the last year into the list on a thread of its own (its own
-// database connection); frees itself when it ends. The list is changed under its lock.
+// database connection) through the campaign module it is given, which the main thread made
+// (a module is never made on this thread); frees itself when it ends. The list is changed
+// under its lock.
 class TPastDMLoadThread : public QThread {
   Q_OBJECT
  public:
-  TPastDMLoadThread(TDMActionList* list, TShop* shop, TDateTime today);
+  TPastDMLoadThread(TDModuleAction* module, TDMActionList* list, TShop* shop, TDateTime today);
   void Abort() { FAborted = true; }
   bool Aborted() const { return FAborted; }
 
@@ -95,6 +98,7 @@ class TPastDMLoadThread : public QThread {
   void run() override;
 
  private:
+  TDModuleAction* FModule;
   TDMActionList* FList;
   TShop* FShop;
   TDateTime FToday;

@@ -37,6 +37,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 class ELhaError : public Exception {
  public:
@@ -63,6 +64,11 @@ QByteArray LhaDecode(const QByteArray& packed, qint64 originalSize, int dicBits)
 qint64 LhaEncodeLh5To(const TLhaSource& source, const TLhaSink& sink);
 void LhaDecodeTo(const QByteArray& packed, qint64 originalSize, int dicBits, const TLhaSink& sink);
 void LhaDecodeTo(const TLhaSource& packed, qint64 originalSize, int dicBits, const TLhaSink& sink);
+
+// The canonical Huffman codes of the streams for the code lengths given (0: the symbol has no
+// code; lengths up to 16): shorter codes first, symbols of one length in their order, each
+// length's codes following the last code of the length before, shifted by one bit.
+std::vector<unsigned> LhaCanonicalCodes(const std::vector<int>& lengths);
 
 struct TLhaEntry {
   QString Name;        // path inside the archive, folders separated by "/"

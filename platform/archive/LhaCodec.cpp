@@ -587,3 +587,5 @@ QByteArray LhaDecode(const QByteArray& packed, qint64 originalSize, int dicBits)
   LhaDecodeTo(packed, originalSize, dicBits, [&out](const char* data, qsizetype size) { out.append(data, size); });
   return out;
 }
+
+std::vector<unsigned> LhaCanonicalCodes(const std::vector<int>& lengths) { return LhaCodecCodes(lengths); }

@@ -348,6 +348,15 @@ TEST_F(CompareLastYearDmTest, TheSumsWithoutTheCopyAreThoseOfTheTable) {
         out << QStringLiteral("%1 %2=%3").arg(sheet->ID()).arg(item->GetCaption()).arg(item->GetAsFloat());
     return out;
   };
+  // A month whose first slip lies on the first day asked for, or whose last slip on the last
+  // day, lies wholly inside the dates: it is answered from the sums, without the copy.
+  const auto copied = [this] {
+    return Db().SelectValue(QStringLiteral("SELECT COUNT(*) FROM temp.sqlite_master WHERE name='~CompareLastYear_01'")).toInt();
+  };
+  dm->MakeWorkTables(-1, -1, EncodeDate(2022, 4, 1), End(2024, 3), 2);
+  const QStringList edges = sheets(0, 9999, EncodeDate(2023, 6, 1), EncodeDate(2024, 2, 29));
+  EXPECT_EQ(copied(), 0) << edges.join(u'\n').toStdString();
+  EXPECT_TRUE(edges.contains(QStringLiteral("202402 技術売上=8000"))) << edges.join(u'\n').toStdString();
   const struct {
     const char* Name;
     int Sex, FirstShop, LastShop;

@@ -5,6 +5,8 @@
 #include "platform/db/DbTable.h"
 #include "support/TestSupport.h"
 
+#include <thread>
+
 namespace vesmar::test {
 namespace {
 
@@ -92,6 +94,29 @@ TEST(DModuleCustom, AFailedCreationIsTriedAgainAndModulesShareOneConnection) {
   sample->TableTool.Close();
   ResetDataModules();
   EXPECT_NE(GetDataModuleInstance<TDModuleSample>(), nullptr);
+}
+
+// Modules are made on the main thread only: a worker asking for one not made yet is refused
+// (nothing is registered, the main thread then makes it as usual); one made before is handed
+// to the worker as it is.
+TEST(DModuleCustom, AWorkerUsesAModuleMadeBeforeAndNeverMakesOne) {
+  TempFolder a;
+  ProviderScope scope({a.Path(), false});
+  QString refused;
+  TDModuleSample* made = nullptr;
+  std::thread([&] {
+    try {
+      made = GetDataModuleInstance<TDModuleSample>();
+    } catch (const Exception& e) {
+      refused = e.Message();
+    }
+  }).join();
+  EXPECT_EQ(made, nullptr);
+  EXPECT_EQ(refused, QStringLiteral("データモジュールはメインスレッドでしか作成できません"));
+  auto* m = GetDataModuleInstance<TDModuleSample>();
+  ASSERT_NE(m, nullptr);
+  std::thread([&] { made = GetDataModuleInstance<TDModuleSample>(); }).join();
+  EXPECT_EQ(made, m);
 }
 
 class StaffPasswords : public ::testing::Test {

@@ -8,6 +8,8 @@
 
 #include <QStringList>
 
+#include <atomic>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -305,6 +307,35 @@ TEST(NumberedList, FindByIDKeepsTheWalksAnswerInALargeList) {
   agrees("extracted");
   list.Clear();
   EXPECT_EQ(list.FindByID(1), nullptr);
+}
+
+// A lookup may build the index, and lists are looked up from two threads at once (the
+// past-campaign loader reads the staff and shops the main thread reads). Here both threads
+// look up one large list while IDs of another list's indexed records change (each change has
+// every index built again at its next lookup): every lookup finds its record. A race cannot
+// be made to happen on cue; without the guard this loop loses records or the heap.
+TEST(NumberedList, LookupsFromTwoThreadsAtOnceFindTheirRecords) {
+  TNumberedList list, other;
+  for (int id = 1; id <= 40; ++id) list.AddItem(Rec(id), false);
+  for (int id = 1; id <= 20; ++id) other.AddItem(Rec(id), false);
+  ASSERT_NE(other.FindByID(1), nullptr);  // its records are indexed now
+  std::atomic<int> wrong{0};
+  std::atomic<bool> done{false};
+  const auto look = [&list, &wrong](int n) {
+    const int id = n % 40 + 1;
+    const TNumberedObject* found = list.FindByID(id);
+    if (!found || found->ID() != id) ++wrong;
+  };
+  std::thread reader([&] {
+    for (int n = 0; !done; ++n) look(n);
+  });
+  for (int n = 0; n < 20000; ++n) {
+    other.GetItem(0)->SetID(n % 2 ? 1 : 100);
+    look(n * 7);
+  }
+  done = true;
+  reader.join();
+  EXPECT_EQ(wrong.load(), 0);
 }
 
 TEST(NumberedList, AddItemCopiesThroughTheItemsOwnClass) {

@@ -346,6 +346,23 @@ TEST_F(SettingsSections, RankingRewritesKeepThePasswordAndFollowTheCompany) {
   EXPECT_EQ(ReadStoredVendorPass(IniFile()), QStringLiteral("vp-1"));
 }
 
+// A ranking password the key store cannot take stays in the file and in use, and the start
+// says so.
+TEST_F(SettingsSections, ARankingPasswordTheKeyStoreRefusesStaysInTheFile) {
+  WriteBytes(Folder.File(QStringLiteral("blocked")), "a file where the key store's folder would be");
+  SetUserKeyStoreFile(Folder.File(QStringLiteral("blocked/UserKeys.ini")));
+  struct TStoreBack {
+    ~TStoreBack() { SetUserKeyStoreFile(QString()); }
+  } back;
+  WriteIniText(QStringLiteral("[General]\nCompanyID=18\n[GVXRanking]\nConfigured=1\nVendorPass=vp-7\n"));
+  Start();
+  EXPECT_EQ(TIniFile(IniFile()).ReadString(QStringLiteral("GVXRanking"), QStringLiteral("VendorPass"), QString()),
+            QStringLiteral("vp-7"));
+  EXPECT_EQ(Environment->GVXRanking.VendorPass, QStringLiteral("vp-7"));
+  EXPECT_TRUE(Environment->LoadReport.Messages().join(u'\n').contains(QStringLiteral("ランキング送信のパスワードを保管できません")))
+      << Environment->LoadReport.Messages().join(u'\n').toStdString();
+}
+
 // The access passwords of older files are rewritten once at the start: an unsalted MD5 digest
 // becomes its salted form (which still checks the password), the customer data's digest the
 // same string where the settings dialog had given it the restriction's, a plain password its

@@ -4,6 +4,7 @@
 
 #include "ExchangeFolder.h"
 
+#include "core/model/ShopClasses.h"
 #include "core/settings/VesmarEnvironments.h"
 #include "database/exchange/DModuleCommunicate.h"
 #include "database/exchange/SendDlg.h"
@@ -16,6 +17,8 @@
 #include "ui/dates/XvDatePicker.h"
 
 #include <QCheckBox>
+#include <QCoreApplication>
+#include <QDesktopServices>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
@@ -25,6 +28,8 @@
 #include <QTest>
 #include <QLabel>
 #include <QProgressBar>
+#include <QTextBrowser>
+#include <QUrl>
 
 #include <gtest/gtest.h>
 
@@ -88,6 +93,8 @@ TEST(ExchangeSendDlg, AFailedUploadOffersRetryAndTheRetryMakesANewArchive) {
     const QString told = dlg.LabelUploadResult->toolTip();
     EXPECT_TRUE(told.contains(QStringLiteral("に失敗しました。（サーバーの応答 550）"))) << told.toStdString();
     EXPECT_FALSE(told.contains(QStringLiteral("curl"))) << told.toStdString();
+    EXPECT_TRUE(dlg.LogLines.contains(u'\t' + told)) << dlg.LogLines.join(u'\n').toStdString();
+    EXPECT_EQ(dlg.LabelMakeUpdateResult->text(), QStringLiteral("完了")) << "the one update file was made";
     const QString errors =
         FromCp932(ReadBytes(IncludeTrailingPathDelimiter(Environment->LogDir) + QStringLiteral("VESMAR_Error.log")));
     EXPECT_TRUE(errors.contains(QStringLiteral(" [FTP] 127.0.0.1:%1 curl ").arg(readOnly.Port()))) << errors.toStdString();
@@ -128,6 +135,57 @@ TEST(ExchangeSendDlg, AFailedUploadOffersRetryAndTheRetryMakesANewArchive) {
   delete dlg;
 }
 
+// A failure of several lines (a server that takes no connection) is one line of the send
+// log, its line breaks as blanks.
+TEST(ExchangeSendDlg, AFailureOfSeveralLinesIsOneLineOfTheSendLog) {
+  vesmar::test::ClosedPort closed;
+  ExchangeFolder f(QStringLiteral("[FTP]\nServerName=127.0.0.1\nPortNo=%1\nUserName=shop1\nPassword=pw-1234\nPassive=1\n"
+                                  "[Backup]\nSendPhoto=0\n")
+                       .arg(closed.Port()));
+  Environment->Backup.BackupDir = f.File(QStringLiteral("Backup"));
+  FixedClock clock(EncodeDateTime(2024, 1, 5, 9, 5, 0, 0));
+  TScriptedDialogs dialogs;
+  dialogs.Push(TDialogAnswer::FormDriven([&](QDialog& form) {
+    auto& dlg = static_cast<TSendDlg&>(form);
+    dlg.CBoxSend->setChecked(true);
+    dlg.ButtonOKClick();
+    const QString told = dlg.LabelUploadResult->toolTip();
+    EXPECT_TRUE(told.contains(QStringLiteral("\nFTP サーバー 127.0.0.1 に接続できませんでした。"))) << told.toStdString();
+    EXPECT_TRUE(dlg.LogLines.contains(u'\t' + QString(told).replace(u'\n', u' '))) << dlg.LogLines.join(u'\n').toStdString();
+    return int(mrCancel);
+  }));
+  std::unique_ptr<TSendDlg> dlg(TCustomSmallDlg::Create<TSendDlg>());
+  EXPECT_FALSE(dlg->ExecuteBackup());
+}
+
+// The list of changed days goes with the update data from beside the program, where the
+// program keeps it while it can write there (the installation's own files go in by their masks).
+TEST(ExchangeSendDlg, TheChangedDaysBesideTheProgramGoWithTheUpdateData) {
+  ExchangeFolder f(QString(), QStringLiteral("[UpdateFiles]\nSlip.db=Date\n[AllSendFiles]\nSlip.db=1\n"));
+  const TDateTime day = EncodeDate(2024, 1, 5);
+  f.AddSlip(1, day, day);
+  QDir().mkpath(f.File(QStringLiteral("bin")));
+  Environment->ProgramDir = f.File(QStringLiteral("bin/"));
+  WriteBytes(f.File(QStringLiteral("bin/Modified_Date.txt")), "2024/01/05\r\n");
+  FixedClock clock(EncodeDateTime(2024, 1, 5, 12, 0, 0, 0));
+  TScriptedDialogs dialogs;
+  QString archive;
+  dialogs.Push(TDialogAnswer::FormDriven([&](QDialog& form) {
+    auto& dlg = static_cast<TSendDlg&>(form);
+    dlg.CBoxSend->setChecked(false);
+    dlg.ButtonOKClick();
+    archive = dlg.SendFileName;
+    dlg.ButtonOKClick();
+    return dlg.ModalResult();
+  }));
+  std::unique_ptr<TSendDlg> dlg(TCustomSmallDlg::Create<TSendDlg>());
+  EXPECT_TRUE(dlg->ExecuteSendDataRange(day, day));
+  ASSERT_TRUE(QFile::exists(archive)) << archive.toStdString();
+  QStringList names;
+  for (const TLhaEntry& e : TLhaReader(archive).Entries()) names << QFileInfo(e.Name).fileName();
+  EXPECT_EQ(names.count(QStringLiteral("Modified_Date.txt")), 1) << names.join(u' ').toStdString();
+}
+
 // Each mode opens on its own captions and with the start state, whatever the last run left.
 TEST(ExchangeSendDlg, EachModeOpensWithItsCaptionsAndTheStartState) {
   struct Row {
@@ -136,10 +194,11 @@ TEST(ExchangeSendDlg, EachModeOpensWithItsCaptionsAndTheStartState) {
     const char* Ok;
     const char* Send;
     int Kind;             // of the send log
+    const char* Header;
   };
-  const Row rows[] = {{0, "送信データの作成", "送信実行", "データを送信する", 1},
-                      {1, "マスターの作成", "送信実行", "データを送信する", 2},
-                      {2, "バックアップの作成", "実行", "バックアップを送信する", 7}};
+  const Row rows[] = {{0, "送信データの作成", "送信実行", "データを送信する", 1, "データの送信を行います"},
+                      {1, "マスターの作成", "送信実行", "データを送信する", 2, "データの送信を行います"},
+                      {2, "バックアップの作成", "実行", "バックアップを送信する", 7, "バックアップを行います"}};
   ExchangeFolder f;
   std::unique_ptr<TSendDlg> dlg(TCustomSmallDlg::Create<TSendDlg>());
   TScriptedDialogs dialogs;
@@ -159,11 +218,108 @@ TEST(ExchangeSendDlg, EachModeOpensWithItsCaptionsAndTheStartState) {
       EXPECT_FALSE(d.ButtonCancel->isHidden());
       EXPECT_EQ(d.OkTag(), 1);
       EXPECT_EQ(d.Kind, row.Kind);
+      EXPECT_EQ(d.HeaderText(), QString::fromUtf8(row.Header));
       return int(mrCancel);
     }));
     EXPECT_FALSE(dlg->Execute(row.Mode));
   }
   EXPECT_EQ(f.Value(QStringLiteral("SELECT COUNT(*) FROM \"Log_Send\"")).toInt(), 0) << "nothing was run";
+}
+
+// The backup page names the last backup only for a time after day 100 (before it none was made).
+TEST(ExchangeSendDlg, TheLastBackupLineNamesOnlyABackupThatWasMade) {
+  struct Row {
+    double Stored;
+    const char* Shown;  // the line, or how it begins
+  };
+  const Row rows[] = {{99, "バックアップは実行されていません"},
+                      {100, "バックアップは実行されていません"},
+                      {101, "前回のバックアップ：1900年4月10日"},
+                      {EncodeDateTime(2024, 1, 5, 9, 5, 0, 0), "前回のバックアップ：2024年1月5日"}};
+  ExchangeFolder f(QStringLiteral("[Backup]\nSendPhoto=0\n"));
+  std::unique_ptr<TSendDlg> dlg(TCustomSmallDlg::Create<TSendDlg>());
+  TScriptedDialogs dialogs;
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.Stored);
+    Environment->Backup.LastBackupTime = row.Stored;
+    dialogs.Push(TDialogAnswer::FormDriven([&](QDialog& form) {
+      const QString line = static_cast<TSendDlg&>(form).LabelLastBackup->text();
+      EXPECT_TRUE(line.startsWith(QString::fromUtf8(row.Shown))) << line.toStdString();
+      return int(mrCancel);
+    }));
+    EXPECT_FALSE(dlg->ExecuteBackup());
+  }
+}
+
+namespace {
+// Takes the file URLs the program opens (QDesktopServices) while it lives.
+class TOpenedFolders : public QTextBrowser {
+ public:
+  TOpenedFolders() { QDesktopServices::setUrlHandler(QStringLiteral("file"), this, "setSource"); }
+  ~TOpenedFolders() override { QDesktopServices::unsetUrlHandler(QStringLiteral("file")); }
+  QStringList Opened;
+
+ protected:
+  void doSetSource(const QUrl& url, QTextDocument::ResourceType) override { Opened << url.toLocalFile(); }
+};
+}  // namespace
+
+// 「完了」 of a backup with the folder box ticked opens the backup folder; a master send's
+// 「完了」 opens nothing, whatever the box says.
+TEST(ExchangeSendDlg, OnlyABackupOpensTheBackupFolderAtTheEnd) {
+  for (const int mode : {2, 1}) {
+    SCOPED_TRACE(mode);
+    ExchangeFolder f(QStringLiteral("[Backup]\nSendPhoto=0\n"));
+    Environment->Backup.BackupDir = f.File(QStringLiteral("Backup"));
+    FixedClock clock(EncodeDateTime(2024, 1, 5, 9, 5, 0, 0));
+    TOpenedFolders folders;
+    TScriptedDialogs dialogs;
+    dialogs.Push(TDialogAnswer::FormDriven([&](QDialog& form) {
+      auto& dlg = static_cast<TSendDlg&>(form);
+      dlg.CBoxSend->setChecked(false);
+      dlg.ButtonOKClick();
+      EXPECT_EQ(dlg.OkTag(), 2) << dlg.LogLines.join(u'\n').toStdString();
+      dlg.CBoxOpenBackupFolder->setChecked(true);
+      dlg.ButtonOKClick();
+      return dlg.ModalResult();
+    }));
+    std::unique_ptr<TSendDlg> dlg(TCustomSmallDlg::Create<TSendDlg>());
+    EXPECT_TRUE(mode == 2 ? dlg->ExecuteBackup() : dlg->ExecuteMaster(true));
+    EXPECT_EQ(folders.Opened, mode == 2 ? QStringList{Environment->Backup.BackupDir} : QStringList{});
+  }
+}
+
+// A copy of the backup that fails asks for another folder: 「はい」 chooses one, the copy goes
+// there and the folder is kept for the next backups; 「中止」 leaves the backup uncopied and
+// asks nothing more.
+TEST(ExchangeSendDlg, AFailedCopyAsksForAnotherFolderOrStops) {
+  for (const bool another : {false, true}) {
+    SCOPED_TRACE(another ? "another folder" : "stopped");
+    ExchangeFolder f(QStringLiteral("[Backup]\nSendPhoto=0\n"));
+    Environment->Backup.BackupDir = f.File(QStringLiteral("Backup"));
+    const QString missing = f.File(QStringLiteral("gone/Copies"));
+    const QString chosen = f.File(QStringLiteral("Copies"));
+    QDir().mkpath(chosen);
+    Environment->Backup.CopyDir = missing;
+    FixedClock clock(EncodeDateTime(2024, 1, 5, 9, 5, 0, 0));
+    TScriptedDialogs dialogs;
+    dialogs.Push(TDialogAnswer::FormDriven([&](QDialog& form) {
+      auto& dlg = static_cast<TSendDlg&>(form);
+      dlg.CBoxSend->setChecked(false);
+      dlg.CBoxCopy->setChecked(true);
+      dialogs.Push(TDialogAnswer::Message(another ? mrYes : mrAbort));
+      if (another) dialogs.Push(TDialogAnswer::Choice(TDialogKind::SaveFile, chosen + QStringLiteral("/Vesmar_.lzh")));
+      dlg.ButtonOKClick();
+      dlg.ButtonOKClick();
+      return dlg.ModalResult();
+    }));
+    std::unique_ptr<TSendDlg> dlg(TCustomSmallDlg::Create<TSendDlg>());
+    EXPECT_TRUE(dlg->ExecuteBackup());
+    EXPECT_EQ(dialogs.Log().size(), another ? 3u : 2u) << "the dialog, the question, the folder";
+    EXPECT_TRUE(dialogs.Log()[1].Text.startsWith(QStringLiteral("コピーに失敗しました。"))) << dialogs.Log()[1].Text.toStdString();
+    EXPECT_EQ(QDir(chosen).entryList(QDir::Files).size(), another ? 1 : 0);
+    EXPECT_EQ(Environment->Backup.CopyDir, another ? chosen : missing);
+  }
 }
 
 // The master data go to the server folder of the choice: "Honsha" when the other shops are to
@@ -287,6 +443,45 @@ TEST(ExchangeSendDlg, ABackupWithoutSendingKeepsTheDataAndWritesBackupLog) {
   EXPECT_EQ(f.Value(QStringLiteral("SELECT \"Kind\" FROM \"Log_Send\"")).toInt(), 7);
 }
 
+// The send log names the shop of the run: the current shop, or without one the shop number of
+// the settings; a PC that knows neither (number 0) keeps no record.
+TEST(ExchangeSendDlg, TheSendLogKeepsARecordOnlyForAKnownShop) {
+  struct Row {
+    int ShopID;
+    const char* Records;
+  };
+  for (const Row& row : {Row{0, ""}, Row{3, "3 7"}}) {
+    SCOPED_TRACE(row.ShopID);
+    ExchangeFolder f(QStringLiteral("[Backup]\nSendPhoto=0\n"));
+    Environment->Backup.BackupDir = f.File(QStringLiteral("Backup"));
+    TShop* const current = CurrentShop;
+    struct TShopBack {
+      TShop* Shop;
+      ~TShopBack() { CurrentShop = Shop; }
+    } back{current};
+    CurrentShop = nullptr;
+    Environment->ShopID = row.ShopID;
+    FixedClock clock(EncodeDateTime(2024, 1, 5, 9, 5, 0, 0));
+    TScriptedDialogs dialogs;
+    dialogs.Push(TDialogAnswer::FormDriven([&](QDialog& form) {
+      auto& dlg = static_cast<TSendDlg&>(form);
+      dlg.CBoxSend->setChecked(false);
+      dlg.ButtonOKClick();
+      dlg.ButtonOKClick();
+      return dlg.ModalResult();
+    }));
+    std::unique_ptr<TSendDlg> dlg(TCustomSmallDlg::Create<TSendDlg>());
+    EXPECT_TRUE(dlg->ExecuteBackup());
+    const QStringList records = [&] {
+      QStringList out;
+      for (const auto& r : f.Session().SelectRows(QStringLiteral("SELECT \"ShopID\", \"Kind\" FROM \"Log_Send\"")))
+        out << r[0].toString() + u' ' + r[1].toString();
+      return out;
+    }();
+    EXPECT_EQ(records.join(u','), QString::fromUtf8(row.Records));
+  }
+}
+
 // A backup is customer data wherever it goes: the archive and its copy give others nothing,
 // whatever the umask. A database that fails the check makes no backup: the staff are told in
 // Japanese, the earlier backup stays as it was, the time of the last backup is not moved and
@@ -358,6 +553,30 @@ TEST(ExchangeSendDlg, BackupsAreCustomerDataAndADamagedDatabaseMakesNone) {
   EXPECT_EQ(QDir(copyTo).entryList(QDir::Files | QDir::Hidden).size(), 1);
   EXPECT_EQ(ReadBytes(made), madeBytes);
   EXPECT_DOUBLE_EQ(Environment->Backup.LastBackupTime, first);
+}
+
+// A copy of the database that cannot be taken (a folder lies where the copy goes) stops the
+// backup: the step says 中断, the error goes up and no archive is made.
+TEST(ExchangeSendDlg, ADatabaseCopyThatCannotBeTakenStopsTheBackup) {
+  ExchangeFolder f(QStringLiteral("[Backup]\nSendPhoto=0\n"));
+  Environment->Backup.BackupDir = f.File(QStringLiteral("Backup"));
+  const QString copy = f.File(QStringLiteral("Backup/.Vesmar.sqlite.snapshot-%1").arg(QCoreApplication::applicationPid()));
+  ASSERT_TRUE(QDir().mkpath(copy + QStringLiteral("/inside")));
+  FixedClock clock(EncodeDateTime(2024, 1, 5, 9, 5, 0, 0));
+  TScriptedDialogs dialogs;
+  dialogs.Push(TDialogAnswer::FormDriven([&](QDialog& form) {
+    auto& dlg = static_cast<TSendDlg&>(form);
+    dlg.CBoxSend->setChecked(false);
+    EXPECT_ANY_THROW(dlg.ButtonOKClick());
+    EXPECT_EQ(dlg.LabelMakeArchiveResult->text(), QStringLiteral("中断"));
+    EXPECT_FALSE(dlg.BackupChecked);
+    dlg.SetModalResult(mrCancel);
+    dlg.done(mrCancel);
+    return int(mrCancel);
+  }));
+  std::unique_ptr<TSendDlg> dlg(TCustomSmallDlg::Create<TSendDlg>());
+  EXPECT_FALSE(dlg->ExecuteBackup());
+  EXPECT_FALSE(QFile::exists(f.File(QStringLiteral("Backup/VESMAR_BACKUP_1_20240105_090500.lzh"))));
 }
 
 // The reminder switched off can be switched on again from the backup page: the days offered
@@ -628,7 +847,8 @@ TEST(ExchangeSendDlg, TheTeamFilesGoWithTheSendAndTheSenderStartsAfterTheUpload)
            }
            if (row.WritesNothing) return;
            files << f.File(QStringLiteral("upload/slip_1_20240104_20240105_120000.csv"));
-           if (row.WriterFails) throw Exception(QStringLiteral("設定 [GVXRanking] LargeCategoryID_Cut の値 13 は使えません。"));
+           if (row.WriterFails)
+             throw Exception(QStringLiteral("設定 [GVXRanking] LargeCategoryID_Cut の値 13 は使えません。\n設定を直してください。"));
            if (masters) files << f.File(QStringLiteral("upload/shop_1_20240105_120000.csv"));
          },
          [&](QString& error) {
@@ -656,7 +876,8 @@ TEST(ExchangeSendDlg, TheTeamFilesGoWithTheSendAndTheSenderStartsAfterTheUpload)
       EXPECT_EQ(dlg.ButtonOK->Caption(), row.UploadFails ? QStringLiteral("再試行") : QStringLiteral("完了")) << log.toStdString();
       EXPECT_EQ(dlg.LabelResult->text().contains(QStringLiteral("送信プログラムを起動できませんでした")), !row.SenderStarts);
       if (row.WriterFails) {
-        EXPECT_TRUE(log.contains(QStringLiteral("\t× 設定 [GVXRanking] LargeCategoryID_Cut"))) << log.toStdString();
+        EXPECT_TRUE(dlg.LogLines.contains(QStringLiteral("\t× 設定 [GVXRanking] LargeCategoryID_Cut の値 13 は使えません。 設定を直してください。")))
+            << log.toStdString();
       }
       if (!row.SenderStarts) {
         EXPECT_TRUE(log.contains(QStringLiteral("gvx_send.exe"))) << log.toStdString();

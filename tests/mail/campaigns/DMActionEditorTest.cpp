@@ -8,6 +8,7 @@
 #include "core/model/ShopClasses.h"
 #include "core/settings/VesmarEnvironments.h"
 #include "core/support/LogFile.h"
+#include "core/support/DModuleCustom.h"
 #include "core/support/DModuleSecure.h"
 #include "customers/editor/CustomerEditorSupport.h"
 #include "customers/search/VesmarSearch.h"
@@ -680,6 +681,28 @@ TEST_F(DMEditorTest, AnAbortedLoadEmptiesTheCacheAndTheNextUseLoadsAgain) {
     d.ButtonCancel->Click();
   });
   GetDMActionEditor()->Execute(Campaign.get(), false);
+  ASSERT_EQ(DMActionCache->Count(), 1);
+  EXPECT_EQ(DMActionCache->GetItem(0)->GetCaption(), QStringLiteral("春"));
+}
+
+// The loader reads through the campaign module made on the main thread: where the editor is
+// the first to use the module (a data folder just opened), the past campaigns load all the same
+// and the loader's thread makes no module of its own.
+TEST_F(DMEditorTest, ThePastCampaignsLoadWhenTheEditorIsTheFirstToUseTheModule) {
+  auto past = TDMAction::New();
+  past->SetCaption(QStringLiteral("春"));
+  past->SetDate(EncodeDate(2024, 4, 1));
+  ASSERT_GE(GetDModuleAction()->SaveDMAction(past.get()), 1);
+  ResetDataModules();  // the modules go, the stored campaign stays
+  {
+    auto lock = DMActionCache->Lock();
+    DMActionCache->Clear();
+  }
+  Add(1, 1);
+  Run([](TDMActionEditor& d) {
+    EXPECT_TRUE(d.ButtonOmitDM->isEnabled());
+    d.ButtonCancel->Click();
+  });
   ASSERT_EQ(DMActionCache->Count(), 1);
   EXPECT_EQ(DMActionCache->GetItem(0)->GetCaption(), QStringLiteral("春"));
 }

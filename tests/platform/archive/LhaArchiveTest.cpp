@@ -831,6 +831,24 @@ TEST(LhaArchiveReader, CodesOfSixteenBitsReadAndOverfullTablesAreRefused) {
   EXPECT_THROW(LhaDecode(LhaTestSixteenBitBlock(true), 5, 13), ELhaError);
 }
 
+// The encoder's codes are the canonical ones the reader expects, up to the two codes of 16
+// bits a full table ends with; symbols without a length get none.
+TEST(LhaArchiveWriter, TheEncodersCodesAreCanonicalUpToSixteenBits) {
+  std::vector<int> full;
+  for (int l = 1; l <= 16; ++l) full.push_back(l);
+  full.push_back(16);
+  const std::vector<unsigned> codes = LhaCanonicalCodes(full);
+  ASSERT_EQ(codes.size(), full.size());
+  EXPECT_EQ(codes.front(), 0u);
+  EXPECT_EQ(codes[14], 0x7FFEu) << "15 bits";
+  EXPECT_EQ(codes[15], 0xFFFEu);
+  EXPECT_EQ(codes[16], 0xFFFFu);
+  std::vector<int> reversed(full.rbegin(), full.rend());
+  reversed.insert(reversed.begin() + 3, 0);
+  for (const std::vector<int>& len : {full, reversed, std::vector<int>{0, 3, 2, 0, 3, 1}})
+    EXPECT_EQ(LhaCanonicalCodes(len), LhaTestCodes(len));
+}
+
 // Blocks of one literal (a table of one code, read without bits) and of two (a code-length
 // table of one code) pack and unpack, NUL bytes too.
 TEST(LhaArchiveWriter, BlocksOfOneOrTwoLiteralsPackAndUnpack) {
