@@ -2461,6 +2461,9 @@ QString AnalysesBenchRankingStaffSql(int visitType, TDateTime start, TDateTime e
 
 // ---- the partner organisation's team data ----------------------------------------------------
 
+// The team pages show every sale without tax by each slip's own tax type (BenchNetPart and its
+// siblings); the approach sales are as the slips hold them.
+
 // The monthly team report's loads of a month (its score, target, visit-reason and
 // customer-type counts into copies of the master lists, and its totals of introducers, goods,
 // goods by staff member, approaches by staff member and technique categories) as tagged rows:
@@ -2543,10 +2546,13 @@ QString AnalysesBenchTeamSql(int firstShop, int lastShop, TDateTime monthStart) 
                         .arg(AnalysesBenchDate(monthStart), AnalysesBenchDate(EndOfTheDay(EndOfTheMonth(monthStart))));
   const QString reasons = AnalysesBenchIDs(ReasonList), types = AnalysesBenchIDs(CustomerTypeList);
   QStringList parts;
-  parts << QStringLiteral("SELECT 'S|' || COUNT(*) || '|' || ROUND(TOTAL(TechSalesWithoutTax)) || '|' || "
-                          "ROUND(TOTAL(ItemSalesWithoutTax)) || '|' || ROUND(TOTAL(TotalSalesWithoutTax)) || '|' || "
-                          "printf('%.2f', CASE WHEN COUNT(*)>0 THEN TOTAL(TechSalesWithoutTax)/COUNT(*) ELSE 0 END) AS t "
-                          "FROM Slip_R WHERE ") + w
+  const QString tech = BenchNetPart(QStringLiteral("TechSalesWithoutTax")), item = BenchNetPart(QStringLiteral("ItemSalesWithoutTax")),
+                total = BenchNetTotal(), line = BenchNetLine();
+  parts << QStringLiteral("SELECT 'S|' || COUNT(*) || '|' || ROUND(TOTAL(%1)) || '|' || ROUND(TOTAL(%2)) || '|' || "
+                          "ROUND(TOTAL(%3)) || '|' || printf('%.2f', CASE WHEN COUNT(*)>0 THEN TOTAL(%1)/COUNT(*) ELSE 0 END) "
+                          "AS t FROM Slip_R WHERE ")
+                   .arg(tech, item, total) +
+               w
         << QStringLiteral("SELECT 'T|' || COUNT(*) FROM GVX_GroupSystemTarget WHERE Year=%1 AND Month=%2 AND ShopID=%3")
                .arg(YearOf(monthStart))
                .arg(MonthOf(monthStart))
@@ -2561,15 +2567,15 @@ QString AnalysesBenchTeamSql(int firstShop, int lastShop, TDateTime monthStart) 
   parts << QStringLiteral("SELECT 'C|' || CustomerTypeID || '|' || COUNT(*) FROM Slip_R WHERE %1 AND CustomerTypeID IN (%2) "
                           "GROUP BY CustomerTypeID")
                .arg(w, types)
-        << QStringLiteral("SELECT 'I|' || IntroducedStaffID || '|' || COUNT(*) || '|' || ROUND(SUM(TotalSalesWithoutTax)) "
+        << QStringLiteral("SELECT 'I|' || IntroducedStaffID || '|' || COUNT(*) || '|' || ROUND(SUM(%2)) "
                           "FROM Slip_R WHERE %1 AND IntroducedStaffID>=1 GROUP BY IntroducedStaffID")
-               .arg(w)
-        << QStringLiteral("SELECT 'G|' || ItemID || '|' || SUM(\"Count\") || '|' || ROUND(SUM(SalesWithoutTax)) FROM Slip_I "
+               .arg(w, total)
+        << QStringLiteral("SELECT 'G|' || ItemID || '|' || SUM(\"Count\") || '|' || ROUND(SUM(%2)) FROM Slip_I "
                           "WHERE %1 AND ItemID>=1 GROUP BY ItemID")
-               .arg(w)
-        << QStringLiteral("SELECT 'GS|' || StaffID || '|' || SUM(\"Count\") || '|' || ROUND(SUM(SalesWithoutTax)) FROM Slip_I "
+               .arg(w, line)
+        << QStringLiteral("SELECT 'GS|' || StaffID || '|' || SUM(\"Count\") || '|' || ROUND(SUM(%2)) FROM Slip_I "
                           "WHERE %1 AND StaffID>=1 GROUP BY StaffID")
-               .arg(w)
+               .arg(w, line)
         << QStringLiteral("SELECT 'A|' || StaffID || '|' || TOTAL(CASE WHEN IFNULL(ItemType,0)=0 THEN ApCount END) || '|' || "
                           "ROUND(TOTAL(CASE WHEN IFNULL(ItemType,0)=0 THEN ApSales END)) || '|' || "
                           "TOTAL(CASE WHEN IFNULL(ItemType,0)<>0 THEN ApCount END) || '|' || "
@@ -2577,8 +2583,8 @@ QString AnalysesBenchTeamSql(int firstShop, int lastShop, TDateTime monthStart) 
                           "WHERE %1 AND StaffID>=1 GROUP BY StaffID")
                .arg(w)
         << QStringLiteral("SELECT 'K|' || CategoryID || '|' || COUNT(DISTINCT ShopID*10000000000+SlipID) || '|' || "
-                          "ROUND(SUM(SalesWithoutTax)) FROM Slip_T WHERE %1 AND CategoryID>=1 GROUP BY CategoryID")
-               .arg(w);
+                          "ROUND(SUM(%2)) FROM Slip_T WHERE %1 AND CategoryID>=1 GROUP BY CategoryID")
+               .arg(w, line);
   return QStringLiteral("SELECT t FROM (") + parts.join(QStringLiteral(" UNION ALL ")) + QStringLiteral(") ORDER BY t");
 }
 
@@ -2619,13 +2625,14 @@ QString AnalysesBenchTechTypeSql(int firstShop, int lastShop, TDateTime monthSta
                            "ROUND(TOTAL(c%1*A)) FROM s")
                 .arg(k);
   }
-  return QStringLiteral("WITH s AS (SELECT %1, TechSalesWithoutTax AS T, ItemSalesWithoutTax AS I, TotalSalesWithoutTax AS A "
+  return QStringLiteral("WITH s AS (SELECT %1, %7 AS T, %8 AS I, %9 AS A "
                         "FROM Slip_R WHERE ShopID BETWEEN %2 AND %3 AND \"Date\" BETWEEN %4 AND %5) %6")
       .arg(kinds.join(QStringLiteral(", ")))
       .arg(firstShop)
       .arg(lastShop)
       .arg(AnalysesBenchDate(monthStart), AnalysesBenchDate(EndOfTheDay(EndOfTheMonth(monthStart))),
-           sums.join(QStringLiteral(" UNION ALL ")));
+           sums.join(QStringLiteral(" UNION ALL ")))
+      .arg(BenchNetPart(QStringLiteral("TechSalesWithoutTax")), BenchNetPart(QStringLiteral("ItemSalesWithoutTax")), BenchNetTotal());
 }
 
 // The national average page's own rates of a month as one row: per staff member technique
@@ -2650,14 +2657,15 @@ QString AnalysesBenchShopRateSql(int firstShop, int lastShop, TDateTime monthSta
                         .arg(AnalysesBenchDate(monthStart), AnalysesBenchDate(EndOfTheDay(EndOfTheMonth(monthStart))));
   return QStringLiteral(
              "WITH v AS (SELECT AVG(Count_Staff) AS n FROM D_Visit WHERE %1 AND VisitTypeID=1), "
-             "r AS (SELECT COUNT(*) AS c, TOTAL(TechSalesWithoutTax) AS t, TOTAL(ItemSalesWithoutTax) AS i, "
-             "TOTAL(TotalSalesWithoutTax) AS a, TOTAL(%2>0 AND %3<=0) AS k2, TOTAL(%2<=0 AND %3>0) AS k3, "
+             "r AS (SELECT COUNT(*) AS c, TOTAL(%5) AS t, TOTAL(%6) AS i, "
+             "TOTAL(%7) AS a, TOTAL(%2>0 AND %3<=0) AS k2, TOTAL(%2<=0 AND %3>0) AS k3, "
              "TOTAL(%2>0 AND %3>0) AS k4, TOTAL(%4>0) AS k5 FROM Slip_R WHERE %1) "
              "SELECT CASE WHEN n>0 THEN t/n ELSE 0 END, CASE WHEN n>0 THEN c/n ELSE 0 END, "
              "CASE WHEN c>0 THEN t/c ELSE 0 END, CASE WHEN a>0 THEN i*100/a ELSE 0 END, "
              "CASE WHEN c>0 THEN k2/c*100 ELSE 0 END, CASE WHEN c>0 THEN k3/c*100 ELSE 0 END, "
              "CASE WHEN c>0 THEN k4/c*100 ELSE 0 END, CASE WHEN c>0 THEN k5/c*100 ELSE 0 END FROM v, r")
-      .arg(w, color, perm, treatment);
+      .arg(w, color, perm, treatment, BenchNetPart(QStringLiteral("TechSalesWithoutTax")), BenchNetPart(QStringLiteral("ItemSalesWithoutTax")),
+           BenchNetTotal());
 }
 
 // The daily upload files of a shop and month, read back: "kind|yyyymmdd|line" per line of

@@ -172,3 +172,13 @@ QString BenchReturnSpansSql(double start, double end, int visitType) {
       .arg(QString::number(start, 'f', 10), QString::number(end, 'f', 10), type);
 }
 
+
+QString BenchNetPart(const QString& column) {
+  return QStringLiteral("(CASE WHEN TaxType=2 THEN %1/(1+TaxRate) ELSE %1 END)").arg(column);
+}
+
+QString BenchNetTotal() {
+  return QStringLiteral("(CASE WHEN TaxType=2 THEN TotalSalesWithTax-Tax ELSE TotalSalesWithoutTax END)");
+}
+
+QString BenchNetLine() { return QStringLiteral("COALESCE(SalesWithTax-Tax, SalesWithoutTax)"); }

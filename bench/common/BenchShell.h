@@ -34,6 +34,14 @@ TBenchShellRun RunShellStatement(const QString& file, const QString& sql, int re
 // printed; the shell's errors go to the standard error stream.
 double BenchShell(const QString& file, const QString& sql, int& rows);
 
+// A slip's sales without tax in a statement, by its own tax type: a slip entered with tax
+// included (TaxType 2) holds its technique and goods sales with the tax (its rate's share is
+// taken off) and its total less its own tax; a line holds its total with tax and its tax (a
+// row of an older program its net only). The columns need no table alias.
+QString BenchNetPart(const QString& column);
+QString BenchNetTotal();
+QString BenchNetLine();
+
 // The 1-, 5- and 15-minute load averages of the machine, as /proc/loadavg gives them.
 QString BenchLoadAverage();
 

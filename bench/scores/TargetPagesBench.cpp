@@ -125,16 +125,6 @@ class TBenchSales : public TFormGVXSalesAnalyze {
 
 QString BenchMoney(Currency c) { return QString::number(c.ToDouble(), 'f', 4); }
 
-// The team pages show every sale without tax, by each slip's own tax type: a slip entered with
-// tax included holds its technique and retail sales with the tax (its rate's share taken off),
-// its total less its tax; a line holds its total and tax (a row of an older program its net
-// only). The approach sales are as the slips hold them.
-QString NetPart(const QString& column) {
-  return QStringLiteral("(CASE WHEN TaxType=2 THEN %1/(1+TaxRate) ELSE %1 END)").arg(column);
-}
-QString NetTotal() { return QStringLiteral("(CASE WHEN TaxType=2 THEN TotalSalesWithTax-Tax ELSE TotalSalesWithoutTax END)"); }
-QString NetLine() { return QStringLiteral("COALESCE(SalesWithTax-Tax, SalesWithoutTax)"); }
-
 struct TTargetBenchCase {
   QString Name;
   std::function<QStringList()> Call;
@@ -304,8 +294,8 @@ int main(int argc, char** argv) {
                          "FROM Slip_R WHERE %2")
                          .arg(k)
                          .arg(r, column(gvx.LargeTechCategoryOfPerm), column(gvx.LargeTechCategoryOfColor),
-                              column(gvx.LargeTechCategoryOfTreatment), NetPart(QStringLiteral("TechSalesWithoutTax")),
-                              NetPart(QStringLiteral("ItemSalesWithoutTax")));
+                              column(gvx.LargeTechCategoryOfTreatment), BenchNetPart(QStringLiteral("TechSalesWithoutTax")),
+                              BenchNetPart(QStringLiteral("ItemSalesWithoutTax")));
     extraSql << QStringLiteral("SELECT SUM(Value_Integer) FROM D_Staff_V WHERE %1 AND ItemID=1;").arg(r)
              << QStringLiteral("SELECT SUM(ApCount) FROM Slip_Ap WHERE %1 AND ItemType=0;").arg(r);
   }
@@ -340,7 +330,7 @@ int main(int argc, char** argv) {
                      "printf('%.4f', IFNULL(SUM(%3), 0)), printf('%.4f', IFNULL(SUM(Tax), 0)), "
                      "printf('%.4f', IFNULL(SUM(TotalSalesWithTax), 0)), "
                      "SUM(CASE WHEN IFNULL(TechCount, 0) <> 0 THEN 1 ELSE 0 END), '-', '-' FROM Slip_R WHERE %1")
-          .arg(shopRange, NetPart(QStringLiteral("TechSalesWithoutTax")), NetPart(QStringLiteral("ItemSalesWithoutTax")));
+          .arg(shopRange, BenchNetPart(QStringLiteral("TechSalesWithoutTax")), BenchNetPart(QStringLiteral("ItemSalesWithoutTax")));
   const QString dailyStaff =
       QStringLiteral("SELECT 'staff', id, SUM(cnt), printf('%.4f', SUM(tech)), printf('%.4f', SUM(item)), SUM(tac), "
                      "printf('%.4f', SUM(tas)), SUM(iac), printf('%.4f', SUM(ias)) FROM ("
@@ -351,7 +341,7 @@ int main(int argc, char** argv) {
                      "IFNULL(SUM(CASE WHEN ItemType = 1 THEN 0 ELSE ApSales END), 0), SUM(CASE WHEN ItemType = 1 THEN ApCount ELSE 0 END), "
                      "IFNULL(SUM(CASE WHEN ItemType = 1 THEN ApSales ELSE 0 END), 0) FROM Slip_Ap WHERE %1 GROUP BY StaffID) "
                      "WHERE id > 0 GROUP BY id")
-          .arg(shopRange, NetPart(QStringLiteral("TechSalesWithoutTax")), NetPart(QStringLiteral("ItemSalesWithoutTax")));
+          .arg(shopRange, BenchNetPart(QStringLiteral("TechSalesWithoutTax")), BenchNetPart(QStringLiteral("ItemSalesWithoutTax")));
   cases.push_back({QStringLiteral("日報 1ヶ月 店舗"),
                    [&] {
                      daily->SetTerm(first, last);
@@ -378,8 +368,8 @@ int main(int argc, char** argv) {
                                       "SUM(%7) FROM Slip_R WHERE %1 GROUP BY CustomerTypeID;")
                            .arg(shopRange)
                            .arg(shopID)
-                           .arg(range, NetLine(), NetPart(QStringLiteral("TechSalesWithoutTax")),
-                                NetPart(QStringLiteral("ItemSalesWithoutTax")), NetTotal()) +
+                           .arg(range, BenchNetLine(), BenchNetPart(QStringLiteral("TechSalesWithoutTax")),
+                                BenchNetPart(QStringLiteral("ItemSalesWithoutTax")), BenchNetTotal()) +
                        dailyStaff + u';'});
 
   // The monthly report of the month: every figure its tabs show (the month's score, the staff
@@ -411,8 +401,8 @@ int main(int argc, char** argv) {
   const QString money = QStringLiteral("printf('%.4f', IFNULL(SUM(%1), 0))");
   QStringList monthlySql{
       QStringLiteral("SELECT 'score', COUNT(*), %1, %2, %3 FROM Slip_R WHERE %4")
-          .arg(money.arg(NetPart(QStringLiteral("TechSalesWithoutTax"))), money.arg(NetPart(QStringLiteral("ItemSalesWithoutTax"))),
-               money.arg(NetTotal()), shopRange),
+          .arg(money.arg(BenchNetPart(QStringLiteral("TechSalesWithoutTax"))), money.arg(BenchNetPart(QStringLiteral("ItemSalesWithoutTax"))),
+               money.arg(BenchNetTotal()), shopRange),
       QStringLiteral("SELECT 'staffv', StaffID, ItemID, IFNULL(SUM(Value_Integer), 0) FROM D_Staff_V WHERE ShopID=%1 AND "
                      "\"Date\" BETWEEN %2 AND %3 AND ItemID IN (SELECT ItemID FROM D_Items WHERE Status=0 AND DataType=0) "
                      "AND StaffID IN (SELECT StaffID FROM Staff) GROUP BY StaffID, ItemID")
@@ -430,12 +420,12 @@ int main(int argc, char** argv) {
           .arg(shopRange),
       QStringLiteral("SELECT 'intro', IntroducedStaffID, COUNT(*), %1 FROM Slip_R WHERE %2 AND IntroducedStaffID > 0 "
                      "GROUP BY IntroducedStaffID")
-          .arg(money.arg(NetTotal()), shopRange),
+          .arg(money.arg(BenchNetTotal()), shopRange),
       QStringLiteral("SELECT 'item', ItemID, IFNULL(SUM(\"Count\"), 0), %1 FROM Slip_I WHERE %2 AND ItemID > 0 GROUP BY ItemID")
-          .arg(money.arg(NetLine()), shopRange),
+          .arg(money.arg(BenchNetLine()), shopRange),
       QStringLiteral("SELECT 'itemstaff', StaffID, IFNULL(SUM(\"Count\"), 0), %1 FROM Slip_I WHERE %2 AND StaffID > 0 "
                      "GROUP BY StaffID")
-          .arg(money.arg(NetLine()), shopRange),
+          .arg(money.arg(BenchNetLine()), shopRange),
       QStringLiteral("SELECT 'ap', StaffID, IFNULL(SUM(CASE WHEN IFNULL(ItemType, 0)=0 THEN ApCount END), 0), %1, "
                      "IFNULL(SUM(CASE WHEN IFNULL(ItemType, 0)<>0 THEN ApCount END), 0), %2 FROM Slip_Ap WHERE %3 AND "
                      "StaffID > 0 GROUP BY StaffID")
@@ -443,7 +433,7 @@ int main(int argc, char** argv) {
                money.arg(QStringLiteral("CASE WHEN IFNULL(ItemType, 0)<>0 THEN ApSales END")), shopRange),
       QStringLiteral("SELECT 'techcat', CategoryID, COUNT(DISTINCT ShopID * 10000000000 + SlipID), %1 FROM Slip_T WHERE %2 "
                      "AND CategoryID > 0 GROUP BY CategoryID")
-          .arg(money.arg(NetLine()), shopRange)};
+          .arg(money.arg(BenchNetLine()), shopRange)};
   {
     const QString cut = column(gvx.LargeTechCategoryOfCut), color = column(gvx.LargeTechCategoryOfColor),
                   perm = column(gvx.LargeTechCategoryOfPerm);
@@ -454,7 +444,7 @@ int main(int argc, char** argv) {
     for (int k = 0; k < 4; ++k)
       monthlySql << QStringLiteral("SELECT 'techtype', %1, IFNULL(SUM(CASE WHEN %2 THEN 1 ELSE 0 END), 0), %3 FROM Slip_R WHERE %4")
                         .arg(k + 1)
-                        .arg(conditions[k], money.arg(QStringLiteral("CASE WHEN %1 THEN %2 END").arg(conditions[k], NetPart(QStringLiteral("TechSalesWithoutTax")))),
+                        .arg(conditions[k], money.arg(QStringLiteral("CASE WHEN %1 THEN %2 END").arg(conditions[k], BenchNetPart(QStringLiteral("TechSalesWithoutTax")))),
                              shopRange);
   }
   monthlySql << QStringLiteral("SELECT 'return', T, printf('%.1f%%', 100.0 * R / C) FROM (%1) WHERE T <= 3").arg(returnCounts)
@@ -542,8 +532,8 @@ int main(int argc, char** argv) {
                             "SELECT 'own', 9, printf('%.4f', CASE WHEN a > 0 THEN 100.0 * i / a ELSE 0 END) FROM s UNION ALL "
                             "SELECT 'own', 10, '0.0000'")
                             .arg(shopRange, kindConditions[1], kindConditions[2], kindConditions[3], kindConditions[4],
-                                 NetPart(QStringLiteral("TechSalesWithoutTax")), NetPart(QStringLiteral("ItemSalesWithoutTax")),
-                                 NetTotal());
+                                 BenchNetPart(QStringLiteral("TechSalesWithoutTax")), BenchNetPart(QStringLiteral("ItemSalesWithoutTax")),
+                                 BenchNetTotal());
   {
     const char* averageColumns[] = {"PerHead_TechSales", "PerHead_Count", "SalesPerCustomer", "TechRate_Color", "TechRate_Perm",
                                     "TechRate_PandC", "TechRate_Treatment", "Rate_Approach", "Rate_ItemSales", "Rate_Profit"};
@@ -653,14 +643,14 @@ int main(int argc, char** argv) {
   // The spend-per-customer analysis: the month's customers and technique sales, the five
   // technique kinds, the technique approaches per category.
   QStringList salesSql{QStringLiteral("SELECT 'month', COUNT(*), %1 FROM Slip_R WHERE %2")
-                           .arg(money.arg(NetPart(QStringLiteral("TechSalesWithoutTax"))), shopRange),
+                           .arg(money.arg(BenchNetPart(QStringLiteral("TechSalesWithoutTax"))), shopRange),
                        QStringLiteral("SELECT 'ap', CategoryID, IFNULL(SUM(ApCount), 0), %1 FROM Slip_Ap WHERE %2 AND ItemType = 0 "
                                       "AND CategoryID > 0 GROUP BY CategoryID")
                            .arg(money.arg(QStringLiteral("ApSales")), shopRange)};
   for (int k = 0; k < 5; ++k)
     salesSql << QStringLiteral("SELECT 'kind', %1, IFNULL(SUM(CASE WHEN %2 THEN 1 ELSE 0 END), 0), %3 FROM Slip_R WHERE %4")
                     .arg(k + 1)
-                    .arg(kindConditions[k], money.arg(QStringLiteral("CASE WHEN %1 THEN %2 END").arg(kindConditions[k], NetPart(QStringLiteral("TechSalesWithoutTax")))),
+                    .arg(kindConditions[k], money.arg(QStringLiteral("CASE WHEN %1 THEN %2 END").arg(kindConditions[k], BenchNetPart(QStringLiteral("TechSalesWithoutTax")))),
                          shopRange);
   const QString salesCompared = salesSql.join(QStringLiteral(";")) + u';';
   cases.push_back({QStringLiteral("単価分析 1ヶ月 店舗"),

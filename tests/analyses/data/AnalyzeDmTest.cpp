@@ -716,8 +716,12 @@ TEST_F(AnalyzeDmTest, StaffCountsByItemAndTheNamedAndSexConditions) {
 TEST_F(AnalyzeDmTest, StaffTechCustomersCountWhatTheWorkTableCounts) {
   TDModuleAnalyze* dm = GetDModuleAnalyze();
   dm->SetShop(ShopList->FindByID(1));
-  AddVisit({2, 3, 6, 3, QVariant(), 1, 0, 0, 0});
-  AddTech(2, 3, 1, 6, 3, 2, 0);  // a technique line without sales: no technique customer
+  // Staff 3's named visits: a technique line without sales (no technique customer) and one
+  // of a single yen (one).
+  AddVisit({2, 3, 6, 3, 3, 1, 0, 0, 0});
+  AddTech(2, 3, 1, 6, 3, 2, 0);
+  AddVisit({2, 4, 7, 3, 3, 1, 0, 1, 0});
+  AddTech(2, 4, 1, 7, 3, 2, 1);
   TLargeCategoryAnalyzeItemList items(true);
   std::vector<std::unique_ptr<TLargeCategoryAnalyzeItem>> made;
   made.push_back(Item({2}));
@@ -775,10 +779,10 @@ TEST_F(AnalyzeDmTest, StaffTechCustomersCountWhatTheWorkTableCounts) {
           EXPECT_EQ(gotCustomers, customers) << mode;
           if (!wide && named == 0 && sex == 0 && last == 9999) {
             // Staff 1: slips 1, 2 and 4 (3 has only category 37, 11 is a claim), 1 and 2 naming
-            // him; staff 2 slip 12, naming him; staff 3 one slip with sales and one without.
-            EXPECT_EQ(customers, (std::map<int, std::pair<int, int>>{{1, {3, 2}}, {2, {1, 1}}, {3, {1, 0}}}));
+            // him; staff 2 slip 12, naming him; staff 3 two slips with sales, one naming him.
+            EXPECT_EQ(customers, (std::map<int, std::pair<int, int>>{{1, {3, 2}}, {2, {1, 1}}, {3, {2, 1}}}));
             // Per item, staff 1, 2, 3: the simple items from shop 1's lines (the claim's too).
-            EXPECT_EQ(cells(table), "3 0 0 3 1 2 1 0 2 1 0 0 2 1 0 1 0 0 0 0 0");
+            EXPECT_EQ(cells(table), "3 0 0 3 1 3 1 0 3 1 0 0 2 1 0 1 0 0 0 0 0");
           }
         }
   }

@@ -92,6 +92,11 @@ TEST_F(ShopDailyMenus, TotalsByVisitTypeCategoryMenuAndSetMenu) {
       // the deleted menu and item count here
       {"technique by visit type", ComputeVisitTypeTotals(Range(1), TMenuKind::Tech, 0), "1:4/9000/0 2:1/0/0 "},
       {"retail by visit type", ComputeVisitTypeTotals(Range(1), TMenuKind::Item, 0), "1:6/4300/1300 "},
+      // the menu table's own sums: a technique has no cost, an item its count times its cost
+      {"technique by visit type and menu", SumByVisitType(ComputeVisitTypeMenuTotals(Range(1), TMenuKind::Tech, 0)),
+       "1:4/9000/0 2:1/0/0 "},
+      {"retail by visit type and item", SumByVisitType(ComputeVisitTypeMenuTotals(Range(1), TMenuKind::Item, 0)),
+       "1:6/4300/1300 "},
       // but in no category
       {"technique by category", ComputeCategoryTotals(Range(1), TMenuKind::Tech, 0), "10:3/6000/0 11:1/2000/0 "},
       {"retail by category: 3 x 400 + 1 x 100", ComputeCategoryTotals(Range(1), TMenuKind::Item, 0),
@@ -117,6 +122,21 @@ TEST_F(ShopDailyMenus, TotalsByVisitTypeCategoryMenuAndSetMenu) {
                       "VALUES (1, 9, 1, ?, 2, 3, 1, 700)"),
        {Day(2)});
   EXPECT_EQ(Text(ComputeVisitTypeTotals(Range(1), TMenuKind::Tech, 1)), "2:1/700/0 ");
+}
+
+// A menu of the master without a category is known and sums in category 0; a deleted menu of
+// the same visit type stays out of every category.
+TEST_F(ShopDailyMenus, AMenuWithoutACategoryIsNotADeletedOne) {
+  Exec(QStringLiteral("INSERT INTO Menu_T (TechID) VALUES (4)"));
+  Exec(QStringLiteral("INSERT INTO Menu_I (ItemID, Cost) VALUES (4, 50)"));
+  Exec(QStringLiteral("INSERT INTO Slip_T (ShopID, SlipID, No, \"Date\", VisitTypeID, TechID, StaffID, SalesWithoutTax) "
+                      "VALUES (1, 5, 20, ?, 1, 4, 5, 500)"),
+       {Day(2)});
+  Exec(QStringLiteral("INSERT INTO Slip_I (ShopID, SlipID, No, \"Date\", VisitTypeID, ItemID, StaffID, \"Count\", "
+                      "SalesWithoutTax) VALUES (1, 5, 21, ?, 1, 4, 5, 1, 300)"),
+       {Day(2)});
+  EXPECT_EQ(Text(ComputeCategoryTotals(Range(1), TMenuKind::Tech, 0)), "0:1/500/0 10:3/6000/0 11:1/2000/0 ");
+  EXPECT_EQ(Text(ComputeCategoryTotals(Range(1), TMenuKind::Item, 0)), "0:1/300/50 20:4/3500/1300 ");
 }
 
 }  // namespace

@@ -382,6 +382,92 @@ TEST_F(GVXTotals, ShopRatesOfAMonth) {
     EXPECT_EQ(Value(empty, item), 0) << item;
 }
 
+// Every team figure is without tax, by each slip's own tax type and rate: a slip entered with
+// tax included (TaxType 2) holds its technique and goods sales with the tax and its total less
+// its own tax; a slip with tax added on top (TaxType 1) holds them without; a line is its total
+// less its tax, and a line of an older program without those columns is its net.
+TEST_F(GVXTotals, SlipsEnteredWithTaxIncludedCountWithoutTheirTax) {
+  struct Slip {
+    int ID, TaxType;
+    double Rate;
+    int Tech, Item, Total, Tax, WithTax;  // as stored
+  };
+  const Slip slips[] = {
+      {1, 2, 0.10, 11000, 2200, 13200, 1200, 13200},  // net 10000 / 2000 / 12000
+      {2, 1, 0.10, 5000, 1000, 6000, 600, 6600},      // net as stored
+      {3, 2, 0.08, 10800, 0, 10800, 800, 10800},      // net 10000 / 0 / 10000, its own rate
+  };
+  for (const Slip& s : slips) {
+    F.Slip(3, s.ID, May(4 + s.ID),
+           {{"TaxType", s.TaxType}, {"TaxRate", s.Rate}, {"TechSalesWithoutTax", s.Tech}, {"ItemSalesWithoutTax", s.Item},
+            {"TotalSalesWithoutTax", s.Total}, {"Tax", s.Tax}, {"TotalSalesWithTax", s.WithTax}, {"TechCount", 1},
+            {"LargeTechCategory_02", 1}, {"IntroducedStaffID", 5}});
+    F.Insert("Slip_V", {{"ShopID", 3}, {"SlipID", s.ID}, {"Date", May(4 + s.ID)}, {"VisitTypeID", 1}, {"StaffID", 5},
+                        {"TaxType", s.TaxType}, {"TaxRate", s.Rate}, {"TechSalesWithoutTax", s.Tech},
+                        {"ItemSalesWithoutTax", s.Item}, {"IsClaim", 0}});
+  }
+  // Technique lines of category 10, goods lines of item 500, all of staff member 5.
+  const auto line = [&](bool goods, int slip, int no, QVariant stored, QVariant withTax, QVariant tax) {
+    F.Insert(goods ? "Slip_I" : "Slip_T",
+             {{"ShopID", 3}, {"SlipID", slip}, {"No", no}, {"Date", May(4 + slip)}, {"CategoryID", 10},
+              {goods ? "ItemID" : "TechID", 500}, {"StaffID", 5}, {goods ? "Count" : "Off", goods ? 1 : 0},
+              {"SalesWithoutTax", stored}, {"SalesWithTax", withTax}, {"Tax", tax}});
+  };
+  line(false, 1, 1, 11000, 11000, 1000);
+  line(false, 2, 1, 5000, 5500, 500);
+  line(false, 3, 1, 10800, 10800, 800);
+  line(true, 1, 2, 2200, 2200, 200);
+  line(true, 2, 2, 1000, 1100, 100);
+  line(true, 2, 3, 300, QVariant(), QVariant());  // no total nor tax: its net
+  F.Insert("D_Visit", {{"ShopID", 3}, {"Date", May(5)}, {"VisitTypeID", 1}, {"Count_Staff", 2}});
+  const int tech = 25000, item = 3000, total = 28000;
+
+  TQaScore score;
+  Dm->LoadMonthlyScore(2024, 5, 3, 3, &score);
+  EXPECT_EQ(Value(score, "技術売上"), tech);
+  EXPECT_EQ(Value(score, "店販売上"), item);
+  EXPECT_EQ(Value(score, "総売上"), total);
+  EXPECT_NEAR(static_cast<double>(Value(score, "客単価")), tech / 3.0, 1e-9);
+
+  auto sum = TGVXTotal::New();
+  Dm->LoadTotal(3, 3, May(1), May(31), sum.get());
+  EXPECT_EQ(sum->TechSales, Currency(tech));
+  EXPECT_EQ(sum->TotalSales, Currency(total));
+  EXPECT_EQ(sum->Tax, Currency(2600)) << "the tax and the total with tax as stored";
+  EXPECT_EQ(sum->TotalSalesWithTax, Currency(30600));
+
+  TGVXTarget actual;
+  Dm->LoadActual(3, 3, May(1), May(31), &actual);
+  EXPECT_EQ(actual.TechSales, Currency(tech));
+  EXPECT_EQ(actual.ItemSales, Currency(item));
+  EXPECT_EQ(actual.TotalSales, Currency(total));
+
+  TGVXTotalList list(true);
+  Dm->LoadTechTypeTotals(3, 3, May(1), May(31), &list, false);
+  const TGVXTotal* colour = FOUND(list.FindByID(2));
+  EXPECT_EQ(colour->CustomerCount, 3);
+  EXPECT_EQ(colour->TechSales, Currency(tech));
+  EXPECT_EQ(colour->ItemSales, Currency(item));
+  EXPECT_EQ(colour->TotalSales, Currency(total));
+  Dm->LoadStaffTotals(3, 3, May(1), May(31), &list);
+  EXPECT_EQ(FOUND(list.FindByID(5))->TechSales, Currency(tech));
+  EXPECT_EQ(FOUND(list.FindByID(5))->ItemSales, Currency(item));
+  Dm->LoadIntroducerTotals(3, 3, May(1), May(31), &list);
+  EXPECT_EQ(FOUND(list.FindByID(5))->TotalSales, Currency(total));
+  Dm->LoadItemTotals(3, 3, May(1), May(31), &list);
+  EXPECT_EQ(FOUND(list.FindByID(500))->TotalSales, Currency(3300));
+  Dm->LoadItemStaffTotals(3, 3, May(1), May(31), &list);
+  EXPECT_EQ(FOUND(list.FindByID(5))->TotalSales, Currency(3300));
+  Dm->LoadTechCategoryTotals(3, 3, May(1), May(31), &list);
+  EXPECT_EQ(FOUND(list.FindByID(10))->TechSales, Currency(tech));
+
+  TQaScore rates;
+  Dm->LoadShopRates(2024, 5, 3, 3, &rates);
+  EXPECT_EQ(Value(rates, "1人平均技術売上"), tech / 2);
+  EXPECT_NEAR(static_cast<double>(Value(rates, "客単価")), tech / 3.0, 1e-9);
+  EXPECT_NEAR(static_cast<double>(Value(rates, "店販売上率")), item * 100.0 / total, 1e-12);
+}
+
 TEST_F(GVXTotals, AveragesOfALocationAndAMissingRowLeavesTheScore) {
   F.Insert("Avg_National", {{"Year", 2024}, {"Month", 5}, {"LocationID", 0}, {"PerHead_TechSales", 612345.5},
                             {"CustomerCount_All", 321}, {"TechRate_PandC", 12.5}, {"ReturnRate_ALL", 55.25},
