@@ -181,6 +181,10 @@ TEST_F(PointLedgerFixture, StampRowsPerCustomerAndDay) {
 
   // A new card closes the customer's rows and starts with the new one.
   ASSERT_EQ(dm->SaveStamp(stamp(1, 25, d2 + 7, 1).get(), true), 0);
+  EXPECT_EQ(Session().SelectValue(F("SELECT COUNT(*) FROM Card_Wq WHERE ShopID = 1 AND CustomerID = 25 AND Status = 1"))
+                .toInt(),
+            2)
+      << "the closed rows are marked invalid";
   dm->LoadStamps(1, 25, &list);
   ASSERT_EQ(list.Count(), 1);
   EXPECT_DOUBLE_EQ(list.Items(0)->Date, d2 + 7);
@@ -280,6 +284,7 @@ TEST_F(PointLedgerFixture, CourseCardRowsPerShopAndCustomer) {
   ASSERT_TRUE(dm->LoadCustomer(1, 25, &last));
   ASSERT_TRUE(dm->LoadLastCourseCard(&last));
   EXPECT_EQ(last.CurrentPoint, 45);  // row 5, the customer's highest number
+  EXPECT_EQ(last.PairCustomer()->ID(), 26) << "a card of type 0 keeps its pair";
 }
 
 TEST_F(PointLedgerFixture, AFailedWriteReportsFalseAndKeepsTheRecord) {
@@ -342,14 +347,22 @@ TEST_F(PointLedgerFixture, LastStaffPerVisitTypeAndTheStampTextOfASlip) {
         F("INSERT INTO Slip_V (ShopID, SlipID, VisitTypeID, StaffID, \"Date\", CustomerShopID, "
           "CustomerID) VALUES (1, ?, ?, ?, ?, 1, 25)"),
         {visits[i + 1], visits[i + 2], visits[i + 3], visits[i]});
-  // Later cuts of another customer of the shop and of customer 25 of another shop count not.
+  // Later cuts of another customer of the shop and of customer 25 of another shop count not,
+  // nor another customer's colour on the day of 25's.
   Session().ExecNative(
       F("INSERT INTO Slip_V (ShopID, SlipID, VisitTypeID, StaffID, \"Date\", CustomerShopID, CustomerID) "
-        "VALUES (1, 30, 1, 3, ?, 1, 26), (2, 31, 1, 3, ?, 2, 25)"),
-      {EncodeDate(2024, 7, 1), EncodeDate(2024, 7, 2)});
+        "VALUES (1, 30, 1, 3, ?, 1, 26), (2, 31, 1, 3, ?, 2, 25), (1, 40, 2, 4, ?, 1, 26)"),
+      {EncodeDate(2024, 7, 1), EncodeDate(2024, 7, 2), EncodeDate(2024, 3, 10)});
   TDModuleCard* dm = GetDModuleCard();
   auto card = TVesmarCardData::New();
   ASSERT_TRUE(dm->LoadCustomer(1, 25, card.get()));
+  {
+    TVisitTypeList none(false);
+    TVisitTypeList* all = VisitTypeList;
+    VisitTypeList = &none;
+    EXPECT_FALSE(dm->BuildLastStaffLines(card.get())) << "no visit types: no lines";
+    VisitTypeList = all;
+  }
   ASSERT_TRUE(dm->BuildLastStaffLines(card.get()));
   EXPECT_EQ(card->ExtraLines()->ToQStringList(),
             QStringList({U("カット担当者"), U("　佐藤 次郎（24/06/01）"), U("カラー担当者"),
@@ -409,6 +422,14 @@ TEST_F(PointLedgerFixture, VisitHistoryNamesEachVisitByItsFirstCategory) {
   GetDModuleCard()->BuildVisitHistory(card.get(), &lines, 4);
   EXPECT_EQ(lines.ToQStringList(), QStringList({U("07/14 カラー 2,000"), U("07/14 パーマ 1,000"), U("07/12 カット 3,000"),
                                                U("07/05 パーマ12,000")}));
+  // techniques of no large category: no name
+  Session().ExecNative(
+      F("INSERT INTO Slip_R (ShopID, SlipID, CustomerShopID, CustomerID, \"Date\", TechCount, IsClaim, "
+        "TechSalesWithoutTax, LargeTechCategory_01, LargeTechCategory_02, LargeTechCategory_03, LargeTechCategory_04, "
+        "LargeTechCategory_05) VALUES (1, 30, 1, 25, ?, 1, 0, 500, 0, 0, 0, 0, 0)"),
+      {EncodeDate(2024, 7, 15)});
+  GetDModuleCard()->BuildVisitHistory(card.get(), &lines, 1);
+  EXPECT_EQ(lines.ToQStringList(), QStringList({QStringLiteral("07/15          500")}));
 }
 
 }  // namespace

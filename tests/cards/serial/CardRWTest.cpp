@@ -119,7 +119,53 @@ TEST(CardRWFrames, PrintPagesKeepTheirFirstLineAndLength) {
   const QByteArray blank = rw.Buffer.Bytes();
   ASSERT_EQ(blank.size(), 257);
   EXPECT_EQ(blank.mid(6, 3), QByteArray("00\x01", 3));
-  EXPECT_EQ(blank.mid(9, 39), QByteArray(" \r \r \r \r \r \r \r \r \r \r \r \r \r \r \r \r \r \r \r "));
+  EXPECT_EQ(blank.mid(9, 246),
+            QByteArray(" \r \r \r \r \r \r \r \r \r \r \r \r \r \r \r \r \r \r \r ") + QByteArray(246 - 39, ' '))
+      << "twenty blank lines, then blanks";
+}
+
+TEST(CardRWFrames, APageTakesLinesWhileItStaysUnder246Bytes) {
+  // Two lines; with their CR LF they come to 245, 246 or 247 bytes.
+  const struct {
+    int second;  // length of the second line (the first is 100)
+    int pages;
+  } rows[] = {{141, 1}, {142, 2}, {143, 2}};
+  for (const auto& row : rows) {
+    TCardRW rw;
+    rw.PrintCommand(QString(100, u'a') + QStringLiteral("\r\n") + QString(row.second, u'b'));
+    EXPECT_EQ(rw.PageCount, row.pages) << row.second;
+    if (row.pages == 2) EXPECT_TRUE(rw.Pages.at(1).startsWith(QStringLiteral("2=b"))) << row.second;
+  }
+  // A page index past the last page builds a blank page numbered 1.
+  TCardRW rw;
+  rw.PrintCommand(QStringLiteral("one line"));
+  rw.PageIndex = rw.PageCount;
+  rw.BuildPrintPage();
+  const QByteArray past = rw.Buffer.Bytes();
+  ASSERT_EQ(past.size(), 257);
+  EXPECT_EQ(uint8_t(past[8]), 1);
+  EXPECT_EQ(past.mid(9, 246), QByteArray(246, ' '));
+}
+
+TEST(CardRWFrames, ByteListIndexesOutsideItsItemsAreIgnored) {
+  struct CountingList : TByteList {
+    int Changes = 0;
+    void Changed() override { ++Changes; }
+  } list;
+  for (uint8_t b : {1, 2, 3, 4}) list.Add(b);
+  list.Clear();  // the storage keeps its room and its old bytes
+  list.Add(9);
+  const int changes = list.Changes;
+  EXPECT_EQ(list.Get(0), 9);
+  EXPECT_EQ(list.Get(1), 0) << "one past the last";
+  EXPECT_EQ(list.Get(-1), 0);
+  list.Put(1, 7);
+  list.Put(-1, 7);
+  EXPECT_EQ(list.Changes, changes) << "no change outside the items";
+  EXPECT_EQ(list.Count(), 1);
+  list.Put(0, 5);
+  EXPECT_EQ(list.Get(0), 5);
+  EXPECT_EQ(list.Changes, changes + 1);
 }
 
 TEST(CardRWReceiver, CutsFramesAndReportsBrokenOnes) {
@@ -184,6 +230,8 @@ TEST(CardRWReceiver, FieldsOfShortAndUnknownAnswers) {
       {"card left, jam, running", QByteArray("\x09\x33" "433", 5), 3, 4, 3, 0x33},
       {"printer error, waiting", QByteArray("\x09\x7c" "054", 5), 1, 5, 4, 0x7c},
       {"wrong operation, not possible", QByteArray("\x09\x80" "082", 5), 1, 6, 2, 0x80},
+      {"card in, read failed", QByteArray("\x09\x33" "110", 5), 2, 2, 1, 0x33},
+      {"write failed", QByteArray("\x09\x53" "020", 5), 1, 3, 1, 0x53},
   };
   for (const Row& row : rows) {
     TCardResponse r;
@@ -205,6 +253,9 @@ TEST(CardRWReceiver, FieldsOfShortAndUnknownAnswers) {
   TCardResponse badClock;
   for (char c : CardRWFrame(CardCmd::GetClock, "000", "241331235958")) badClock.Add(uint8_t(c));
   EXPECT_EQ(badClock.GetClock(), 0.0);
+  TCardResponse nines;  // a 9 and a 0 in each place of the digit pairs
+  for (char c : CardRWFrame(CardCmd::GetClock, "000", "991030195950")) nines.Add(uint8_t(c));
+  EXPECT_EQ(FormatDateTime(U("yyyy/mm/dd hh:nn:ss"), nines.GetClock()), U("2099/10/30 19:59:50"));
 }
 
 TEST(CardRWReceiver, SeededMutatedFramesNeverCrash) {
@@ -279,6 +330,10 @@ TEST(CardRWTexts, ChunksRecordsAndLineEnds) {
       {"other tag", QStringLiteral("OTHERTAG") + record.mid(8), false, 0, 0},
       {"other version", record.left(8) + QStringLiteral("02") + record.mid(10), false, 0, 0},
       {"short", record.left(9), false, 0, 0},
+      {"tag and version 1 only", SerialCardVendorTag() + QStringLiteral("1"), false, 0, 0},
+      {"tag and version, no fields", record.left(10), true, 0, 0},
+      {"cut at an @ inside the shop field", record.left(25) + QStringLiteral("07@5"), true, 0, 0},
+      {"cut at an @ ending the shop field", record.left(29) + QStringLiteral("@5"), true, 0, 0},
       {"empty", QString(), false, 0, 0},
   };
   for (const Row& row : rows) {

@@ -182,6 +182,87 @@ TEST_F(ZarirReaderWriterFixture, RefusalsDeviceErrorsAndLostFunctionHandles) {
   EXPECT_EQ(reader->WaitError(), U("カード待機状態にできませんでした( エラーコード=6 )"));
 }
 
+// The simulator by itself, as a PC without the device meets it.
+TEST(CrwSimulatorDevice, FunctionsWithAndWithoutACard) {
+  TCrwSimulator sim;
+  const uint32_t h = sim.CRWOpenDevice("USB0");
+  int32_t err = -1, func = 0, result = -1, track = 1;
+  // without a card: reading, writing and printing give the no-card error and result 2
+  char buffer[8];
+  int32_t size = sizeof buffer;
+  ASSERT_EQ(sim.CRWGetMSData(h, err, func, track, size, buffer), 0);
+  EXPECT_EQ(err, TCrwSimulator::NoCardError);
+  EXPECT_STREQ(buffer, "");
+  ASSERT_EQ(sim.CRWWriteMSData(h, err, func, result), 0);
+  EXPECT_EQ(err, TCrwSimulator::NoCardError);
+  EXPECT_EQ(result, 2);
+  ASSERT_EQ(sim.CRWPrint(h, err, func, result), 0);
+  EXPECT_EQ(err, TCrwSimulator::NoCardError);
+  EXPECT_EQ(result, 2);
+  // with one: the text cut to the buffer less its closing NUL, written, printed, erased
+  sim.InsertCard("ABCDEFGHIJ");
+  ASSERT_EQ(sim.CRWGetMSData(h, err, func, track, size, buffer), 0);
+  EXPECT_EQ(err, 0);
+  EXPECT_STREQ(buffer, "ABCDEFG");
+  ASSERT_EQ(sim.CRWSetMSData(h, err, func, track, "NEW"), 0);
+  ASSERT_EQ(sim.CRWWriteMSData(h, err, func, result), 0);
+  EXPECT_EQ(err, 0);
+  EXPECT_EQ(result, 0);
+  EXPECT_EQ(sim.CardData(), QByteArray("NEW"));
+  ASSERT_EQ(sim.CRWPrintData(h, err, func, 1, 2, 0, "x"), 0);
+  ASSERT_EQ(sim.CRWPrint(h, err, func, result), 0);
+  EXPECT_EQ(result, 0);
+  EXPECT_EQ(sim.CardFace().size(), 1);
+  ASSERT_EQ(sim.CRWErasePrint(h, err, func), 0);
+  EXPECT_TRUE(sim.CardFace().isEmpty());
+  EXPECT_EQ(sim.EraseCount(), 1);
+  sim.DeviceError(QStringLiteral("CRWErasePrint"), 5);
+  ASSERT_EQ(sim.CRWErasePrint(h, err, func), 0);
+  EXPECT_EQ(err, 5);
+  EXPECT_EQ(sim.EraseCount(), 1) << "a device error erases nothing";
+  sim.Refuse(QStringLiteral("CRWErasePrint"), 3);
+  EXPECT_EQ(sim.CRWErasePrint(h, err, func), 3);
+  EXPECT_EQ(sim.EraseCount(), 1);
+}
+
+TEST(CrwSimulatorDevice, PrintModeHandlesAndClosing) {
+  TCrwSimulator sim;
+  const uint32_t h = sim.CRWOpenDevice("USB0");
+  int32_t err = 0, func = 0;
+  TCrwPrintMode mode;
+  for (int i = 0; i < 12; ++i) mode.Values[i] = 10 + i;
+  ASSERT_EQ(sim.CRWSetPrintMode(h, err, func, mode), 0);
+  TCrwPrintMode got;
+  got.Values[0] = -1;
+  ASSERT_EQ(sim.CRWGetPrintMode(h, err, func, got), 0);
+  for (int i = 0; i < 11; ++i) EXPECT_EQ(got.Values[i], 10 + i) << i;
+  EXPECT_EQ(got.Values[11], 0) << "the head width is read only";
+  sim.Refuse(QStringLiteral("CRWSetPrintMode"), 2);
+  mode.Values[0] = 99;
+  EXPECT_EQ(sim.CRWSetPrintMode(h, err, func, mode), 2);
+  sim.Refuse(QStringLiteral("CRWGetPrintMode"), 2);
+  TCrwPrintMode untouched;
+  untouched.Values[0] = -7;
+  EXPECT_EQ(sim.CRWGetPrintMode(h, err, func, untouched), 2);
+  EXPECT_EQ(untouched.Values[0], -7);
+  sim.Refuse(QStringLiteral("CRWGetPrintMode"), 0);
+  ASSERT_EQ(sim.CRWGetPrintMode(h, err, func, got), 0);
+  EXPECT_EQ(got.Values[0], 10) << "a refused setting is not kept";
+  // closing a function: once, and only on the device's own handle
+  int32_t result = 0;
+  ASSERT_EQ(sim.CRWInitial(h, err, func, 0), 0);
+  EXPECT_EQ(sim.CRWCloseFunction(h + 1, func), CrwCode::UnknownFunction);
+  EXPECT_EQ(sim.CRWCloseFunction(h, func), 0);
+  EXPECT_EQ(sim.CRWCloseFunction(h, func), CrwCode::UnknownFunction);
+  // closing the device on another handle keeps it
+  ASSERT_EQ(sim.CRWInitial(h, err, func, 0), 0);
+  sim.CRWCloseDevice(h + 1);
+  EXPECT_EQ(sim.CRWResultFunction(h, func, result), 0);
+  ASSERT_EQ(sim.CRWInitial(h, err, func, 0), 0);
+  sim.CRWCloseDevice(h);
+  EXPECT_EQ(sim.CRWResultFunction(h, func, result), CrwCode::UnknownFunction);
+}
+
 TEST(ZarirLibraryLoader, MissingLibraryIsNamedAndOpenSaysSo) {
   QString error;
   if (LoadCrwLibrary(&error)) GTEST_SKIP() << "the maker's library is installed here";

@@ -157,6 +157,11 @@ TEST(SettingsPaths, ProgramsOnlyInsideTheProgramFolder) {
   makeExe(prog + "/draweropen");
   makeExe(prog + "/tools/send");
   makeExe(root.File("outside"));
+  // Programs behind names that begin with a drive letter, so only the drive rule refuses them.
+  QDir(prog).mkpath("C:/Windows");
+  makeExe(prog + "/C:/Windows/calc");
+  makeExe(prog + "/C:/Windows/calc.exe");
+  makeExe(prog + "/D:");
   WriteBytes(prog + "/notexec", "x");
   QFile::link(root.File("outside"), prog + "/link");
   const QString canon = QDir(prog).canonicalPath();
@@ -172,6 +177,7 @@ TEST(SettingsPaths, ProgramsOnlyInsideTheProgramFolder) {
       {"absolute outside", root.File("outside"), ""},
       {"link leading out", "link", ""},
       {"drive letter", "C:\\Windows\\calc.exe", ""},
+      {"drive only", "D:", ""},
       {"not executable", "notexec", ""},
       {"missing", "none.exe", ""},
       {"empty", "", ""},

@@ -69,6 +69,30 @@ TEST_F(Works, UngroupedWorksAndCategories) {
   EXPECT_EQ(loose->GetCaption(), QStringLiteral("未分類"));
 }
 
+TEST_F(Works, SortedBySortIndexThenIDAndGroupsCopiedWithTheirWorks) {
+  TVesmarWorkList works(false);
+  const struct {
+    int id, sortIndex;
+  } rows[] = {{3, 1}, {1, 1}, {4, 0}, {2, 1}};
+  std::vector<std::unique_ptr<TVesmarWork>> keep;
+  for (const auto& row : rows) {
+    keep.push_back(TVesmarWork::NewWithID(row.id, QString()));
+    keep.back()->SetSortIndex(row.sortIndex);
+    works.Add(keep.back().get());
+  }
+  works.Sort();
+  EXPECT_EQ(works.GetIDCommaText(), QStringLiteral("4,1,2,3"));
+
+  auto group = TVesmarWorkGroup::NewWithID(1, QStringLiteral("G"));
+  group->Works()->Add(keep[0].get());
+  group->Works()->Add(keep[1].get());
+  auto copy = TVesmarWorkGroup::New();
+  copy->Assign(group.get());
+  EXPECT_EQ(copy->Works()->GetIDCommaText(), QStringLiteral("3,1"));
+  group->Assign(group.get());  // onto itself: kept
+  EXPECT_EQ(group->Works()->GetIDCommaText(), QStringLiteral("3,1"));
+}
+
 TEST_F(Works, Approaches) {
   auto category = TVesmarCategory::NewWithID(5, QStringLiteral("カラー"));
   auto menu = TVesmarMenuItem::NewWithKind(0);

@@ -66,6 +66,12 @@ TEST_F(SlipListTest, Cursor) {
   list.SetCurrent(b);
   EXPECT_EQ(list.CurrentIndex, 1);
   EXPECT_FALSE(list.Bof);
+  list.SetCurrent(a);  // the first slip is a current slip too
+  EXPECT_EQ(list.Current, a);
+  EXPECT_EQ(list.CurrentIndex, 0);
+  TVesmarSlip* d = Add(list, 4, EncodeDate(2024, 1, 4));  // a change keeps it
+  EXPECT_EQ(list.Current, a);
+  list.Remove(d);
   auto stranger = TVesmarSlip::New();
   list.SetCurrent(stranger.get());
   EXPECT_EQ(list.Current, nullptr);
@@ -79,6 +85,12 @@ TEST_F(SlipListTest, Cursor) {
   list.Clear();
   EXPECT_EQ(list.Current, nullptr);
   EXPECT_EQ(list.CurrentIndex, -1);
+
+  // a list of one: Last is its slip
+  TVesmarSlip* only = Add(list, 9, EncodeDate(2024, 2, 1));
+  list.Last();
+  EXPECT_EQ(list.Current, only);
+  EXPECT_FALSE(list.Eof);
 }
 
 TEST_F(SlipListTest, DateBoundsSortingAndSearch) {

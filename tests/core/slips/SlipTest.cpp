@@ -142,6 +142,7 @@ TEST_F(SlipTest, CheckPayment) {
       {"cash above the total", "5734", 1, "0", "7000", "100", true, false, "7000", "0", false},
       {"refund paid back in cash", "-1000", 0, "0", "0", "0", true, false, "-1080", "0", true},
       {"refund rest on the card", "-1000", 1, "0", "500", "0", true, false, "500", "-1580", true},
+      {"voucher on a slip of 0", "0", 0, "100", "0", "0", true, false, "0", "0", false},
   };
   for (const auto& r : rows) {
     auto slip = TVesmarSlip::New();
@@ -277,6 +278,18 @@ TEST_F(SlipTest, EditLock) {
     EXPECT_EQ(slip->UpdateLocked(true), r.expected) << r.name;
     EXPECT_EQ(slip->IsLocked, r.expected) << r.name;
   }
+  // To the millisecond: 37 hours from yesterday's start lock at 13:00, not at 12:59:59.999.
+  Environment->Slip.LockType = 2;
+  Environment->Slip.TimeLockType = 1;
+  Environment->Slip.LockHours = 37;
+  for (const auto& [at, locked] : {std::pair{EncodeDateTime(2024, 5, 10, 12, 59, 59, 999), false},
+                                   std::pair{EncodeDateTime(2024, 5, 10, 13, 0, 0, 0), true}}) {
+    FixedClock moment(at);
+    auto slip = TVesmarSlip::New();
+    slip->SetDate(yesterday);
+    slip->SetStatus(3);
+    EXPECT_EQ(slip->UpdateLocked(false), locked) << FormatDateTime(QStringLiteral("hh:nn:ss.zzz"), at).toStdString();
+  }
 }
 
 TEST_F(SlipTest, CompletionSections) {
@@ -288,6 +301,7 @@ TEST_F(SlipTest, CompletionSections) {
   TVesmarSlipVisitType* esthe = slip->VisitTypes()->GetItem(1);
 
   EXPECT_TRUE(slip->IsSectionCompleted(0));
+  EXPECT_TRUE(slip->CompletedSections[0]);
   EXPECT_FALSE(slip->IsSectionCompleted(1));  // no visit type enabled
   beauty->SetEnabled(true);
   EXPECT_FALSE(slip->IsSectionCompleted(1));
@@ -329,6 +343,7 @@ TEST_F(SlipTest, CompletionSections) {
   EXPECT_TRUE(slip->IsSectionCompleted(0));
   EXPECT_FALSE(slip->IsSectionCompleted(1));
   EXPECT_FALSE(slip->IsSectionCompleted(2));
+  EXPECT_TRUE(slip->IsSectionCompleted(5));
   // ... and a claim slip counts sections 2, 3 and 4 as done either way.
   beauty->IsClaim = true;
   EXPECT_TRUE(slip->IsSectionCompleted(2));
@@ -354,6 +369,8 @@ TEST_F(SlipTest, CompletionSections) {
   EXPECT_FALSE(fresh->IsCompleted());
   AddLine(fresh->Techs(), Cut);
   EXPECT_TRUE(fresh->IsCompleted());
+  Environment->Slip.CompletedCheckSections = TIntSet{5};  // no next date: not completed
+  EXPECT_FALSE(fresh->IsCompleted());
 }
 
 TEST_F(SlipTest, SetMenuLinesNetTheSetPrice) {
@@ -400,6 +417,10 @@ TEST_F(SlipTest, CustomerCopyNamesAndKeys) {
   EXPECT_NE(slip->Customer(), customer.get());
   EXPECT_EQ(slip->GetCustomerName(), QStringLiteral("山田 花子"));
   EXPECT_EQ(slip->GetDateCustomerKey(), QStringLiteral("20240510123"));
+  auto first = TCustomer::NewWithID(1, QString());
+  slip->AssignCustomer(first.get());
+  EXPECT_EQ(slip->GetDateCustomerKey(), QStringLiteral("202405101")) << "customer 1 is a customer like any other";
+  slip->AssignCustomer(customer.get());
   EXPECT_EQ(slip->GetCaption(), QStringLiteral("新規伝票 山田 花子"));
   slip->SetID(58);
   EXPECT_EQ(slip->GetCaption(), QStringLiteral("伝票 No.58 山田 花子"));
@@ -521,6 +542,9 @@ TEST_F(SlipTest, LineCountsAndLargeCategories) {
   slip->ItemCount = 2;
   EXPECT_FALSE(slip->HasTechs());
   EXPECT_TRUE(slip->HasItems());
+  slip->ItemCount = 0;
+  EXPECT_FALSE(slip->HasItems());
+  EXPECT_FALSE(TVesmarSlip::New()->HasTechs());
 }
 
 TEST_F(SlipTest, LinesByStoredNumberCategoryAndCopy) {
@@ -564,6 +588,12 @@ TEST_F(SlipTest, LastVisitSlipAndFirstEnabledVisitType) {
   slip->VisitTypes()->GetItem(0)->SetPreviousSlip(std::move(older));
   slip->VisitTypes()->GetItem(1)->SetPreviousSlip(std::move(newer));
   EXPECT_EQ(slip->GetLastVisitSlip(), newerRaw);
+  // on a tie of dates the first visit type's slip
+  auto tied = TVesmarSlip::New();
+  tied->SetDate(EncodeDate(2023, 3, 5));
+  TVesmarSlip* tiedRaw = tied.get();
+  slip->VisitTypes()->GetItem(0)->SetPreviousSlip(std::move(tied));
+  EXPECT_EQ(slip->GetLastVisitSlip(), tiedRaw);
 }
 
 TEST_F(SlipTest, OwnsItsReservation) {
