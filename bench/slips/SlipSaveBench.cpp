@@ -492,35 +492,48 @@ int SlipBenchChild(const QString& folder, bool salon) {
   int saves = 0, failed = 0;
   double slowest = 0, first = -1, slowestWait = 0;
   int i = 0;
-  // The save lock's wait of each save (what the slowest one waited for it).
-  QElapsedTimer waitTimer;
-  GetDModuleSlip()->OnSaveLockWait = [&](int) {
-    if (!waitTimer.isValid()) waitTimer.start();
-  };
+  // What the slowest save waited for the save lock, and what it took after it: the save's
+  // write transaction begins the moment the lock is held (its BEGIN IMMEDIATE, seen by the
+  // engine's trace).
+  double slowestAfter = 0;
+  static QElapsedTimer clock;
+  static qint64 begunAt = -1;
+  clock.start();
+  sqlite3_trace_v2(
+      TDbSession::ForFolder(Environment->DatabaseDir)->Handle(), SQLITE_TRACE_STMT,
+      [](unsigned, void*, void* stmt, void*) {
+        const char* sql = sqlite3_sql(static_cast<sqlite3_stmt*>(stmt));
+        if (sql && qstrnicmp(sql, "BEGIN IMMEDIATE", 15) == 0 && begunAt < 0) begunAt = clock.nsecsElapsed();
+        return 0;
+      },
+      nullptr);
   while (!QFile::exists(folder + F("/stop"))) {
-    QElapsedTimer t;
-    t.start();
-    waitTimer.invalidate();
+    const qint64 start = clock.nsecsElapsed();
+    begunAt = -1;
     const int id = SlipBenchSave(m, salon ? m.CustomerID : 1 + (i++ % 5000));
-    const double ms = t.nsecsElapsed() / 1e6;
+    const qint64 end = clock.nsecsElapsed();
+    const double ms = (end - start) / 1e6;
     if (first < 0)
       first = ms;
     else if (ms > slowest) {
       slowest = ms;
-      slowestWait = waitTimer.isValid() ? waitTimer.nsecsElapsed() / 1e6 : 0;
+      slowestWait = begunAt >= 0 ? (begunAt - start) / 1e6 : ms;
+      slowestAfter = begunAt >= 0 ? (end - begunAt) / 1e6 : 0;
     }
     ++(id > 0 ? saves : failed);
   }
+  sqlite3_trace_v2(TDbSession::ForFolder(Environment->DatabaseDir)->Handle(), 0, nullptr, nullptr);
   ResetDataModules();
   QFile out(folder + QStringLiteral("/child-%1.txt").arg(QCoreApplication::applicationPid()));
   if (out.open(QIODevice::WriteOnly))
-    out.write(QStringLiteral("%1 %2 %3 %4 %5 %6\n")
+    out.write(QStringLiteral("%1 %2 %3 %4 %5 %6 %7\n")
                   .arg(saves)
                   .arg(failed)
                   .arg(slowest, 0, 'f', 1)
                   .arg(TDbSession::BackgroundCheckWalks())
                   .arg(first, 0, 'f', 1)
                   .arg(slowestWait, 0, 'f', 1)
+                  .arg(slowestAfter, 0, 'f', 1)
                   .toUtf8());
   return 0;
 }
@@ -620,7 +633,7 @@ void SlipBenchContended(const QString& folder, bool salon, const TSlipBenchMaste
   QFile::remove(folder + F("/stop"));
   double slowest = f.Slowest;
   int failed = 0, reported = 0, walks = 0;
-  double firstSlowest = 0, slowestWait = 0;
+  double firstSlowest = 0, slowestWait = 0, slowestAfter = 0;
   for (const QString& name : QDir(folder).entryList({F("child-*.txt")}, QDir::Files)) {
     QFile file(folder + u'/' + name);
     if (!file.open(QIODevice::ReadOnly)) continue;
@@ -634,7 +647,10 @@ void SlipBenchContended(const QString& folder, bool salon, const TSlipBenchMaste
     if (parts.size() > 3) walks += parts[3].toInt();
     if (parts.size() > 5) {
       firstSlowest = std::max(firstSlowest, parts[4].toDouble());
-      if (parts[2].toDouble() >= slowest) slowestWait = parts[5].toDouble();
+      if (parts[2].toDouble() >= slowest) {
+        slowestWait = parts[5].toDouble();
+        slowestAfter = parts.size() > 6 ? parts[6].toDouble() : 0;
+      }
     }
   }
   std::vector<double>& commits = SlipBenchCommits();
@@ -642,9 +658,11 @@ void SlipBenchContended(const QString& folder, bool salon, const TSlipBenchMaste
   std::printf("  %d processes together: %d saves in %.1f s = %.1f saves/s; slowest save of any process %.0f ms "
               "(%d of %d contenders reported, %d saves failed); the measuring process's COMMITs: median %.2f ms, "
               "slowest %.1f ms (%zu); damage-check walks of the contenders: %d; the contenders' first saves (their "
-              "start) took up to %.0f ms, their slowest after it waited %.0f ms for the save lock\n",
+              "start) took up to %.0f ms, their slowest after it waited %.0f ms for the save lock and took %.0f ms "
+              "after it\n",
               contenders + 1, together, seconds, together / std::max(0.001, seconds), slowest, reported, contenders,
-              failed, SlipBenchMedian(commits), commitMax, commits.size(), walks, firstSlowest, slowestWait);
+              failed, SlipBenchMedian(commits), commitMax, commits.size(), walks, firstSlowest, slowestWait,
+              slowestAfter);
   std::printf("  | %d contending | %.1f saves/s | median %.1f ms | slowest %.0f ms | anchor %.1f ms | ratio %.2f | %s |\n",
               contenders, together / std::max(0.001, seconds), f.Save, slowest, f.Anchor,
               f.Save / std::max(0.001, f.Anchor), SlipBenchLoad().toUtf8().constData());

@@ -34,6 +34,9 @@ void StartStandingObjects() {
       QFile lock(env.SaveLockFileName);
       if (lock.open(QIODevice::WriteOnly | QIODevice::Truncate)) lock.close();
     }
+    // The line of the saves waiting for that lock beside it: an empty file whose byte-range
+    // locks are the places, made once and never written.
+    CreateSharedFile(IncludeTrailingPathDelimiter(env.LockFileDir) + QStringLiteral("save.que"), TSharedFileKind::Plain);
   }
   ErrorLog = NewLog(QStringLiteral("VESMAR_Error.log"));
   ErrorLog->IgnoreIOErrors = true;

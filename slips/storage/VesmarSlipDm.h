@@ -13,10 +13,12 @@
 // the lock "save.lck" in the lock folder: the existing file opened and locked with an
 // exclusive open-file lock of the operating system (on Windows: opened with no sharing).
 // One attempt, then up to [SaveLock] MaxTryCount (20) more, [SaveLock] Interval ms (200)
-// apart. The lock belongs to the open file: ReleaseSaveLock closes it, and a PC that ends
-// or crashes while holding it releases it with its process, so a dead PC never blocks the
-// shop. A missing file or an unreachable lock folder refuses every attempt. The lock is not
-// re-entrant: a save that holds it must release it before the next one asks.
+// apart; the waiters take the lock in the order they came (a line of byte-range locks in
+// "save.que" beside it, VesmarSlipDmLock.cpp). The lock belongs to the open file:
+// ReleaseSaveLock closes it, and a PC that ends or crashes while holding it releases it
+// with its process, so a dead PC never blocks the shop. A missing file or an unreachable
+// lock folder refuses every attempt. The lock is not re-entrant: a save that holds it must
+// release it before the next one asks.
 //
 // Check list and change log. The module's check list keeps the dump of every slip this run
 // loaded (settled) or saved, and raises an event per save or deletion; with [Slip]
@@ -126,6 +128,12 @@ class TDModuleSlip : public TDModuleCustom {
   // Called before each pause between two attempts with the pause in ms (a status line may
   // show it; tests count the attempts with it).
   std::function<void(int intervalMs)> OnSaveLockWait;
+  // Whether a wait follows the closes of the lock files on this machine (inotify) to take
+  // its turn at once; closes on other PCs are never seen, and a test of several PCs on one
+  // machine turns it off.
+  bool SaveLockWatchesCloses = true;
+  // The line of waiters for the lock: "save.que" in the lock file's folder.
+  static QString SaveLockQueueFileName(const QString& lockFileName);
 
   // ---- change log ----
   // The check list's event handler: any status but 1 writes a row; every error is dropped.

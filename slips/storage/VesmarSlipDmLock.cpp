@@ -8,17 +8,31 @@
 // byte-range lock. Where the file system does not know OFD locks, flock is used.
 // Windows: the file is opened with no sharing, as the original does.
 //
-// Waiting. The attempts are [SaveLock] Interval ms apart, but within each pause a close of
-// the lock file on this machine (another process of this PC giving the lock back) ends the
-// wait for one more attempt at once (inotify), so a waiting process takes its turn instead
-// of missing the moment between two saves of a process that saves again at once. The pauses,
-// their number and the time before a refusal stay as they are; closes on other machines
-// are not seen and end no pause.
+// Turns. A save that may wait first takes a place in the line of waiters: "save.que" beside
+// save.lck, where each waiter holds a one-byte write lock at its place, one past the last
+// place held (the first place when nobody waits). Only the first of the line tries save.lck;
+// the others wait until every place before theirs is free. So the lock goes to the waiters
+// in the order they came, also between PCs (only file locks are shared), and a process that
+// saves again at once queues behind those that waited while it saved. The places are locks
+// and nothing else: they go with their open file, also when a process dies, and the file
+// stays empty, so a killed waiter leaves nothing behind that others have to wait out.
+// Programs that do not know the line still take save.lck as before; a queue file that cannot
+// be opened or locked leaves the plain attempts.
+//
+// Waiting. The attempts are [SaveLock] Interval ms apart; the pauses, their number and the
+// time before a refusal stay as they are. Within a pause the first of the line tries again
+// every few milliseconds and at once when the lock file is closed on this machine (inotify),
+// and the others look again when the queue file is closed (a waiter before them leaving) or
+// after a short while (closes on other PCs are not seen). The last attempt before a refusal
+// is made whatever the place, and so is the attempt after a pause through which the lock
+// stayed free: the places before this one belong to a process that has stopped.
 #include "slips/storage/VesmarSlipDm.h"
 
 #include "core/settings/VesmarEnvironments.h"
+#include "platform/rtl/SharedFiles.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QThread>
 
 #ifdef Q_OS_WIN
@@ -36,25 +50,24 @@
 
 #include <QElapsedTimer>
 
+#include <algorithm>
+#include <memory>
 #include <optional>
 
 namespace {
 
-// Watches the lock file for closes while a process waits for it; without inotify (or when
-// the watch cannot be set) every pause is a plain sleep.
+// How often a waiter looks again without a close seen: the first of the line at the lock,
+// the others at their place.
+constexpr int kFirstRetryMs = 2;
+constexpr int kPlaceRetryMs = 5;
+
+// Closes of one file seen while a process waits (inotify). One watch of each kind serves
+// every save of a thread for its whole life: giving an inotify instance back waits for the
+// kernel's grace period (milliseconds), which would fall inside the lock's hold. Without
+// inotify every wait is a plain sleep.
 class TSaveLockWatch {
  public:
-  explicit TSaveLockWatch(const QString& fileName) {
-#ifdef Q_OS_LINUX
-    FFd = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
-    if (FFd >= 0 && inotify_add_watch(FFd, fileName.toLocal8Bit().constData(), IN_CLOSE_WRITE | IN_CLOSE_NOWRITE) < 0) {
-      ::close(FFd);
-      FFd = -1;
-    }
-#else
-    (void)fileName;
-#endif
-  }
+  TSaveLockWatch() = default;
   ~TSaveLockWatch() {
 #ifndef Q_OS_WIN
     if (FFd >= 0) ::close(FFd);
@@ -63,25 +76,138 @@ class TSaveLockWatch {
   TSaveLockWatch(const TSaveLockWatch&) = delete;
   TSaveLockWatch& operator=(const TSaveLockWatch&) = delete;
 
-  // Waits up to ms; true when the file was closed meanwhile (then worth another attempt).
-  bool WaitForClose(int ms) {
+  // Follows the file by this name (a file made again under it is followed too); false when
+  // closes cannot be watched.
+  bool Follow(const QString& fileName) {
 #ifdef Q_OS_LINUX
-    if (FFd >= 0) {
-      pollfd p{FFd, POLLIN, 0};
-      if (::poll(&p, 1, ms) <= 0) return false;
-      char buffer[4096];
+    if (FFd < 0 && !FFailed) FFd = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    FFailed = FFd < 0;
+    return FFd >= 0 &&
+           inotify_add_watch(FFd, QFile::encodeName(fileName).constData(), IN_CLOSE_WRITE | IN_CLOSE_NOWRITE) >= 0;
+#else
+    (void)fileName;
+    return false;
+#endif
+  }
+
+  // Forgets the closes seen so far (before the state is looked at, so that a close after
+  // the look ends the next wait).
+  void Drain() {
+#ifdef Q_OS_LINUX
+    char buffer[4096];
+    if (FFd >= 0)
       while (::read(FFd, buffer, sizeof buffer) > 0) {
       }
-      return true;
-    }
 #endif
-    QThread::msleep(static_cast<unsigned long>(std::max(0, ms)));
-    return false;
   }
+
+  int Fd() const { return FFd; }
 
  private:
   int FFd = -1;
+  bool FFailed = false;
 };
+
+// Waits up to ms or until one of the watched files (a null watch: none) is closed.
+void SaveLockWaitForClose(const TSaveLockWatch* first, const TSaveLockWatch* second, int ms) {
+#ifdef Q_OS_LINUX
+  pollfd p[2];
+  nfds_t n = 0;
+  for (const TSaveLockWatch* w : {first, second})
+    if (w && w->Fd() >= 0) p[n++] = pollfd{w->Fd(), POLLIN, 0};
+  if (n > 0) {
+    ::poll(p, n, ms);
+    return;
+  }
+#else
+  (void)first;
+  (void)second;
+#endif
+  QThread::msleep(static_cast<unsigned long>(std::max(0, ms)));
+}
+
+#ifndef Q_OS_WIN
+// A place in the line of waiters for the save lock (see the top of the file).
+class TSaveLockQueue {
+ public:
+  explicit TSaveLockQueue(const QString& fileName) {
+    const QByteArray name = QFile::encodeName(fileName);
+    FFd = ::open(name.constData(), O_RDWR | O_CLOEXEC);
+    if (FFd < 0 && errno == ENOENT) {
+      // Made by the first PC that waits; one made meanwhile by another is as good.
+      CreateSharedFile(fileName, TSharedFileKind::Plain);
+      FFd = ::open(name.constData(), O_RDWR | O_CLOEXEC);
+    }
+    if (FFd < 0) return;
+    // A place taken by another process between the look and the lock: look again.
+    for (int round = 0; round < 64; ++round) {
+      const std::optional<off_t> last = LastPlace();
+      if (!last) break;
+      const off_t place = *last < 0 ? 0 : *last + 1;
+      if (SetLock(F_WRLCK, place, 1)) {
+        FPlace = place;
+        return;
+      }
+      if (errno != EAGAIN && errno != EACCES) break;
+    }
+    Leave();
+  }
+  ~TSaveLockQueue() { Leave(); }
+  TSaveLockQueue(const TSaveLockQueue&) = delete;
+  TSaveLockQueue& operator=(const TSaveLockQueue&) = delete;
+
+  // True when no place before this one is held (or there is no line to keep).
+  bool First() const {
+    if (FFd < 0 || FPlace <= 0) return true;
+    struct flock lock {};
+    lock.l_type = F_WRLCK;
+    lock.l_whence = SEEK_SET;
+    lock.l_start = 0;
+    lock.l_len = FPlace;
+    return ::fcntl(FFd, F_OFD_GETLK, &lock) != 0 || lock.l_type == F_UNLCK;
+  }
+
+  // Gives the place up (closing the file, which wakes the waiters of this machine).
+  void Leave() {
+    if (FFd >= 0) ::close(FFd);
+    FFd = -1;
+    FPlace = -1;
+  }
+
+ private:
+  bool SetLock(short type, off_t start, off_t length) const {
+    struct flock lock {};
+    lock.l_type = type;
+    lock.l_whence = SEEK_SET;
+    lock.l_start = start;
+    lock.l_len = length;
+    return ::fcntl(FFd, F_OFD_SETLK, &lock) == 0;
+  }
+
+  // The last place held by others, -1 when nobody waits; none when the file cannot serve
+  // as a line (no byte-range locks, or a lock to its end that some other program holds).
+  std::optional<off_t> LastPlace() const {
+    off_t last = -1;
+    off_t from = 0;
+    for (int seen = 0; seen < 4096; ++seen) {
+      struct flock lock {};
+      lock.l_type = F_WRLCK;
+      lock.l_whence = SEEK_SET;
+      lock.l_start = from;
+      lock.l_len = 0;
+      if (::fcntl(FFd, F_OFD_GETLK, &lock) != 0) return std::nullopt;
+      if (lock.l_type == F_UNLCK) return last;
+      if (lock.l_len <= 0) return std::nullopt;
+      last = std::max(last, lock.l_start + lock.l_len - 1);
+      from = std::max(from, lock.l_start + lock.l_len);
+    }
+    return std::nullopt;
+  }
+
+  int FFd = -1;
+  off_t FPlace = -1;
+};
+#endif
 
 }  // namespace
 
@@ -119,6 +245,11 @@ TDModuleSlip::TSaveLockTry TDModuleSlip::TryOpenSaveLock(const QString& fileName
 }
 #endif
 
+QString TDModuleSlip::SaveLockQueueFileName(const QString& lockFileName) {
+  if (lockFileName.isEmpty()) return QString();
+  return QFileInfo(lockFileName).dir().filePath(QStringLiteral("save.que"));
+}
+
 bool TDModuleSlip::AcquireSaveLock(bool& waited) {
   SaveLockError.clear();
   if (!Environment || !Environment->DataShared) return true;
@@ -138,13 +269,18 @@ bool TDModuleSlip::AcquireSaveLock(bool& waited) {
 #ifdef Q_OS_WIN
   auto attempt = [&] { return TryOpenSaveLock(fileName); };
   auto giveUp = [] {};
+  auto lockFree = [] { return false; };
+  struct TNoLine {
+    bool First() const { return true; }
+  };
+  const auto joinLine = [] { return std::make_unique<TNoLine>(); };
 #else
   // One open of the file serves every attempt of this wait, so a failed attempt closes
   // nothing: the closes the watch sees are the lock given back.
   int fd = -1;
   auto attempt = [&] {
     if (fileName.isEmpty()) return TSaveLockTry::Busy;
-    if (fd < 0) fd = ::open(fileName.toLocal8Bit().constData(), O_RDWR | O_CLOEXEC);
+    if (fd < 0) fd = ::open(QFile::encodeName(fileName).constData(), O_RDWR | O_CLOEXEC);
     if (fd < 0) return SaveLockOpenDenied() ? TSaveLockTry::Denied : TSaveLockTry::Busy;
     if (!SaveLockTake(fd)) return TSaveLockTry::Busy;
     SaveLockHandle = fd;
@@ -155,6 +291,15 @@ bool TDModuleSlip::AcquireSaveLock(bool& waited) {
     if (fd >= 0) ::close(fd);
     fd = -1;
   };
+  // Whether nobody holds the lock now (false when that cannot be told).
+  auto lockFree = [&] {
+    if (fd < 0 && !fileName.isEmpty()) fd = ::open(QFile::encodeName(fileName).constData(), O_RDWR | O_CLOEXEC);
+    struct flock lock {};
+    lock.l_type = F_WRLCK;
+    lock.l_whence = SEEK_SET;
+    return fd >= 0 && ::fcntl(fd, F_OFD_GETLK, &lock) == 0 && lock.l_type == F_UNLCK;
+  };
+  const auto joinLine = [&] { return std::make_unique<TSaveLockQueue>(SaveLockQueueFileName(fileName)); };
 #endif
   // Held: saving; denied: refused at once, however long the save would wait; busy (or a
   // missing file, a share not reachable for a moment): tried again after a pause.
@@ -170,20 +315,50 @@ bool TDModuleSlip::AcquireSaveLock(bool& waited) {
     }
     return outcome.has_value();
   };
-  if (settled(attempt())) return *outcome;
-  TSaveLockWatch watch(fileName);
+  // A save that may not wait makes its one attempt without queueing.
+  if (maxTryCount == 0) {
+    if (settled(attempt())) return *outcome;
+    giveUp();
+    return false;
+  }
+  const auto line = joinLine();
+  // The line's closes (a waiter before this one leaving) for every waiter; the lock file's
+  // for the first of the line.
+  thread_local TSaveLockWatch queueWatch;
+  thread_local TSaveLockWatch lockWatch;
+  TSaveLockWatch* placeClosed =
+      SaveLockWatchesCloses && queueWatch.Follow(SaveLockQueueFileName(fileName)) ? &queueWatch : nullptr;
+  TSaveLockWatch* lockClosed = nullptr;
+  const auto myTurn = [&] {
+    if (!line->First()) return false;
+    if (!lockClosed && SaveLockWatchesCloses && lockWatch.Follow(fileName)) {
+      lockClosed = &lockWatch;
+      lockClosed->Drain();
+    }
+    return true;
+  };
+  if (placeClosed) placeClosed->Drain();
+  if (myTurn() && settled(attempt())) return *outcome;
   for (int pause = 1; pause <= maxTryCount; ++pause) {
     if (OnSaveLockWait) OnSaveLockWait(interval);
     waited = true;
+    // A lock left free for a whole pause by the places before this one: the first of the
+    // line has stopped (a PC that hangs keeps its place), so this one tries as well.
+    const bool freeAtStart = !myTurn() && lockFree();
     QElapsedTimer slot;
     slot.start();
     for (;;) {
       const int left = interval - static_cast<int>(slot.elapsed());
-      if (left <= 0 || !watch.WaitForClose(left)) break;
-      // Given back on this machine: one attempt now; the pause goes on when it failed.
-      if (settled(attempt())) return *outcome;
+      if (left <= 0) break;
+      const bool first = line->First();
+      SaveLockWaitForClose(placeClosed, first ? lockClosed : nullptr,
+                           std::min(left, first ? kFirstRetryMs : kPlaceRetryMs));
+      if (placeClosed) placeClosed->Drain();
+      if (lockClosed) lockClosed->Drain();
+      if (slot.elapsed() >= interval) break;
+      if (myTurn() && settled(attempt())) return *outcome;
     }
-    if (settled(attempt())) return *outcome;
+    if ((myTurn() || pause == maxTryCount || (freeAtStart && lockFree())) && settled(attempt())) return *outcome;
   }
   giveUp();
   return false;

@@ -113,6 +113,7 @@ TEST(SharedFolder, FilesTheProgramMakesStayWritableForASecondUser) {
                       {"its journal", journalMode, 0660u},
                       {"a check list", SharedFolderModeOf(checkList), 0660u},
                       {"save.lck", SharedFolderModeOf(Environment->SaveLockFileName), 0664u},
+                      {"save.que", SharedFolderModeOf(locks + QStringLiteral("/save.que")), 0664u},
                       {"Locks.ini", SharedFolderModeOf(lockIni), 0664u},
                       {"Locks.ini.lck", SharedFolderModeOf(lockIni + QStringLiteral(".lck")), 0664u},
                       {"a shared log", SharedFolderModeOf(log), 0664u}};
