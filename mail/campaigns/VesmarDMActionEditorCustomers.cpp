@@ -121,6 +121,7 @@ TPastDMLoadThread::TPastDMLoadThread(TDModuleAction* module, TDMActionList* list
 }
 
 void TPastDMLoadThread::run() {
+  bool failed = false;
   try {
     const TDateTime from = IncYear(std::floor(FToday), -1);
     FModule->LoadDMActionHeaderList(FList, FShop, from, std::floor(FToday),
@@ -132,9 +133,12 @@ void TPastDMLoadThread::run() {
     const QString text = QStringLiteral(" [DM] 過去のDMの読み込み: ") + QString::fromUtf8(e.what());
     if (QCoreApplication* app = QCoreApplication::instance())
       QMetaObject::invokeMethod(app, [text] { AddErrorLogLine(text); }, Qt::QueuedConnection);
+    // A load that failed half way is no list of the past campaigns: it ends as an abort does
+    // (the cache emptied, 過去のDM off), and the next opening of the editor loads again.
+    failed = true;
   }
   TDbSession::ReleaseThreadSessions();
-  Q_EMIT Done(FAborted.load());
+  Q_EMIT Done(FAborted.load() || failed);
 }
 
 namespace {

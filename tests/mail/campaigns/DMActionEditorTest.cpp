@@ -718,6 +718,13 @@ TEST_F(DMEditorTest, AFailedPastCampaignLoadGoesToTheErrorLog) {
   Add(1, 1);
   Run([](TDMActionEditor& d) {
     EXPECT_FALSE(d.Loading());
+    // No list of past campaigns to omit: the button stays off and nothing half-read is kept
+    // for the next opening.
+    EXPECT_FALSE(d.ButtonOmitDM->isEnabled());
+    {
+      auto lock = DMActionCache->Lock();
+      EXPECT_EQ(DMActionCache->Count(), 0);
+    }
     d.ButtonCancel->Click();
   });
   QCoreApplication::processEvents();
