@@ -616,10 +616,12 @@ TEST_F(LastVisitTest, DuringTheBackgroundBuildTheSearchReadsTheSameVisitsFromThe
     QString Texts;
     bool operator==(const Filled&) const = default;
   };
+  // Customer 1 is the first customer number, not the shop customer (0).
+  LastVisitInsert(f, {1, 8, 1, LastVisitD2, 1, 1, 3, 0});
   const auto fillAll = [&](TCustomerVisitController* c) {
     std::vector<Filled> out;
     c->BeginLookup();
-    for (int id : {0, 10, 11, 12, 13, 99})
+    for (int id : {0, 1, 10, 11, 12, 13, 99})
       for (TVisitType* type : {static_cast<TVisitType*>(nullptr), Cut, Color})
         for (TShop* shop : {static_cast<TShop*>(nullptr), Shop1, Shop2}) {
           auto customer = Customer(id);
@@ -652,7 +654,9 @@ TEST_F(LastVisitTest, DuringTheBackgroundBuildTheSearchReadsTheSameVisitsFromThe
     EXPECT_EQ(fromSlips[i].Shop, fromTables[i].Shop) << i;
     EXPECT_EQ(fromSlips[i].Texts, fromTables[i].Texts) << i;
   }
-  // The fixture shows something: customers found and not found.
+  // The fixture shows something: customers found and not found; customer 1 found (the
+  // entries of one customer are 3 types × 3 shops, customer 1's first is the ninth).
+  EXPECT_DOUBLE_EQ(fromSlips[9].Date, LastVisitD2);
   EXPECT_TRUE(std::any_of(fromSlips.begin(), fromSlips.end(), [](const Filled& f) { return f.Date > 30; }));
   EXPECT_TRUE(std::any_of(fromSlips.begin(), fromSlips.end(), [](const Filled& f) { return f.Date == 5; }));
 }
